@@ -177,8 +177,8 @@ std::optional<JNode> parseJson(const QByteArray& utf8, QString* error) {
     padded_string padded(utf8.constData(), size_t(utf8.size()));
     // The lazy reader below only checks what it visits; the full validation rejects trailing
     // text, bad UTF-8 and broken structure anywhere (these replies are small).
-    dom::element ignored;
-    if (auto e = validator.parse(padded).get(ignored)) return fail(e);
+    dom::element validated;
+    if (auto e = validator.parse(padded).get(validated)) return fail(e);
     ondemand::document doc;
     if (auto e = parser.iterate(padded).get(doc)) return fail(e);
     JNode root;
@@ -207,7 +207,9 @@ std::optional<JNode> parseJson(const QByteArray& utf8, QString* error) {
             root.text = fromView(trimmed(raw));
         } else if (t == ondemand::json_type::boolean) {
             bool b;
-            if (auto e = doc.get_bool().get(b)) return fail(e);
+            // Read from the validated tree: On-Demand refuses a root true/false followed by a few
+            // blanks ("true    ") as not a boolean.
+            if (auto e = validated.get_bool().get(b)) return fail(e);
             root.type = JNode::Bool;
             root.boolean = b;
             root.text = b ? QStringLiteral("true") : QStringLiteral("false");
