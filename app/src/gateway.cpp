@@ -20,6 +20,7 @@ std::optional<QString> Gateway::token;
 std::optional<QString> Gateway::conta;
 std::optional<QString> Gateway::sn;
 bool Gateway::vpnAtivo = false;
+Gateway::Timeouts Gateway::timeouts;
 std::optional<QString> Gateway::vpnVoucher;
 std::optional<QString> Gateway::vpnModo;
 
@@ -48,7 +49,7 @@ QCoro::Task<HttpResponse> hello(const QString& serial) {
     req.url = QUrl(address);
     req.headers = {{"X-Api-Key", Config::get().apiKey.toUtf8()}};
     req.headers += Gateway::_assina(address);
-    req.timeoutMs = Gateway::kHelloTimeoutMs;
+    req.timeoutMs = Gateway::timeouts.hello;
     co_return co_await RedeImagens::send(req);
 }
 
@@ -173,7 +174,7 @@ QCoro::Task<std::optional<QString>> Gateway::login(QString user, QString passwor
     req.url = QUrl::fromEncoded(address.toLatin1());
     req.headers = {{"X-Api-Key", Config::get().apiKey.toUtf8()}};
     req.headers += _assina(address);
-    req.timeoutMs = kLoginTimeoutMs;
+    req.timeoutMs = timeouts.login;
     const HttpResponse r = co_await RedeImagens::send(req);
     if (!r.transportOk()) co_return noConnection(r.error);
     if (r.status == 401) co_return QStringLiteral("Utilizador ou password errados.");
@@ -220,7 +221,7 @@ QCoro::Task<void> Gateway::eventAwaitable(QString type, nlohmann::ordered_json d
     req.headers = _h();
     req.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     req.body = QByteArray::fromStdString(body.dump());
-    req.timeoutMs = kEventTimeoutMs;
+    req.timeoutMs = timeouts.event;
     co_await RedeImagens::send(req); // the reply, or its absence, does not matter
 }
 
@@ -243,7 +244,7 @@ QCoro::Task<Result<QByteArray>> Gateway::_xt(QString action, QList<std::pair<QSt
     HttpRequest req;
     req.url = QUrl::fromEncoded(address);
     req.headers = _h();
-    req.timeoutMs = kXtTimeoutMs;
+    req.timeoutMs = timeouts.xt;
     req.maxBytes = kCatalogueMaxBytes;
     const HttpResponse r = co_await RedeImagens::send(req);
     if (!r.transportOk()) co_return Result<QByteArray>::fail(r.error);
@@ -318,4 +319,5 @@ void Gateway::reset() {
     vpnAtivo = false;
     vpnVoucher.reset();
     vpnModo.reset();
+    timeouts = Timeouts{};
 }

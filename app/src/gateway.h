@@ -25,10 +25,14 @@ public:
     static std::optional<QString> vpnVoucher;
     static std::optional<QString> vpnModo;
 
-    static constexpr int kHelloTimeoutMs = 20000;
-    static constexpr int kLoginTimeoutMs = 25000;
-    static constexpr int kEventTimeoutMs = 12000;
-    static constexpr int kXtTimeoutMs = 25000;
+    // Total deadline of each request, in ms. Tests shorten them; the product never does.
+    struct Timeouts {
+        int hello = 20000;
+        int login = 25000;
+        int event = 12000;
+        int xt = 25000;
+    };
+    static Timeouts timeouts;
     static constexpr qint64 kCatalogueMaxBytes = 256LL * 1024 * 1024;
 
     static inline const QString kNeedsLogin = QStringLiteral("NEEDS_LOGIN");
@@ -65,5 +69,5 @@ public:
     // The proxy request: the reply body as UTF-8 JSON text, or the error ("HTTP 502", a time-out…).
     static QCoro::Task<Result<QByteArray>> _xt(QString action, QList<std::pair<QString, QString>> params = {});
 
-    static void reset(); // tests: back to the state of a fresh process
+    static void reset(); // tests: back to the state of a fresh process (deadlines included)
 };
