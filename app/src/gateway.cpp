@@ -21,6 +21,7 @@ std::optional<QString> Gateway::conta;
 std::optional<QString> Gateway::sn;
 bool Gateway::vpnAtivo = false;
 Gateway::Timeouts Gateway::timeouts;
+QHash<QString, NowNext> Gateway::_epgCache;
 std::optional<QString> Gateway::vpnVoucher;
 std::optional<QString> Gateway::vpnModo;
 
@@ -320,4 +321,69 @@ void Gateway::reset() {
     vpnVoucher.reset();
     vpnModo.reset();
     timeouts = Timeouts{};
+    _epgCache.clear();
+}
+
+// ---- Programme guide ----
+
+namespace {
+// A guide reply: the listings of `epg_listings`, or nullopt when a listing is not an object
+// (the whole reply then counts as failed). A reply of another shape has no listings.
+std::optional<QList<EpgEntry>> listings(const HttpResponse& r, bool dayGuide) {
+    if (!r.transportOk()) return std::nullopt;
+    const auto j = parseJson(bodyAsUtf8(r.body, r.contentType));
+    if (!j) return std::nullopt;
+    QList<EpgEntry> out;
+    const JNode* list = j->isObject() ? j->get(u"epg_listings") : nullptr;
+    if (!list || !list->isArray()) return out;
+    for (const JNode& l : list->items) {
+        if (!l.isObject()) return std::nullopt;
+        out.append(EpgEntry::fromListing(l, dayGuide));
+    }
+    return out;
+}
+
+QCoro::Task<HttpResponse> panelGet(QString pathAndQuery, int timeoutMs) {
+    HttpRequest req;
+    req.url = QUrl::fromEncoded(panel(pathAndQuery).toUtf8());
+    req.headers = Gateway::_h();
+    req.timeoutMs = timeoutMs;
+    co_return co_await RedeImagens::send(req);
+}
+} // namespace
+
+QCoro::Task<NowNext> Gateway::nowNext(QString id) {
+    if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return *it;
+    const HttpResponse r = co_await panelGet(
+        QStringLiteral("/api/v1/xt?action=get_short_epg&stream_id=") + id + QStringLiteral("&limit=2"),
+        timeouts.shortEpg);
+    NowNext result;
+    if (const auto list = listings(r, false); list && !list->isEmpty()) result.now = list->first();
+    // Failures are cached too: a channel without a guide is not asked again this run.
+    _epgCache.insert(id, result);
+    co_return result;
+}
+
+QCoro::Task<QList<EpgEntry>> Gateway::dayEpg(QString id) {
+    const HttpResponse r =
+        co_await panelGet(QStringLiteral("/api/v1/xt?action=get_simple_data_table&stream_id=") + id, timeouts.dayEpg);
+    co_return listings(r, true).value_or(QList<EpgEntry>());
+}
+
+QCoro::Task<std::optional<QString>> Gateway::catchupUrl(QString id, EpgEntry entry) {
+    const QString start = entry.catchupStart();
+    const qint64 minutes =
+        (entry.startTs > 0 && entry.startTs < entry.stopTs) ? (entry.stopTs - entry.startTs) / 60 : 0;
+    if (start.isEmpty() || minutes <= 0) co_return std::nullopt;
+    const HttpResponse r = co_await panelGet(QStringLiteral("/api/v1/stream?type=timeshift&id=") + id +
+                                                 QStringLiteral("&start=") + QString::fromLatin1(formEncode(start)) +
+                                                 QStringLiteral("&duration=") + QString::number(minutes),
+                                             timeouts.timeshift);
+    if (!r.transportOk() || r.status != 200) co_return std::nullopt;
+    const auto j = parseJson(bodyAsUtf8(r.body, r.contentType));
+    if (!j || !j->isObject()) co_return std::nullopt;
+    // A null address is no address: it would only fail in the player.
+    const JNode* url = j->get(u"url");
+    if (!url || url->isNull() || url->text.isEmpty()) co_return std::nullopt;
+    co_return url->text;
 }

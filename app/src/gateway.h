@@ -4,10 +4,12 @@
 // decide what to show; background calls swallow their errors.
 #pragma once
 
+#include "epg.h"
 #include "rede.h"
 #include "result.h"
 #include "xt_decode.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -31,6 +33,9 @@ public:
         int login = 25000;
         int event = 12000;
         int xt = 25000;
+        int shortEpg = 15000;
+        int dayEpg = 20000;
+        int timeshift = 15000;
     };
     static Timeouts timeouts;
     static constexpr qint64 kCatalogueMaxBytes = 256LL * 1024 * 1024;
@@ -68,6 +73,15 @@ public:
     static QCoro::Task<Result<QList<XtItem>>> radio();
     // The proxy request: the reply body as UTF-8 JSON text, or the error ("HTTP 502", a time-out…).
     static QCoro::Task<Result<QByteArray>> _xt(QString action, QList<std::pair<QString, QString>> params = {});
+
+    // Programme guide. None of these fails: no guide is an absent `now`, an empty list, or no
+    // address. The current programme of each channel is asked once per process.
+    static QCoro::Task<NowNext> nowNext(QString id);
+    static QCoro::Task<QList<EpgEntry>> dayEpg(QString id);
+    static QCoro::Task<std::optional<QString>> catchupUrl(QString id, EpgEntry entry);
+    static QHash<QString, NowNext> _epgCache;
+    static QString _hhmm(const QString& s) { return epg::hhmm(s); }
+    static QString _dec(const QString& s) { return epg::dec(s); }
 
     static void reset(); // tests: back to the state of a fresh process (deadlines included)
 };
