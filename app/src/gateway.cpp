@@ -22,6 +22,7 @@ std::optional<QString> Gateway::sn;
 bool Gateway::vpnAtivo = false;
 Gateway::Timeouts Gateway::timeouts;
 QHash<QString, NowNext> Gateway::_epgCache;
+std::optional<QString> Gateway::perfil;
 std::optional<QString> Gateway::vpnVoucher;
 std::optional<QString> Gateway::vpnModo;
 
@@ -322,6 +323,7 @@ void Gateway::reset() {
     vpnModo.reset();
     timeouts = Timeouts{};
     _epgCache.clear();
+    perfil.reset();
 }
 
 // ---- Programme guide ----
@@ -386,4 +388,87 @@ QCoro::Task<std::optional<QString>> Gateway::catchupUrl(QString id, EpgEntry ent
     const JNode* url = j->get(u"url");
     if (!url || url->isNull() || url->text.isEmpty()) co_return std::nullopt;
     co_return url->text;
+}
+
+// ---- Session keep-alive, profile and resume positions ----
+
+namespace {
+QCoro::Task<HttpResponse> panelPostJson(QString path, QByteArray body, int timeoutMs) {
+    HttpRequest req;
+    req.method = "POST";
+    req.url = QUrl(panel(path));
+    req.headers = Gateway::_h();
+    req.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    req.body = std::move(body);
+    req.timeoutMs = timeoutMs;
+    co_return co_await RedeImagens::send(req);
+}
+
+// The reply as a JSON object whatever its status (these replies are judged by shape only).
+std::optional<JNode> objectReply(const HttpResponse& r) {
+    if (!r.transportOk()) return std::nullopt;
+    auto j = parseJson(bodyAsUtf8(r.body, r.contentType));
+    if (!j || !j->isObject()) return std::nullopt;
+    return j;
+}
+} // namespace
+
+QCoro::Task<bool> Gateway::heartbeat(bool takeover) {
+    if (!token) co_return false;
+    const HttpResponse r = co_await panelPostJson(QStringLiteral("/api/v1/heartbeat"),
+                                                  takeover ? "{\"takeover\":true}" : "{\"takeover\":false}",
+                                                  timeouts.heartbeat);
+    const auto j = objectReply(r);
+    const JNode* conflict = j ? j->get(u"conflict") : nullptr;
+    co_return conflict && conflict->isTrue(); // only the boolean true counts
+}
+
+QCoro::Task<void> Gateway::releaseSession() {
+    if (!token) co_return;
+    HttpRequest req;
+    req.method = "POST";
+    req.url = QUrl(panel(QStringLiteral("/api/v1/release")));
+    req.headers = _h();
+    req.timeoutMs = timeouts.release;
+    co_await RedeImagens::send(req);
+}
+
+QCoro::Task<QString> Gateway::perfilAtivo() {
+    if (perfil) co_return *perfil;
+    const HttpResponse r = co_await panelGet(QStringLiteral("/api/v1/config"), timeouts.profile);
+    QString id;
+    if (const auto j = objectReply(r)) {
+        const JNode* config = j->get(u"config");
+        if (config && config->isObject()) id = config->textOf(u"activeId").value_or(QString()).trimmed();
+    }
+    if (id.isEmpty()) id = QStringLiteral("default"); // also on any failure, for the rest of the run
+    perfil = id;
+    co_return id;
+}
+
+QCoro::Task<QString> Gateway::chaveRetoma(QString id) {
+    co_return (co_await perfilAtivo()) + QLatin1Char(':') + id;
+}
+
+QCoro::Task<void> Gateway::guardarRetoma(QString id, qint64 positionMs, qint64 durationMs) {
+    if (positionMs <= 0) co_return;
+    nlohmann::ordered_json body;
+    body["id"] = (co_await chaveRetoma(id)).toStdString();
+    body["positionMs"] = positionMs;
+    body["durationMs"] = durationMs;
+    co_await panelPostJson(QStringLiteral("/api/v1/resume"), QByteArray::fromStdString(body.dump()), timeouts.resume);
+}
+
+QCoro::Task<std::optional<qint64>> Gateway::retomaDe(QString id) {
+    const QString key = co_await chaveRetoma(id);
+    const HttpResponse r = co_await panelGet(
+        QStringLiteral("/api/v1/resume?id=") + QString::fromLatin1(QUrl::toPercentEncoding(key)), timeouts.resume);
+    const auto j = objectReply(r);
+    if (!j) co_return std::nullopt;
+    bool ok = false;
+    // Through its text form: "12345" counts like 12345, a real such as 12345.0 does not parse.
+    qint64 pos = j->textOf(u"positionMs").value_or(QString()).toLongLong(&ok);
+    if (!ok) pos = 0;
+    if (pos <= 10000) co_return std::nullopt;
+    co_return pos;
 }

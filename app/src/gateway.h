@@ -36,6 +36,10 @@ public:
         int shortEpg = 15000;
         int dayEpg = 20000;
         int timeshift = 15000;
+        int heartbeat = 12000;
+        int release = 8000;
+        int profile = 12000;
+        int resume = 12000;
     };
     static Timeouts timeouts;
     static constexpr qint64 kCatalogueMaxBytes = 256LL * 1024 * 1024;
@@ -82,6 +86,15 @@ public:
     static QHash<QString, NowNext> _epgCache;
     static QString _hhmm(const QString& s) { return epg::hhmm(s); }
     static QString _dec(const QString& s) { return epg::dec(s); }
+
+    // Session keep-alive and resume positions. All swallow their errors.
+    static std::optional<QString> perfil; // active profile, cached for the process once known
+    static QCoro::Task<bool> heartbeat(bool takeover = false); // true = the account is in use elsewhere
+    static QCoro::Task<void> releaseSession();
+    static QCoro::Task<QString> perfilAtivo();
+    static QCoro::Task<QString> chaveRetoma(QString id);
+    static QCoro::Task<void> guardarRetoma(QString id, qint64 positionMs, qint64 durationMs);
+    static QCoro::Task<std::optional<qint64>> retomaDe(QString id);
 
     static void reset(); // tests: back to the state of a fresh process (deadlines included)
 };
