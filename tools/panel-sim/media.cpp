@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -30,6 +31,63 @@ std::string uniqueSuffix() {
     std::ostringstream s;
     s << ::getpid() << "-" << std::this_thread::get_id();
     return s.str();
+}
+
+// MPEG-TS timestamps are 33-bit counts of a 90 kHz clock.
+constexpr uint64_t kTsWrap = uint64_t(1) << 33;
+
+uint64_t readPesTime(const unsigned char* p) {
+    return (uint64_t((p[0] >> 1) & 7) << 30) | (uint64_t(p[1]) << 22) | (uint64_t(p[2] >> 1) << 15) |
+           (uint64_t(p[3]) << 7) | uint64_t(p[4] >> 1);
+}
+
+void writePesTime(unsigned char* p, uint64_t t) {
+    p[0] = static_cast<unsigned char>((p[0] & 0xF0) | (((t >> 30) & 7) << 1) | 1);
+    p[1] = static_cast<unsigned char>(t >> 22);
+    p[2] = static_cast<unsigned char>((((t >> 15) & 0x7F) << 1) | 1);
+    p[3] = static_cast<unsigned char>(t >> 7);
+    p[4] = static_cast<unsigned char>(((t & 0x7F) << 1) | 1);
+}
+
+// Moves a transport stream segment into pass `pass` of its loop, in place: every PCR, PTS
+// and DTS gains the passes' duration, and every continuity counter the packets sent in the
+// passes before, so the stream reads as one continuous recording.
+void shiftToPass(std::string& data, int64_t pass, int64_t loopTicks, const std::map<int, int>& packetsPerPid) {
+    const uint64_t add = static_cast<uint64_t>(pass) * static_cast<uint64_t>(loopTicks) % kTsWrap;
+    if (pass == 0) return;
+    for (size_t at = 0; at + 188 <= data.size(); at += 188) {
+        auto* pkt = reinterpret_cast<unsigned char*>(&data[at]);
+        if (pkt[0] != 0x47) continue;
+        if (pkt[3] & 0x10) {
+            const auto it = packetsPerPid.find(((pkt[1] & 0x1F) << 8) | pkt[2]);
+            const int64_t step = it == packetsPerPid.end() ? 0 : it->second;
+            pkt[3] = static_cast<unsigned char>((pkt[3] & 0xF0) | ((pkt[3] + pass % 16 * step) & 0x0F));
+        }
+        const bool unitStart = pkt[1] & 0x40;
+        const int control = (pkt[3] >> 4) & 3;
+        size_t payload = 4;
+        if (control & 2) {
+            const size_t afLength = pkt[4];
+            if (afLength >= 7 && (pkt[5] & 0x10)) {
+                unsigned char* pcr = pkt + 6;
+                uint64_t base = (uint64_t(pcr[0]) << 25) | (uint64_t(pcr[1]) << 17) | (uint64_t(pcr[2]) << 9) |
+                                (uint64_t(pcr[3]) << 1) | uint64_t(pcr[4] >> 7);
+                base = (base + add) % kTsWrap;
+                pcr[0] = static_cast<unsigned char>(base >> 25);
+                pcr[1] = static_cast<unsigned char>(base >> 17);
+                pcr[2] = static_cast<unsigned char>(base >> 9);
+                pcr[3] = static_cast<unsigned char>(base >> 1);
+                pcr[4] = static_cast<unsigned char>(((base & 1) << 7) | (pcr[4] & 0x7F));
+            }
+            payload += 1 + afLength;
+        }
+        if (!(control & 1) || !unitStart || payload + 19 > 188) continue;
+        unsigned char* pes = pkt + payload;
+        if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1) continue; // tables, not a PES packet
+        const int flags = (pes[7] >> 6) & 3;
+        if (flags & 2) writePesTime(pes + 9, (readPesTime(pes + 9) + add) % kTsWrap);
+        if (flags == 3) writePesTime(pes + 14, (readPesTime(pes + 14) + add) % kTsWrap);
+    }
 }
 
 } // namespace
@@ -59,6 +117,17 @@ std::optional<Media::Loop> Media::readLoop(const std::string& dir) {
         }
     }
     if (loop.files.empty()) return std::nullopt;
+    double total = 0;
+    for (double d : loop.durations) total += d;
+    loop.loopTicks = static_cast<int64_t>(std::llround(total * 90000));
+    for (const std::string& file : loop.files) {
+        std::ifstream ts(file, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(ts)), std::istreambuf_iterator<char>());
+        for (size_t at = 0; at + 188 <= data.size(); at += 188) {
+            const auto* pkt = reinterpret_cast<const unsigned char*>(&data[at]);
+            if (pkt[0] == 0x47 && (pkt[3] & 0x10)) ++loop.packetsPerPid[((pkt[1] & 0x1F) << 8) | pkt[2]];
+        }
+    }
     return loop;
 }
 
@@ -165,11 +234,18 @@ std::string Media::livePlaylist(const Channel& ch, int64_t nowMs) {
     return out.str();
 }
 
-std::optional<std::string> Media::segmentFile(const Channel& ch, int64_t sequence) {
+std::optional<std::string> Media::segment(const Channel& ch, int64_t sequence) {
     if (sequence < 0) return std::nullopt;
     LoopPtr loop = loopOf(ch);
     if (!loop) return std::nullopt;
-    return loop->files[static_cast<size_t>(sequence % static_cast<int64_t>(loop->files.size()))];
+    const int64_t n = static_cast<int64_t>(loop->files.size());
+    std::ifstream in(loop->files[static_cast<size_t>(sequence % n)], std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string ts = bytes.str();
+    shiftToPass(ts, sequence / n, loop->loopTicks, loop->packetsPerPid);
+    return ts;
 }
 
 void Media::prepareInBackground() {

@@ -21,8 +21,10 @@ public:
     // The live playlist of a channel or station at the given time, "" when its media
     // could not be made. Segment addresses are relative: "<id>/<sequence>.ts".
     std::string livePlaylist(const Channel& ch, int64_t nowMs);
-    // File behind one segment sequence number of a channel's playlist.
-    std::optional<std::string> segmentFile(const Channel& ch, int64_t sequence);
+    // One segment of a channel's playlist, by sequence number, with its timestamps moved on
+    // by the passes through the loop so far: players see time advance instead of jumping
+    // back every loop. Absent when the channel's media could not be made.
+    std::optional<std::string> segment(const Channel& ch, int64_t sequence);
     // The shared VOD file, "" when it could not be made.
     std::string vodFile();
     // Starts making the VOD file in the background so the first movie opens quickly.
@@ -36,6 +38,8 @@ private:
         std::string dir;
         std::vector<std::string> files;
         std::vector<double> durations;
+        int64_t loopTicks = 0; // length of one pass in 90 kHz clock ticks
+        std::map<int, int> packetsPerPid; // payload packets of each stream in one pass
     };
     using LoopPtr = std::shared_ptr<const Loop>;
 

@@ -543,10 +543,9 @@ void PanelServer::media(const Req& req, Res& res) {
         const Channel* ch = catalogue_.channel(parseId(parts[2]));
         const int64_t seq = parseId(parts[3].substr(0, parts[3].size() - 3));
         if (!ch || seq < 0) return sendJson(res, 404, error("segmento desconhecido"));
-        const auto file = media_.segmentFile(*ch, seq);
-        auto bytes = file ? readFile(*file) : nullptr;
+        auto bytes = media_.segment(*ch, seq);
         if (!bytes) return sendJson(res, 503, error("emissão indisponível"));
-        return sendShared(res, bytes, "video/mp2t");
+        return sendShared(res, std::make_shared<const std::string>(std::move(*bytes)), "video/mp2t");
     }
     if (parts.size() == 3 && endsWith(parts[2], ".mp4")) {
         const int64_t id = parseId(parts[2].substr(0, parts[2].size() - 4));
