@@ -98,8 +98,15 @@ std::string personName(Rng& r) { return r.pick(kFirst) + " " + r.pick(kLast); }
 std::string titleFrom(Rng& r) {
     switch (r.range(0, 9)) {
     case 0: return "O " + r.pick(kNounsM) + " de " + r.pick(kPlaces);
-    case 1: return "A " + r.pick(kNounsF) + " " + r.pick(kAdjF);
-    case 2: return "O " + r.pick(kNounsM) + " " + r.pick(kAdjM);
+    case 1: {
+        // "Última" reads naturally only before the noun.
+        const std::string noun = r.pick(kNounsF), adj = r.pick(kAdjF);
+        return adj == "Última" ? "A Última " + noun : "A " + noun + " " + adj;
+    }
+    case 2: {
+        const std::string noun = r.pick(kNounsM), adj = r.pick(kAdjM);
+        return adj == "Último" ? "O Último " + noun : "O " + noun + " " + adj;
+    }
     case 3: return "A " + r.pick(kNounsF) + " de " + r.pick(kPlaces);
     case 4: return "Depois da " + r.pick(kNounsF);
     case 5: return "Entre o " + r.pick(kNounsM) + " e a " + r.pick(kNounsF);
@@ -252,7 +259,7 @@ void Catalogue::buildSeries() {
             };
             sub("{p}", r.pick(kPlaces));
             sub("{l}", r.pick(kLast));
-            sub("{a}", r.pick(kAdjM));
+            sub("{a}", r.pick(std::vector<std::string>{"Alto", "Esquecido", "Proibido", "Secreto", "Distante"}));
         } while (!used.insert(name).second);
         s.name = name;
         s.categoryId = seriesCategories[static_cast<size_t>(i) % seriesCategories.size()].id;
@@ -377,6 +384,12 @@ Json Catalogue::vodStream(const Movie& m, int num, const std::string& base) cons
     j["container_extension"] = "mp4";
     j["custom_sid"] = nullptr;
     j["direct_source"] = "";
+    // Newer servers repeat the title and add the year and database id to each entry.
+    j["title"] = m.name;
+    j["year"] = std::to_string(m.year);
+    j["tmdb"] = std::to_string(100000 + m.id);
+    j["trailer"] = "";
+    j["category_ids"] = Json::array({std::stoi(m.categoryId)});
     j["tl_url"] = base + "/media/vod/" + id + ".mp4";
     return j;
 }

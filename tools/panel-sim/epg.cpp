@@ -102,7 +102,8 @@ std::vector<Programme> dayProgrammes(const Catalogue& cat, const Channel& ch, in
         if (ch.theme == Theme::Cinema)
             p.title = minutes > 60 ? "Filme: " + cat.movieTitleFor(r.next()) : "Série: episódio " + std::to_string(r.range(1, 12));
         else
-            p.title = r.pick(titlesOf(ch.theme));
+            do p.title = r.pick(titlesOf(ch.theme));
+            while (!out.empty() && p.title == out.back().title);
         p.description = p.title + ". " + r.pick(kDescriptions);
         out.push_back(std::move(p));
         t = out.back().stop;

@@ -81,6 +81,13 @@ int main(int argc, char** argv) {
 
     // Fonts for the pictures; no display is needed or wanted.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime folder and complains on every start without one.
+        const auto runtime = std::filesystem::path(options.cacheDir) / "runtime";
+        std::filesystem::create_directories(runtime, ec);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ec);
+        qputenv("XDG_RUNTIME_DIR", runtime.string().c_str());
+    }
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QGuiApplication app(qtArgc, qtArgv);
