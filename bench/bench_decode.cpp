@@ -252,12 +252,14 @@ QByteArray loadOrGenerate(const QString& bodyFile, int movies) {
     if (bodyFile.isEmpty()) {
         body = generateReply(movies);
     } else {
+        // Read straight into the final buffer: a temporary copy would raise the high-water mark
+        // that the memory figure starts from.
         QFile f(bodyFile);
         if (!f.open(QIODevice::ReadOnly)) return {};
-        body.reserve(f.size() + simdjson::SIMDJSON_PADDING);
-        body += f.readAll();
+        body.reserve(f.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+        body.resize(f.size());
+        if (f.read(body.data(), f.size()) != f.size()) return {};
     }
-    body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
     return body;
 }
 

@@ -83,9 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto kind = e.find("kind"), id = e.find("id");
         const QString k = kind == e.end() ? QString() : QString::fromStdString(kind->second);
         if (kind != e.end() && id != e.end()) FUZZ_CHECK(Favorites::isFav(k, QString::fromStdString(id->second)));
+        // An entry without "kind" reads as kind "" everywhere in the store.
         qsizetype sameKind = 0;
         for (const Favorites::Entry& o : got)
-            if (o.find("kind") != o.end() && o.find("kind")->second == str(k)) ++sameKind;
+            if ((o.find("kind") == o.end() ? std::string() : o.find("kind")->second) == str(k)) ++sameKind;
         if (kind != e.end()) FUZZ_CHECK(Favorites::byKind(k).size() == sameKind);
     }
     return 0;

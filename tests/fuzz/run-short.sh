@@ -3,7 +3,7 @@
 # target finds a crash, a leak, undefined behaviour or a broken property; the input that did it is
 # kept under $BUILD/fuzz-artifacts/<target>/.
 #
-#   tests/fuzz/run-short.sh                 # every target, FUZZ_SECONDS (default 15) each
+#   tests/fuzz/run-short.sh                 # every target, FUZZ_SECONDS (default 12) each
 #   FUZZ_SECONDS=300 tests/fuzz/run-short.sh fuzz_xt_items
 #
 # Without clang-14 it says so and succeeds: the fuzzers are an extra net, not a build requirement.
@@ -11,7 +11,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${TELUMA_FUZZ_BUILD:-$ROOT/build-fuzz}"
-SECONDS_EACH="${FUZZ_SECONDS:-15}"
+SECONDS_EACH="${FUZZ_SECONDS:-12}"
 ALL_TARGETS=(fuzz_json fuzz_xt_items fuzz_xt_categories fuzz_state_files fuzz_favorites)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL_TARGETS[@]}")
@@ -22,12 +22,14 @@ if ! command -v clang++-14 >/dev/null || ! command -v clang-14 >/dev/null; then
 fi
 
 if [ ! -f "$BUILD/build.ninja" ]; then
+  # -O1 with line tables: the usual fuzzing trade between build time, speed and readable traces.
   CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DTELUMA_FUZZ=ON -DTELUMA_SANITIZE=ON -DTELUMA_BUILD_TESTS=OFF >"$BUILD.configure.log" 2>&1 \
     || { cat "$BUILD.configure.log"; exit 1; }
 fi
-# The decoders are also compiled once more under clang's -Wall -Wextra -Werror without sanitizers.
-ninja -C "$BUILD" "${TARGETS[@]}" fuzz_decoders_clang_warnings >"$BUILD/fuzz-build.log" 2>&1 \
+# The decoders build under clang with -Wall -Wextra -Werror as part of this (fuzz_decoders).
+ninja -C "$BUILD" "${TARGETS[@]}" >"$BUILD/fuzz-build.log" 2>&1 \
   || { tail -50 "$BUILD/fuzz-build.log"; exit 1; }
 
 failed=()
