@@ -28,6 +28,7 @@
 #include <functional>
 #include <simdjson.h>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -179,15 +180,29 @@ uint64_t domParse(const QByteArray& body) {
 
 // ---- measuring --------------------------------------------------------------------------------
 
-double bestMs(int reps, const std::function<void()>& run) {
-    double best = 1e100;
-    for (int i = 0; i < reps; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+// One timed run: the calling thread's CPU time (user and system, so page faults count) and the
+// wall time. The ratios use CPU time: on a shared machine, time spent waiting for a core says
+// nothing about the code.
+struct Timing {
+    double cpuMs = 1e100, wallMs = 1e100;
+    void keepBest(const Timing& t) {
+        cpuMs = std::min(cpuMs, t.cpuMs);
+        wallMs = std::min(wallMs, t.wallMs);
     }
-    return best;
+};
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+Timing timeOnce(const std::function<void()>& run) {
+    QElapsedTimer wall;
+    const double cpu0 = threadCpuMs();
+    wall.start();
+    run();
+    return {threadCpuMs() - cpu0, double(wall.nsecsElapsed()) / 1e6};
 }
 
 long maxRssKb() {
@@ -243,6 +258,7 @@ Stall measureStall(const QString& kind, const QByteArray& body, bool decode, int
 
 struct RssProbe {
     long beforeKb = -1, afterKb = -1;
+    double coldCpuMs = 0;
 };
 
 // The reply as Gateway hands it to the decoder: the network layer keeps SIMDJSON_PADDING bytes of
@@ -273,9 +289,10 @@ RssProbe probeRss(const QString& what, const QString& bodyFile, int movies) {
     p.waitForFinished(300000);
     RssProbe r;
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() == 2) {
+    if (parts.size() == 3) {
         r.beforeKb = parts[0].toLong();
         r.afterKb = parts[1].toLong();
+        r.coldCpuMs = parts[2].toDouble();
     }
     return r;
 }
@@ -286,14 +303,17 @@ int rssProbeMain(const QString& what, const QString& source) {
     const QByteArray body = loadOrGenerate(isCount ? QString() : source, movies);
     if (body.isEmpty()) return 1;
     const long before = maxRssKb();
+    // Also the time of this first, cold run: the parser's buffers and the list's memory are all
+    // fresh pages, as on the first catalogue a new worker thread decodes.
     if (what == QLatin1String("decode")) {
-        auto r = decodeItems(QStringLiteral("movie"), body);
+        Result<QList<XtItem>> r;
+        const Timing t = timeOnce([&] { r = decodeItems(QStringLiteral("movie"), body); });
         if (!r.isOk()) return 1;
         const long after = maxRssKb(); // the list is still alive: it is what the caller keeps
-        std::printf("%ld %ld\n", before, after);
+        std::printf("%ld %ld %.1f\n", before, after, t.cpuMs);
     } else {
-        if (!onDemandWalk(body)) return 1;
-        std::printf("%ld %ld\n", before, maxRssKb());
+        const Timing t = timeOnce([&] { onDemandWalk(body); });
+        std::printf("%ld %ld %.1f\n", before, maxRssKb(), t.cpuMs);
     }
     return 0;
 }
@@ -351,23 +371,29 @@ int main(int argc, char** argv) {
                 get_active_implementation()->name().c_str(), TELUMA_STR(SIMDJSON_BUILTIN_IMPLEMENTATION));
 
     // Interleaved, so a noisy neighbour hurts every figure alike.
-    double walk = 1e100, dom = 1e100, decode = 1e100;
+    Timing walk, dom, decode;
     for (int i = 0; i < reps; ++i) {
-        walk = std::min(walk, bestMs(1, [&] { onDemandWalk(body); }));
-        dom = std::min(dom, bestMs(1, [&] { domParse(body); }));
+        walk.keepBest(timeOnce([&] { onDemandWalk(body); }));
+        dom.keepBest(timeOnce([&] { domParse(body); }));
         // The list is freed outside the timed part: dropping it is the screen's cost, shown below.
         Result<QList<XtItem>> kept;
-        decode = std::min(decode, bestMs(1, [&] { kept = decodeItems(kind, body); }));
+        decode.keepBest(timeOnce([&] { kept = decodeItems(kind, body); }));
     }
     const double mb = double(body.size()) / 1e6;
-    std::printf("\ntime, best of %d:\n", reps);
-    std::printf("  anchor: bare On-Demand walk   %8.1f ms  %6.0f MB/s  1.00x\n", walk, mb / walk * 1e3);
-    std::printf("  DOM parse (for scale)         %8.1f ms  %6.0f MB/s  %.2fx\n", dom, mb / dom * 1e3, dom / walk);
-    std::printf("  decodeItems -> XtItem         %8.1f ms  %6.0f MB/s  %.2fx the anchor (goal <= 2x), %.2fx DOM\n",
-                decode, mb / decode * 1e3, decode / walk, decode / dom);
-
     const double bodyMb = double(body.size()) / (1 << 20);
     auto mib = [](long kb) { return double(kb) / 1024.0; };
+    std::printf("\ntime, best of %d (CPU time of the thread; wall time in brackets):\n", reps);
+    std::printf("  anchor: bare On-Demand walk   %7.1f ms (%6.1f)  %5.0f MB/s  1.00x\n", walk.cpuMs, walk.wallMs,
+                mb / walk.cpuMs * 1e3);
+    std::printf("  DOM parse (for scale)         %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx\n", dom.cpuMs, dom.wallMs,
+                mb / dom.cpuMs * 1e3, dom.cpuMs / walk.cpuMs);
+    std::printf("  decodeItems -> XtItem         %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx the anchor (goal <= 2x), %.2fx DOM\n",
+                decode.cpuMs, decode.wallMs, mb / decode.cpuMs * 1e3, decode.cpuMs / walk.cpuMs, decode.cpuMs / dom.cpuMs);
+    std::printf("  cold, first run in a fresh process: walk %.1f ms, decode %.1f ms (%.2fx the cold walk)\n",
+                walkRss.coldCpuMs, decodeRss.coldCpuMs, decodeRss.coldCpuMs / std::max(0.001, walkRss.coldCpuMs));
+    std::printf("  per movie: decode %.0f ns, of which the bare walk %.0f ns\n", decode.cpuMs * 1e6 / double(items),
+                walk.cpuMs * 1e6 / double(items));
+
     std::printf("\npeak RSS (getrusage high-water of a fresh process holding the %.1f MiB reply):\n", bodyMb);
     std::printf("  anchor: bare On-Demand walk   %7.1f MiB peak, +%.1f MiB over the reply held\n",
                 mib(walkRss.afterKb), mib(walkRss.afterKb - walkRss.beforeKb));

@@ -198,6 +198,11 @@ QString errorText(error_code e) { return fromView(error_message(e)); }
 
 // Runs `each` over every element of a top-level array, after `reserve` with the element count. A
 // document that is valid JSON but not an array yields nothing; a parse error anywhere fails.
+//
+// Kernel: this file is built without -march, so On-Demand's walk is simdjson's generic code. The
+// heavy parts do not depend on that: the structural index and string unescaping go through the
+// kernel the library picks at run time (AVX-512 or AVX2 where present). An AVX2 build of this
+// file measured within 5% of the generic one (bench/run), not worth a second, dispatched build.
 template <class R, class F> QString forEachElement(const QByteArray& utf8, R&& reserve, F&& each, bool* isArray) {
     thread_local ondemand::parser parser;
     // simdjson reads up to SIMDJSON_PADDING bytes past the end. The network layer reserves that
