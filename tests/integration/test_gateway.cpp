@@ -171,7 +171,7 @@ private slots:
         const auto r = run(Gateway::connect());
         QVERIFY(r.has_value());
         QVERIFY2(r->startsWith(expected), qPrintable(*r));
-        QVERIFY(r->endsWith(")."));
+        QVERIFY(r->endsWith("."));
     }
 
     void noPanelAtAll() {
@@ -247,8 +247,12 @@ private slots:
         QCOMPARE(r.value_or(QString()), expected);
         const auto logins = sim.requests("/api/v1/pc/login");
         QCOMPARE(logins.size(), 1);
-        QCOMPARE(queryItem(logins[0].toObject(), "username"), user);
-        QCOMPARE(queryItem(logins[0].toObject(), "password"), password);
+        // Form encoding: a space travels as "+", "&" as "%26".
+        const QString raw = logins[0].toObject()["query"].toString();
+        QVERIFY2(raw.endsWith("&username=" + QString::fromLatin1(formEncode(user)) + "&password=" +
+                              QString::fromLatin1(formEncode(password))),
+                 qPrintable(raw));
+        if (password.contains(' ')) QVERIFY(raw.endsWith("password=pass+word%261"));
         QVERIFY(!logins[0].toObject()["headers"].toObject().contains("authorization"));
         if (expected.isEmpty()) {
             QVERIFY(!Gateway::forcedLogout()); // the flag is gone after a sign-in

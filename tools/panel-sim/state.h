@@ -16,6 +16,7 @@ namespace sim {
 struct Override {
     std::optional<std::string> path;   // absent: every path
     std::optional<std::string> action; // absent: any query
+    std::optional<std::string> query;  // absent: any query; else a piece the raw query must contain
     std::optional<int> status;
     int delayMs = 0;
     std::optional<std::string> body;
@@ -48,7 +49,8 @@ public:
 
     void addOverride(Override o);
     // The newest override that matches and still has uses left; counts one use.
-    std::optional<Override> takeOverride(const std::string& path, const std::string& action);
+    std::optional<Override> takeOverride(const std::string& path, const std::string& action,
+                                         const std::string& rawQuery);
 
     void record(RecordedRequest r);
     std::string requestsJson(const std::string& pathFilter);
