@@ -308,11 +308,11 @@ void Catalogue::buildSeries() {
         s.year = static_cast<int>(r.range(2005, 2024));
         s.ratingTenths = static_cast<int>(r.range(55, 92));
 
-        // Series 7 is a one-off special (season 0 only); every fourth has specials after
+        // Series 7 is a one-off extra (season 0 only); every fourth has extras (season 0) after
         // its numbered seasons; series 11 uses the generic "Episode N" titles some servers send.
-        const bool onlySpecials = i == 7;
-        const bool withSpecials = !onlySpecials && i % 4 == 0;
-        const int seasons = onlySpecials ? 0 : static_cast<int>(r.range(1, 4));
+        const bool onlyExtras = i == 7;
+        const bool withExtras = !onlyExtras && i % 4 == 0;
+        const int seasons = onlyExtras ? 0 : static_cast<int>(r.range(1, 4));
         const int minutes = static_cast<int>(r.range(24, 55));
         const auto addEpisode = [&](int season, int number) {
             Episode e;
@@ -336,8 +336,8 @@ void Catalogue::buildSeries() {
             for (int n = 1; n <= count; ++n)
                 addEpisode(season, n);
         }
-        if (onlySpecials || withSpecials) {
-            const int count = onlySpecials ? 3 : static_cast<int>(r.range(1, 2));
+        if (onlyExtras || withExtras) {
+            const int count = onlyExtras ? 3 : static_cast<int>(r.range(1, 2));
             for (int n = 1; n <= count; ++n)
                 addEpisode(0, n);
         }
@@ -525,7 +525,7 @@ Json Catalogue::seriesInfo(const Series& s, const std::string& base) const {
     Json j;
     Json seasons = Json::array();
     Json episodes = Json::object();
-    // Servers list the seasons by number, so the specials (season 0) come first on the wire.
+    // Servers list the seasons by number, so season 0 (the extras) comes first on the wire.
     std::vector<const Episode*> order;
     for (const Episode& e : s.episodes)
         if (e.season == 0) order.push_back(&e);

@@ -74,7 +74,7 @@ struct Series {
     int64_t lastModified = 0;
     int year = 2015;
     int ratingTenths = 75;
-    std::vector<Episode> episodes; // ordered by season (specials last), then number
+    std::vector<Episode> episodes; // ordered by season (season 0 last), then number
 };
 
 class Catalogue {
