@@ -97,7 +97,8 @@ Json State::brand() {
 
 void State::setVpn(const Json& vpn) {
     std::lock_guard lock(mutex_);
-    for (const auto& [k, v] : vpn.items()) vpn_[k] = v;
+    for (const auto& [k, v] : vpn.items())
+        vpn_[k] = v;
 }
 
 Json State::vpn() {
@@ -107,7 +108,8 @@ Json State::vpn() {
 
 void State::setUpdate(const Json& update) {
     std::lock_guard lock(mutex_);
-    for (const auto& [k, v] : update.items()) update_[k] = v;
+    for (const auto& [k, v] : update.items())
+        update_[k] = v;
 }
 
 Json State::update() {

@@ -38,7 +38,7 @@ struct StartState {
 };
 
 class State {
-public:
+  public:
     explicit State(StartState start) : start_(std::move(start)) { reset(); }
 
     void reset();
@@ -68,7 +68,7 @@ public:
     void storeResume(const std::string& user, const std::string& key, Json position);
     std::optional<Json> resume(const std::string& user, const std::string& key);
 
-private:
+  private:
     std::mutex mutex_;
     StartState start_;
     std::map<std::string, std::string> devices_;
