@@ -46,15 +46,18 @@ TextField {
         cor: "#9E9E9E"
     }
 
+    // The label shrinks by scaling rather than by font size, so it moves in one smooth step.
     Text {
         id: rotulo
         x: campo.leftPadding
-        y: campo.flutuante ? 8 : (campo.height - height) / 2
+        y: campo.flutuante ? 7 : (campo.height - height) / 2
+        transformOrigin: Item.TopLeft
+        scale: campo.flutuante ? 0.8 : 1
         text: campo.rotulo
         color: "#9E9E9E"
-        font.pixelSize: campo.flutuante ? 11.5 : 15
+        font.pixelSize: 15
         Behavior on y { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
-        Behavior on font.pixelSize { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
+        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
     }
 
     Loader {

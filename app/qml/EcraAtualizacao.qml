@@ -20,6 +20,7 @@ Rectangle {
             raio: 18
         }
         Label {
+            objectName: "textoAtualizar"
             Layout.alignment: Qt.AlignHCenter
             text: "A atualizar o " + Brand.nomeOuTeluma + "…"
             color: "white"

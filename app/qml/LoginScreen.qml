@@ -134,7 +134,7 @@ Item {
                         Layout.fillWidth: true
                         text: "O servidor é configurado automaticamente. Não precisas de escrever endereço nenhum."
                         color: "#8A8A8A"
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         wrapMode: Text.Wrap
                     }
                 }
@@ -165,7 +165,7 @@ Item {
                             Layout.fillWidth: true
                             text: st.erro
                             color: "#FF5B6E"
-                            font.pixelSize: 13.5
+                            font.pixelSize: 14
                             wrapMode: Text.Wrap
                         }
                     }
@@ -185,7 +185,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Este PC: " + st.serial
                     color: "#8A8A8A"
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                 }
             }
         }

@@ -30,20 +30,44 @@ Item {
             return Qt.resolvedUrl(pagina + ".qml")
         }
 
-        // The navigator decides; the stack only follows.
+        // The navigator decides; the stack only follows. A page may navigate while it is
+        // still being created (the boot screen goes straight to the login screen after a
+        // logout), which a StackView cannot do from inside its own replace, so the orders are
+        // queued and carried out in order as soon as the current one has finished.
+        property var ordens: []
+
+        function pedir(ordem) {
+            ordens.push(ordem)
+            Qt.callLater(executar)
+        }
+
+        function executar() {
+            while (ordens.length > 0) {
+                const o = ordens.shift()
+                if (o.tipo === "push")
+                    pilha.push(url(o.pagina), o.props)
+                else if (o.tipo === "replace")
+                    pilha.replace(pilha.currentItem, url(o.pagina), o.props)
+                else if (o.tipo === "pop")
+                    pilha.pop()
+                else
+                    pilha.replace(null, url(o.pagina), o.props)
+            }
+        }
+
         Connections {
             target: Navigator
             function onPushed(pagina, props) {
-                pilha.push(pilha.url(pagina), props)
+                pilha.pedir({ tipo: "push", pagina: pagina, props: props })
             }
             function onReplaced(pagina, props) {
-                pilha.replace(pilha.currentItem, pilha.url(pagina), props)
+                pilha.pedir({ tipo: "replace", pagina: pagina, props: props })
             }
             function onPopped() {
-                pilha.pop()
+                pilha.pedir({ tipo: "pop" })
             }
             function onReplacedAll(pagina, props) {
-                pilha.replace(null, pilha.url(pagina), props)
+                pilha.pedir({ tipo: "replaceAll", pagina: pagina, props: props })
             }
         }
     }

@@ -14,7 +14,9 @@ void BootState::setErro(const QString& e) {
     emit erroChanged();
 }
 
-void BootState::_go() { go(); }
+void BootState::_go() {
+    go();
+}
 
 QCoro::Task<void> BootState::go() {
     QPointer<BootState> self(this);

@@ -4,11 +4,11 @@
 
 #include "navigator.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <qcoro/qcorotask.h>
 
 class BootState : public QObject {
     Q_OBJECT
@@ -17,7 +17,7 @@ class BootState : public QObject {
     // Empty while connecting; the text of the failure otherwise (the error view).
     Q_PROPERTY(QString erro READ erro NOTIFY erroChanged)
 
-public:
+  public:
     explicit BootState(QObject* parent = nullptr) : QObject(parent) {}
 
     Navigator* navegador() const { return m_navegador; }
@@ -31,11 +31,11 @@ public:
     void _toHome();
     void _toLogin();
 
-signals:
+  signals:
     void navegadorChanged();
     void erroChanged();
 
-private:
+  private:
     void setErro(const QString& e);
 
     QPointer<Navigator> m_navegador;

@@ -9,10 +9,15 @@ QList<BrandQml*>& instancias() {
 }
 } // namespace
 
-BrandQml::BrandQml(QObject* parent) : QObject(parent) { instancias().append(this); }
-BrandQml::~BrandQml() { instancias().removeAll(this); }
+BrandQml::BrandQml(QObject* parent) : QObject(parent) {
+    instancias().append(this);
+}
+BrandQml::~BrandQml() {
+    instancias().removeAll(this);
+}
 
 void BrandQml::notificarTodos() {
     const auto copia = instancias();
-    for (BrandQml* b : copia) emit b->mudou();
+    for (BrandQml* b : copia)
+        emit b->mudou();
 }

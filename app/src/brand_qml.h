@@ -18,7 +18,7 @@ class BrandQml : public QObject {
     Q_PROPERTY(QString nomeOuTeluma READ nomeOuTeluma NOTIFY mudou)
     Q_PROPERTY(int versao READ versao NOTIFY mudou)
 
-public:
+  public:
     explicit BrandQml(QObject* parent = nullptr);
     ~BrandQml() override;
 
@@ -28,6 +28,6 @@ public:
 
     static void notificarTodos();
 
-signals:
+  signals:
     void mudou();
 };

@@ -2,17 +2,18 @@
 // order and then shows the root application in the host's main window.
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QRect>
 #include <QString>
 #include <QUrl>
-#include <qcoro/qcorotask.h>
+#include <QVariantMap>
 
 class QQmlEngine;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
 class Entrada {
-public:
+  public:
     static inline const QUrl kMain = QUrl(QStringLiteral("qrc:/qt/qml/Teluma/qml/Main.qml"));
 
     // How the host wants its main window: its first title (until WinTitulo renames it) and its
@@ -29,6 +30,9 @@ public:
     // Steps that need no state: the controls style, the one HTTP factory for every QML image
     // and request. Call once per engine, before it loads anything.
     static void prepararMotor(QQmlEngine& engine);
+    // What Main.qml is created with: the window's first title and place, and what fills it
+    // ("app", the root application, or "atualizacao", the updating screen).
+    static QVariantMap propriedadesIniciais(const Janela& janela, const QString& ecra);
     // Loads the local state files in their fixed order. Never fails.
     static QCoro::Task<void> carregarEstado();
     // The whole sequence. Answers the main window, created hidden, or null when it could not

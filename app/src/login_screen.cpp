@@ -2,7 +2,9 @@
 
 #include "gateway.h"
 
-LoginState::LoginState(QObject* parent) : QObject(parent) { pedirSerial(); }
+LoginState::LoginState(QObject* parent) : QObject(parent) {
+    pedirSerial();
+}
 
 QCoro::Task<void> LoginState::pedirSerial() {
     QPointer<LoginState> self(this);
@@ -48,7 +50,9 @@ void LoginState::setErro(const QString& e) {
     emit erroChanged();
 }
 
-void LoginState::_submit() { submeter(); }
+void LoginState::_submit() {
+    submeter();
+}
 
 QCoro::Task<void> LoginState::submeter() {
     // A second Enter while the first request is out must not send another one.

@@ -4,11 +4,11 @@
 
 #include "navigator.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <qcoro/qcorotask.h>
 
 class LoginState : public QObject {
     Q_OBJECT
@@ -24,7 +24,7 @@ class LoginState : public QObject {
     // "…" until the device serial is known.
     Q_PROPERTY(QString serial READ serial NOTIFY serialChanged)
 
-public:
+  public:
     static inline const QString kPreenche = QStringLiteral("Preenche o utilizador e a password.");
 
     // Starts asking for the device serial at once.
@@ -47,7 +47,7 @@ public:
     QCoro::Task<void> submeter();
     Q_INVOKABLE void alternarOculta() { setOculta(!m_oculta); }
 
-signals:
+  signals:
     void navegadorChanged();
     void utilizadorChanged();
     void passwordChanged();
@@ -56,7 +56,7 @@ signals:
     void erroChanged();
     void serialChanged();
 
-private:
+  private:
     QCoro::Task<void> pedirSerial();
     void setBusy(bool b);
     void setErro(const QString& e);

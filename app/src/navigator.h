@@ -5,8 +5,8 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantMap>
 
 class Navigator : public QObject {
     Q_OBJECT
@@ -15,7 +15,7 @@ class Navigator : public QObject {
     Q_PROPERTY(QStringList paginas READ paginas NOTIFY paginasChanged)
     Q_PROPERTY(QString atual READ atual NOTIFY paginasChanged)
 
-public:
+  public:
     explicit Navigator(QObject* parent = nullptr) : QObject(parent) {}
 
     QStringList paginas() const { return m_paginas; }
@@ -30,13 +30,13 @@ public:
     // Makes `pagina` the only page.
     Q_INVOKABLE void replaceAll(const QString& pagina, const QVariantMap& props = {});
 
-signals:
+  signals:
     void pushed(const QString& pagina, const QVariantMap& props);
     void replaced(const QString& pagina, const QVariantMap& props);
     void popped();
     void replacedAll(const QString& pagina, const QVariantMap& props);
     void paginasChanged();
 
-private:
+  private:
     QStringList m_paginas;
 };

@@ -1,8 +1,8 @@
 #include "theme.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <QRegularExpression>
 
 QColor Fx::accent = Fx::kAcentoInicial;
 QColor Fx::onAccent = QColor(Qt::black);
@@ -15,7 +15,9 @@ constexpr double kPassoLuz = 0.04;
 constexpr double kLuzMaxima = 0.92;
 constexpr int kPassosMaximos = 20;
 
-double linear(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double linear(double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
 
 // HSL kept in doubles: Qt's own HSL storage is quantised, and twenty small steps would drift.
 struct Hsl {
@@ -98,12 +100,15 @@ void Fx::aplicarAcento(const QColor& c) {
     onAccent = luminancia(a) > 0.42 ? QColor(Qt::black) : QColor(Qt::white);
     // 45 % of the way towards opaque black: the colour darkens, the opacity only grows.
     QColor deep;
-    deep.setRgbF(a.redF() * 0.55f, a.greenF() * 0.55f, a.blueF() * 0.55f, a.alphaF() + (1 - a.alphaF()) * 0.45f);
+    deep.setRgbF(a.redF() * 0.55f, a.greenF() * 0.55f, a.blueF() * 0.55f,
+                 a.alphaF() + (1 - a.alphaF()) * 0.45f);
     accentDeep = deep;
     _notificar();
 }
 
-void Fx::reporAcentoDoSistema() { aplicarAcento(_doSistema); }
+void Fx::reporAcentoDoSistema() {
+    aplicarAcento(_doSistema);
+}
 
 QColor Fx::brilho(double opacity) {
     QColor c = accent;
@@ -111,7 +116,9 @@ QColor Fx::brilho(double opacity) {
     return c;
 }
 
-Fx::Tema Fx::theme() { return Tema{accent, accent, onAccent, kSuperficie, kFundo, kTexto}; }
+Fx::Tema Fx::theme() {
+    return Tema{accent, accent, onAccent, kSuperficie, kFundo, kTexto};
+}
 
 const QList<Fx::FonteRegisto>& Fx::_fontes() {
     // The Start menu's accent first; the window-frame colour is the older place for it.
@@ -162,7 +169,9 @@ void Fx::reset() {
     _notificar();
 }
 
-void Fx::_notificar() { FxQml::notificarTodos(); }
+void Fx::_notificar() {
+    FxQml::notificarTodos();
+}
 
 // ---- QML ----
 
@@ -173,10 +182,15 @@ QList<FxQml*>& instancias() {
 }
 } // namespace
 
-FxQml::FxQml(QObject* parent) : QObject(parent) { instancias().append(this); }
-FxQml::~FxQml() { instancias().removeAll(this); }
+FxQml::FxQml(QObject* parent) : QObject(parent) {
+    instancias().append(this);
+}
+FxQml::~FxQml() {
+    instancias().removeAll(this);
+}
 
 void FxQml::notificarTodos() {
     const auto copia = instancias();
-    for (FxQml* f : copia) emit f->coresChanged();
+    for (FxQml* f : copia)
+        emit f->coresChanged();
 }

@@ -3,19 +3,19 @@
 // branding may replace it. Every screen reads these values, so they are process-wide.
 #pragma once
 
+#include <optional>
 #include <QColor>
+#include <qcoro/qcorotask.h>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <optional>
-#include <qcoro/qcorotask.h>
 
 class QQmlEngine;
 class QJSEngine;
 
 class Fx {
-public:
+  public:
     static inline const QColor kAcentoInicial = QColor(0x4C, 0xC2, 0xFF);
     static inline const QColor kProfundoInicial = QColor(0x1E, 0x6A, 0x80);
     // Fixed colours of the dark theme. The background is also what accent readability is
@@ -81,7 +81,7 @@ class FxQml : public QObject {
     Q_PROPERTY(QColor superficie READ superficie CONSTANT)
     Q_PROPERTY(QColor texto READ texto CONSTANT)
 
-public:
+  public:
     explicit FxQml(QObject* parent = nullptr);
     ~FxQml() override;
 
@@ -95,6 +95,6 @@ public:
 
     static void notificarTodos();
 
-signals:
+  signals:
     void coresChanged();
 };

@@ -16,8 +16,12 @@ WinTitulo::Agendador& agendador() {
 }
 } // namespace
 
-void WinTitulo::setAgendador(Agendador a) { agendador() = a ? std::move(a) : Agendador(temporizador); }
-void WinTitulo::reset() { agendador() = temporizador; }
+void WinTitulo::setAgendador(Agendador a) {
+    agendador() = a ? std::move(a) : Agendador(temporizador);
+}
+void WinTitulo::reset() {
+    agendador() = temporizador;
+}
 
 void WinTitulo::definir(const QString& title) {
     if (title.trimmed().isEmpty()) return;

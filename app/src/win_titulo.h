@@ -3,14 +3,14 @@
 // attempt is retried a few times after growing delays, on the UI thread.
 #pragma once
 
-#include <QString>
 #include <array>
 #include <functional>
+#include <QString>
 
 class QWindow;
 
 class WinTitulo {
-public:
+  public:
     // Delays before the 2nd…6th attempt: a title is tried at most 6 times, ~7.45 s in all.
     static constexpr std::array<int, 5> kAtrasos = {150, 400, 900, 2000, 4000};
     // The object name that marks the host's main window among the top-level windows.
