@@ -9,6 +9,9 @@ Item {
     id: app
     objectName: "telumaApp"
 
+    // The application's name as the user knows it; WinTitulo puts it on the main window.
+    readonly property string title: Brand.nomeOuTeluma
+
     Material.theme: Material.Dark
     Material.primary: Fx.accent
     Material.accent: Fx.accent

@@ -138,7 +138,16 @@ class TstArranque : public QObject {
         clicar(QStringLiteral("campoPassword"));
         QTest::keyClick(janela, Qt::Key_A, Qt::ControlModifier);
         escrever(QStringLiteral("segredo"));
+        amb.panel.setHold(QStringLiteral("/api/v1/pc/login"));
         clicar(QStringLiteral("botaoEntrar"));
+        QTRY_COMPARE(amb.panel.held(), 1);
+        // Busy: the button is disabled and spins instead of showing its label.
+        QVERIFY(!item(QStringLiteral("botaoEntrar"))->isEnabled());
+        QVERIFY(visivel(QStringLiteral("spinner")));
+        QVERIFY(!visivel(QStringLiteral("caixaErro"))); // the new attempt cleared the old error
+        foto(QStringLiteral("login-a-entrar"));
+        amb.panel.setHold({});
+        amb.panel.release();
         QTRY_COMPARE(paginaAtual(), QStringLiteral("homeScreen"));
         QCOMPARE(amb.panel.requests(QStringLiteral("/api/v1/pc/login")).size(), 2);
         QVERIFY(!Gateway::forcedLogout());
