@@ -3,7 +3,7 @@ import Qt5Compat.GraphicalEffects
 import Teluma
 
 // The square brand badge: the brand's first letter on an accent gradient with a soft accent
-// shadow. The operator's saved logo takes its place once logos are handled.
+// shadow, or the operator's saved logo in the same rounded square when it decodes.
 Item {
     id: emblema
     property real tamanho: 40
@@ -22,7 +22,10 @@ Item {
         visible: false
     }
 
+    readonly property bool comLogo: logo.status === Image.Ready
+
     DropShadow {
+        visible: !emblema.comLogo
         anchors.fill: contorno
         source: contorno
         verticalOffset: 6
@@ -34,6 +37,7 @@ Item {
     // Rectangle gradients run only along one axis, so the diagonal comes from a larger square
     // turned by 45° and cut to the rounded badge.
     Item {
+        visible: !emblema.comLogo
         width: emblema.tamanho
         height: emblema.tamanho
         layer.enabled: true
@@ -53,7 +57,25 @@ Item {
         }
     }
 
+    // The logo is fitted whole inside the square, so a wide logo is not cut.
+    Image {
+        id: logo
+        width: emblema.tamanho
+        height: emblema.tamanho
+        source: Brand.logoUrl
+        fillMode: Image.PreserveAspectFit
+        sourceSize.width: emblema.tamanho * 2
+        sourceSize.height: emblema.tamanho * 2
+        smooth: true
+        visible: emblema.comLogo
+        layer.enabled: emblema.comLogo
+        layer.effect: OpacityMask {
+            maskSource: contorno
+        }
+    }
+
     Text {
+        visible: !emblema.comLogo
         anchors.centerIn: parent
         text: Brand.nomeOuTeluma.trim().charAt(0).toUpperCase()
         color: Fx.onAccent

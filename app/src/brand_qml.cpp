@@ -1,6 +1,7 @@
 #include "brand_qml.h"
 
 #include <QList>
+#include <QUrl>
 
 namespace {
 QList<BrandQml*>& instancias() {
@@ -20,4 +21,11 @@ void BrandQml::notificarTodos() {
     const auto copia = instancias();
     for (BrandQml* b : copia)
         emit b->mudou();
+}
+
+QString BrandQml::logoUrl() const {
+    if (!Brand::imagemLogo) return QString();
+    QUrl u = QUrl::fromLocalFile(*Brand::imagemLogo);
+    u.setQuery(QStringLiteral("v=%1").arg(Brand::versaoLogo));
+    return u.toString();
 }

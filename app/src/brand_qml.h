@@ -17,6 +17,9 @@ class BrandQml : public QObject {
     // The operator's name, or "Teluma".
     Q_PROPERTY(QString nomeOuTeluma READ nomeOuTeluma NOTIFY mudou)
     Q_PROPERTY(int versao READ versao NOTIFY mudou)
+    // The saved logo as a file URL that changes with every new image (so no stale decoded copy
+    // is shown), or "" when there is none.
+    Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY mudou)
 
   public:
     explicit BrandQml(QObject* parent = nullptr);
@@ -25,6 +28,7 @@ class BrandQml : public QObject {
     QString nome() const { return Brand::nome.value_or(QString()); }
     QString nomeOuTeluma() const { return Brand::nomeOuTeluma(); }
     int versao() const { return Brand::versao; }
+    QString logoUrl() const;
 
     static void notificarTodos();
 
