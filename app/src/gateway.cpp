@@ -148,6 +148,7 @@ QCoro::Task<std::optional<QString>> Gateway::connect(bool silencioso) {
 
     token = textOr(*reply, u"token", QString());
     conta = textOr(*reply, u"name", QStringLiteral("Teluma"));
+    co_await Brand::doServidor(reply->get(u"brand"));
 
     const JNode* vpn = reply->get(u"vpn");
     const JNode* active = vpn && vpn->isObject() ? vpn->get(u"active") : nullptr;

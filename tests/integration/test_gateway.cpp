@@ -1,5 +1,6 @@
 // The panel client against the simulator over real HTTPS on loopback: device serial, hello with
 // its serial recovery, login, events, and every error text and time-out, asserting what was sent.
+#include "brand.h"
 #include "config.h"
 #include "gateway.h"
 #include "panel_sim.h"
@@ -305,13 +306,18 @@ private slots:
 
     void accountLabel_data() {
         QTest::addColumn<QString>("conta");
+        QTest::addColumn<QString>("brand"); // "" = no brand name
         QTest::addColumn<QString>("shown");
-        QTest::newRow("name") << " Maria " << "Maria";
-        QTest::newRow("Teluma PC") << "Teluma PC" << "Teluma";
-        QTest::newRow("empty") << "" << "Teluma";
+        QTest::newRow("name") << " Maria " << "Lusa TV" << "Maria";
+        QTest::newRow("Teluma PC shows the brand") << "Teluma PC" << "Lusa TV" << "Lusa TV";
+        QTest::newRow("Teluma PC without brand") << "Teluma PC" << "" << "Teluma";
+        QTest::newRow("empty") << "" << "" << "Teluma";
     }
     void accountLabel() {
         QFETCH(QString, conta);
+        QFETCH(QString, brand);
+        Brand::reset();
+        if (!brand.isEmpty()) Brand::nome = brand;
         Gateway::conta = conta;
         QTEST(Gateway::contaVisivel(), "shown");
     }
