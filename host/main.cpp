@@ -1,12 +1,41 @@
+// teluma_pc: the program the user starts. It owns the main window and the QML engine for the
+// whole process and runs the event loop; everything else lives in the `app` library.
+#include "entry.h"
+
+#include <clocale>
+#include <qcoro/qcorotask.h>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
+namespace {
+QCoro::Task<void> arrancar(QQmlApplicationEngine& engine) {
+    QQuickWindow* janela = co_await Entrada::executar(engine, Entrada::Janela{});
+    if (!janela) {
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    Entrada::mostrarComPrimeiroFrame(janela);
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    // The video player renders through OpenGL; the choice must be made before any window.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    // libmpv refuses to start under a locale whose decimal separator is not ".", and
+    // QGuiApplication has just adopted the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Teluma/qml/Main.qml")));
+    QObject::connect(&engine, &QQmlApplicationEngine::quit, &app, &QGuiApplication::quit);
+    QObject::connect(&engine, &QQmlApplicationEngine::exit, &app, &QGuiApplication::exit);
+    // Started from inside the event loop so that an early failure can end it with exit(1).
+    QTimer::singleShot(0, &engine, [&engine] { arrancar(engine); });
     return app.exec();
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-QJsonDocument doc(const PanelSim::Reply& r) { return QJsonDocument::fromJson(r.body); }
+QJsonDocument doc(const PanelSim::Reply& r) {
+    return QJsonDocument::fromJson(r.body);
+}
 
 } // namespace
 
@@ -27,7 +29,7 @@ class TestPanelSim : public QObject {
         return url.mid(sim.baseUrl().size());
     }
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(sim.start()); }
     void init() { QVERIFY(sim.reset()); }
 
@@ -46,7 +48,8 @@ private slots:
         QTest::newRow("key-only request") << "/api/v1/sports?sn=" + sn << "key" << 200;
         // The VPN allocation service takes no panel key; it judges the voucher instead.
         QTest::newRow("vpn alloc without key, bad voucher")
-            << "/api/v1/vpn/alloc?device_id=" + sn + "&voucher=nope" << "none" << 403;
+            << "/api/v1/vpn/alloc?device_id=" + sn + "&voucher=nope"
+            << "none" << 403;
     }
     void credentialsAreChecked() {
         QFETCH(QString, path);
@@ -58,7 +61,8 @@ private slots:
         if (credentials == "wrong key") h = {{"X-Api-Key", QByteArray(48, 'a')}};
         if (credentials == "key") h = sim.keyHeaders();
         if (credentials == "token") h = {{"Authorization", "Bearer " + token.toUtf8()}};
-        if (credentials == "forged") h = sim.sessionHeaders(token.left(token.indexOf('.')) + ".0123456789abcdef");
+        if (credentials == "forged")
+            h = sim.sessionHeaders(token.left(token.indexOf('.')) + ".0123456789abcdef");
         if (credentials == "session") h = sim.sessionHeaders(token);
         QCOMPARE(sim.get(path, h).status, status);
     }
@@ -77,7 +81,8 @@ private slots:
         QCOMPARE(o["token"].toString(), token);
         QVERIFY(!o["name"].toString().isEmpty());
         const QJsonObject brand = o["brand"].toObject();
-        for (const char* key : {"name", "accent", "logo", "support"}) QVERIFY2(brand[key].isString(), key);
+        for (const char* key : {"name", "accent", "logo", "support"})
+            QVERIFY2(brand[key].isString(), key);
         const QJsonObject vpn = o["vpn"].toObject();
         QVERIFY(vpn["active"].isBool());
         QVERIFY(!vpn["voucher"].toString().isEmpty());
@@ -147,8 +152,10 @@ private slots:
                 names << o["category_name"].toString();
             } else {
                 // Every item is playable straight from the simulator.
-                QVERIFY2(local(o["tl_url"].toString()).startsWith("/media/"), qPrintable(o["name"].toString()));
-                if (action.contains("category_id=12")) QCOMPARE(o["category_id"].toString(), QStringLiteral("12"));
+                QVERIFY2(local(o["tl_url"].toString()).startsWith("/media/"),
+                         qPrintable(o["name"].toString()));
+                if (action.contains("category_id=12"))
+                    QCOMPARE(o["category_id"].toString(), QStringLiteral("12"));
             }
         }
         if (action == "get_live_categories") {
@@ -159,7 +166,8 @@ private slots:
 
     void overridesChangeStatusBodyAndTiming() {
         const auto session = sim.sessionHeaders(sim.login(sn));
-        QVERIFY(sim.override({{"path", "/api/v1/xt"}, {"action", "get_vod_streams"}, {"status", 503}, {"times", 1}}));
+        QVERIFY(sim.override(
+            {{"path", "/api/v1/xt"}, {"action", "get_vod_streams"}, {"status", 503}, {"times", 1}}));
         QCOMPARE(sim.get("/api/v1/xt?action=get_vod_streams", session).status, 503);
         QCOMPARE(sim.get("/api/v1/xt?action=get_vod_streams", session).status, 200); // used up
         QVERIFY(sim.override({{"path", "/api/v1/xt"}, {"action", "get_vod_streams"}, {"status", 500}}));
@@ -170,7 +178,8 @@ private slots:
         const PanelSim::Reply config = sim.get("/api/v1/config", session);
         QCOMPARE(config.status, 500);
         QCOMPARE(doc(config).object()["config"].toObject()["activeId"].toString(), QStringLiteral("default"));
-        QVERIFY(sim.override({{"path", "/api/v1/sports"}, {"body", "not json"}, {"contentType", "text/plain"}}));
+        QVERIFY(
+            sim.override({{"path", "/api/v1/sports"}, {"body", "not json"}, {"contentType", "text/plain"}}));
         const PanelSim::Reply sports = sim.get("/api/v1/sports", sim.keyHeaders());
         QCOMPARE(sports.status, 200);
         QCOMPARE(sports.body, QByteArray("not json"));
@@ -178,7 +187,8 @@ private slots:
 
         // A delay alone sends the normal answer late.
         QVERIFY(sim.override({{"path", "/api/v1/pc/hello"}, {"delayMs", 700}}));
-        const PanelSim::Reply late = sim.get("/api/v1/pc/hello?device_id=WIN-9999-9999-9999", sim.keyHeaders());
+        const PanelSim::Reply late =
+            sim.get("/api/v1/pc/hello?device_id=WIN-9999-9999-9999", sim.keyHeaders());
         QCOMPARE(late.status, 404);
         QVERIFY2(late.elapsedMs >= 700, qPrintable(QString::number(late.elapsedMs)));
     }
@@ -219,7 +229,8 @@ private slots:
         QCOMPARE(beat(true), QJsonValue(false)); // taking over moves the session here
         QCOMPARE(beat(false), QJsonValue(false));
 
-        QCOMPARE(sim.post("/api/v1/resume", R"({"id":"default:20001","positionMs":123456,"durationMs":5400000})", json)
+        QCOMPARE(sim.post("/api/v1/resume",
+                          R"({"id":"default:20001","positionMs":123456,"durationMs":5400000})", json)
                      .status,
                  200);
         const QJsonObject back = doc(sim.get("/api/v1/resume?id=default%3A20001", session)).object();
@@ -247,7 +258,8 @@ private slots:
         QVERIFY(!playlist.body.contains("#EXT-X-ENDLIST")); // live: no end
 
         const QList<QByteArray> lines = playlist.body.trimmed().split('\n');
-        const QUrl segment = QUrl(sim.baseUrl() + playlistPath).resolved(QUrl(QString::fromUtf8(lines.last())));
+        const QUrl segment =
+            QUrl(sim.baseUrl() + playlistPath).resolved(QUrl(QString::fromUtf8(lines.last())));
         const PanelSim::Reply ts = sim.get(local(segment.toString()));
         QCOMPARE(ts.status, 200);
         QCOMPARE(ts.contentType, QByteArray("video/mp2t"));
@@ -256,7 +268,8 @@ private slots:
 
     void vodAndCatchupAreSeekableFiles() {
         const auto session = sim.sessionHeaders(sim.login(sn));
-        const QJsonArray movies = doc(sim.get("/api/v1/xt?action=get_vod_streams&category_id=101", session)).array();
+        const QJsonArray movies =
+            doc(sim.get("/api/v1/xt?action=get_vod_streams&category_id=101", session)).array();
         QVERIFY(!movies.isEmpty());
         const PanelSim::Headers range{{"Range", "bytes=0-99"}};
         // The first request may wait while the shared file is made.
@@ -267,7 +280,9 @@ private slots:
 
         // Catch-up: a finished programme of a channel with an archive yields a playable file.
         const QJsonArray guide =
-            doc(sim.get("/api/v1/xt?action=get_simple_data_table&stream_id=1001", session)).object()["epg_listings"].toArray();
+            doc(sim.get("/api/v1/xt?action=get_simple_data_table&stream_id=1001", session))
+                .object()["epg_listings"]
+                .toArray();
         QJsonObject past;
         for (const QJsonValue& v : guide)
             if (v.toObject()["has_archive"].toInt() == 1) past = v.toObject();
@@ -275,11 +290,13 @@ private slots:
         const QRegularExpressionMatch m =
             QRegularExpression(R"((\d{4}-\d{2}-\d{2}) (\d{2}):(\d{2}))").match(past["start"].toString());
         QVERIFY(m.hasMatch());
-        const qint64 minutes =
-            (past["stop_timestamp"].toString().toLongLong() - past["start_timestamp"].toString().toLongLong()) / 60;
+        const qint64 minutes = (past["stop_timestamp"].toString().toLongLong() -
+                                past["start_timestamp"].toString().toLongLong()) /
+                               60;
         const QString start = m.captured(1) + "%3A" + m.captured(2) + "-" + m.captured(3);
-        const PanelSim::Reply ts = sim.get(
-            "/api/v1/stream?type=timeshift&id=1001&start=" + start + "&duration=" + QString::number(minutes), session);
+        const PanelSim::Reply ts = sim.get("/api/v1/stream?type=timeshift&id=1001&start=" + start +
+                                               "&duration=" + QString::number(minutes),
+                                           session);
         QCOMPARE(ts.status, 200);
         const PanelSim::Reply replay = sim.get(local(doc(ts).object()["url"].toString()), range);
         QCOMPARE(replay.status, 206);

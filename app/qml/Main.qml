@@ -1,4 +1,33 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Teluma
 
-Item {
+// The host's main window. The entry sequence chooses what fills it: the root application or,
+// while a downloaded update is handed to its installer, the updating screen.
+ApplicationWindow {
+    id: janela
+    objectName: "JanelaPrincipal"
+
+    // "app" or "atualizacao".
+    required property string ecra
+
+    visible: false
+    color: Fx.fundo
+
+    Material.theme: Material.Dark
+    Material.primary: Fx.accent
+    Material.accent: Fx.accent
+    Material.background: Fx.fundo
+    Material.foreground: Fx.texto
+
+    // Closing the window is where a ready update installer gets started, once the updater exists.
+
+    Loader {
+        id: conteudo
+        objectName: "conteudo"
+        anchors.fill: parent
+        focus: true
+        source: janela.ecra === "atualizacao" ? "EcraAtualizacao.qml" : "TelumaApp.qml"
+    }
 }

@@ -102,7 +102,8 @@ std::optional<QString> Gateway::_snGuardado() {
 void Gateway::_gravarSn(const QString& serial) { statefile::write(_ficheiroSn(), serial.toUtf8()); }
 
 QCoro::Task<QString> Gateway::deviceSn() {
-    if (sn) co_return *sn;
+    // Returned as a copy: QCoro's return_value moves from a non-const lvalue it is handed.
+    if (sn) co_return QString(*sn);
     if (auto stored = _snGuardado()) {
         sn = *stored;
         co_return *stored;
@@ -147,6 +148,7 @@ QCoro::Task<std::optional<QString>> Gateway::connect(bool silencioso) {
 
     token = textOr(*reply, u"token", QString());
     conta = textOr(*reply, u"name", QStringLiteral("Teluma"));
+    co_await Brand::doServidor(reply->get(u"brand"));
 
     const JNode* vpn = reply->get(u"vpn");
     const JNode* active = vpn && vpn->isObject() ? vpn->get(u"active") : nullptr;
@@ -282,8 +284,12 @@ QCoro::Task<Result<QList<XtItem>>> Gateway::items(QString kind, QString category
     auto body = co_await _xt(itemsAction(kind), params);
     if (!body.isOk()) co_return Result<QList<XtItem>>::fail(body.error);
     // A whole catalogue can be tens of megabytes: decode it on a worker so the UI keeps drawing.
-    QByteArray bytes = std::move(*body.value);
-    co_return co_await QtConcurrent::run([kind, bytes = std::move(bytes)] { return decodeItems(kind, bytes); });
+    // The future is a named local: g++ 12 mishandles lambda temporaries inside a co_await
+    // expression (their captures were destroyed twice).
+    QFuture<Result<QList<XtItem>>> decoding = QtConcurrent::run(&decodeItems, kind, *body.value);
+    body.value.reset();
+    Result<QList<XtItem>> decoded = co_await decoding;
+    co_return decoded;
 }
 
 QCoro::Task<Result<QList<XtItem>>> Gateway::radio() {
@@ -355,7 +361,7 @@ QCoro::Task<HttpResponse> panelGet(QString pathAndQuery, int timeoutMs) {
 } // namespace
 
 QCoro::Task<NowNext> Gateway::nowNext(QString id) {
-    if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return *it;
+    if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return NowNext(*it);
     const HttpResponse r = co_await panelGet(
         QStringLiteral("/api/v1/xt?action=get_short_epg&stream_id=") + id + QStringLiteral("&limit=2"),
         timeouts.shortEpg);
@@ -434,7 +440,7 @@ QCoro::Task<void> Gateway::releaseSession() {
 }
 
 QCoro::Task<QString> Gateway::perfilAtivo() {
-    if (perfil) co_return *perfil;
+    if (perfil) co_return QString(*perfil); // a copy, see deviceSn
     const HttpResponse r = co_await panelGet(QStringLiteral("/api/v1/config"), timeouts.profile);
     QString id;
     if (const auto j = objectReply(r)) {

@@ -1,5 +1,6 @@
 // The panel client against the simulator over real HTTPS on loopback: device serial, hello with
 // its serial recovery, login, events, and every error text and time-out, asserting what was sent.
+#include "brand.h"
 #include "config.h"
 #include "gateway.h"
 #include "panel_sim.h"
@@ -171,7 +172,7 @@ private slots:
         const auto r = run(Gateway::connect());
         QVERIFY(r.has_value());
         QVERIFY2(r->startsWith(expected), qPrintable(*r));
-        QVERIFY(r->endsWith(")."));
+        QVERIFY(r->endsWith("."));
     }
 
     void noPanelAtAll() {
@@ -247,8 +248,12 @@ private slots:
         QCOMPARE(r.value_or(QString()), expected);
         const auto logins = sim.requests("/api/v1/pc/login");
         QCOMPARE(logins.size(), 1);
-        QCOMPARE(queryItem(logins[0].toObject(), "username"), user);
-        QCOMPARE(queryItem(logins[0].toObject(), "password"), password);
+        // Form encoding: a space travels as "+", "&" as "%26".
+        const QString raw = logins[0].toObject()["query"].toString();
+        QVERIFY2(raw.endsWith("&username=" + QString::fromLatin1(formEncode(user)) + "&password=" +
+                              QString::fromLatin1(formEncode(password))),
+                 qPrintable(raw));
+        if (password.contains(' ')) QVERIFY(raw.endsWith("password=pass+word%261"));
         QVERIFY(!logins[0].toObject()["headers"].toObject().contains("authorization"));
         if (expected.isEmpty()) {
             QVERIFY(!Gateway::forcedLogout()); // the flag is gone after a sign-in
@@ -301,13 +306,18 @@ private slots:
 
     void accountLabel_data() {
         QTest::addColumn<QString>("conta");
+        QTest::addColumn<QString>("brand"); // "" = no brand name
         QTest::addColumn<QString>("shown");
-        QTest::newRow("name") << " Maria " << "Maria";
-        QTest::newRow("Teluma PC") << "Teluma PC" << "Teluma";
-        QTest::newRow("empty") << "" << "Teluma";
+        QTest::newRow("name") << " Maria " << "Lusa TV" << "Maria";
+        QTest::newRow("Teluma PC shows the brand") << "Teluma PC" << "Lusa TV" << "Lusa TV";
+        QTest::newRow("Teluma PC without brand") << "Teluma PC" << "" << "Teluma";
+        QTest::newRow("empty") << "" << "" << "Teluma";
     }
     void accountLabel() {
         QFETCH(QString, conta);
+        QFETCH(QString, brand);
+        Brand::reset();
+        if (!brand.isEmpty()) Brand::nome = brand;
         Gateway::conta = conta;
         QTEST(Gateway::contaVisivel(), "shown");
     }

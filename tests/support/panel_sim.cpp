@@ -21,9 +21,13 @@ QByteArray PanelSim::Reply::header(const QByteArray& name) const {
 
 PanelSim::PanelSim() : apiKey_(QStringLiteral(TELUMA_PANEL_SIM_API_KEY)) {}
 
-PanelSim::~PanelSim() { stop(); }
+PanelSim::~PanelSim() {
+    stop();
+}
 
-bool PanelSim::isRunning() const { return process_ && process_->state() == QProcess::Running; }
+bool PanelSim::isRunning() const {
+    return process_ && process_->state() == QProcess::Running;
+}
 
 bool PanelSim::start(QStringList extraArgs) {
     stop();
@@ -50,13 +54,17 @@ bool PanelSim::start(QStringList extraArgs) {
     QString port;
     bool ready = false;
     while (!ready && !deadline.hasExpired() && process_->state() == QProcess::Running) {
-        if (!process_->canReadLine() && !process_->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+        if (!process_->canReadLine() &&
+            !process_->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
             continue;
         while (process_->canReadLine()) {
             const QString line = QString::fromUtf8(process_->readLine()).trimmed();
-            if (line.startsWith(QLatin1String("CA="))) caFile_ = line.mid(3);
-            else if (line.startsWith(QLatin1String("PORT="))) port = line.mid(5);
-            else if (line == QLatin1String("READY")) ready = true;
+            if (line.startsWith(QLatin1String("CA=")))
+                caFile_ = line.mid(3);
+            else if (line.startsWith(QLatin1String("PORT=")))
+                port = line.mid(5);
+            else if (line == QLatin1String("READY"))
+                ready = true;
         }
     }
     if (!ready || port.isEmpty() || caFile_.isEmpty()) {
@@ -103,7 +111,8 @@ PanelSim::Reply PanelSim::send(const QByteArray& method, const QString& pathAndQ
     // control the encoding that reaches the server.
     QNetworkRequest request(QUrl(baseUrl_ + pathAndQuery, QUrl::TolerantMode));
     request.setSslConfiguration(ssl_);
-    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
 
     QElapsedTimer clock;
     clock.start();
@@ -146,11 +155,13 @@ PanelSim::Reply PanelSim::post(const QString& pathAndQuery, const QByteArray& bo
 
 bool PanelSim::control(const QString& what, const QJsonValue& body) {
     QByteArray bytes;
-    if (body.isObject()) bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-    else if (body.isArray()) bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
-    else bytes = "null";
-    const Reply r = post(QStringLiteral("/__admin/") + what, bytes,
-                         {{"Content-Type", "application/json"}});
+    if (body.isObject())
+        bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    else if (body.isArray())
+        bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    else
+        bytes = "null";
+    const Reply r = post(QStringLiteral("/__admin/") + what, bytes, {{"Content-Type", "application/json"}});
     if (r.status != 200) {
         qWarning("PanelSim: control %s failed: %d %s %s", qPrintable(what), r.status, r.body.constData(),
                  qPrintable(r.error));
@@ -159,17 +170,32 @@ bool PanelSim::control(const QString& what, const QJsonValue& body) {
     return true;
 }
 
-bool PanelSim::reset() { return control(QStringLiteral("reset"), QJsonObject{}); }
-bool PanelSim::override(const QJsonObject& rule) { return control(QStringLiteral("override"), rule); }
-bool PanelSim::addDevice(const QString& sn) { return control(QStringLiteral("device"), QJsonObject{{"sn", sn}}); }
-bool PanelSim::setConflict(bool on) { return control(QStringLiteral("conflict"), QJsonObject{{"on", on}}); }
-bool PanelSim::setBrand(const QJsonValue& brand) { return control(QStringLiteral("brand"), brand); }
-bool PanelSim::setVpn(const QJsonObject& vpn) { return control(QStringLiteral("vpn"), vpn); }
-bool PanelSim::setUpdate(const QJsonObject& update) { return control(QStringLiteral("update"), update); }
+bool PanelSim::reset() {
+    return control(QStringLiteral("reset"), QJsonObject{});
+}
+bool PanelSim::override(const QJsonObject& rule) {
+    return control(QStringLiteral("override"), rule);
+}
+bool PanelSim::addDevice(const QString& sn) {
+    return control(QStringLiteral("device"), QJsonObject{{"sn", sn}});
+}
+bool PanelSim::setConflict(bool on) {
+    return control(QStringLiteral("conflict"), QJsonObject{{"on", on}});
+}
+bool PanelSim::setBrand(const QJsonValue& brand) {
+    return control(QStringLiteral("brand"), brand);
+}
+bool PanelSim::setVpn(const QJsonObject& vpn) {
+    return control(QStringLiteral("vpn"), vpn);
+}
+bool PanelSim::setUpdate(const QJsonObject& update) {
+    return control(QStringLiteral("update"), update);
+}
 
 QJsonArray PanelSim::requests(const QString& path) {
     QString target = QStringLiteral("/__admin/requests");
-    if (!path.isEmpty()) target += QStringLiteral("?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+    if (!path.isEmpty())
+        target += QStringLiteral("?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
     const Reply r = get(target);
     if (r.status != 200) {
         qWarning("PanelSim: reading the recorded requests failed: %d %s", r.status, qPrintable(r.error));
@@ -178,7 +204,9 @@ QJsonArray PanelSim::requests(const QString& path) {
     return QJsonDocument::fromJson(r.body).array();
 }
 
-PanelSim::Headers PanelSim::keyHeaders() const { return {{"X-Api-Key", apiKey_.toUtf8()}}; }
+PanelSim::Headers PanelSim::keyHeaders() const {
+    return {{"X-Api-Key", apiKey_.toUtf8()}};
+}
 
 PanelSim::Headers PanelSim::sessionHeaders(const QString& token) const {
     return {{"X-Api-Key", apiKey_.toUtf8()}, {"Authorization", "Bearer " + token.toUtf8()}};
@@ -186,9 +214,10 @@ PanelSim::Headers PanelSim::sessionHeaders(const QString& token) const {
 
 QString PanelSim::login(const QString& sn, const QString& user, const QString& password) {
     const auto enc = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
-    const Reply r = get(QStringLiteral("/api/v1/pc/login?device_id=") + enc(sn) + QStringLiteral("&username=") +
-                            enc(user) + QStringLiteral("&password=") + enc(password),
-                        keyHeaders());
+    const Reply r =
+        get(QStringLiteral("/api/v1/pc/login?device_id=") + enc(sn) + QStringLiteral("&username=") +
+                enc(user) + QStringLiteral("&password=") + enc(password),
+            keyHeaders());
     if (r.status != 200) return {};
     return QJsonDocument::fromJson(r.body).object().value(QStringLiteral("token")).toString();
 }

@@ -21,15 +21,15 @@ class QNetworkAccessManager;
 class QProcess;
 
 class PanelSim {
-public:
+  public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     struct Reply {
-        int status = 0;          // 0 when no HTTP answer arrived
+        int status = 0; // 0 when no HTTP answer arrived
         QByteArray body;
         QByteArray contentType;
         qint64 elapsedMs = 0;
-        QString error;           // transport error text, empty on success
+        QString error; // transport error text, empty on success
         QByteArray header(const QByteArray& name) const;
         QList<QPair<QByteArray, QByteArray>> headers;
     };
@@ -45,15 +45,15 @@ public:
     void stop();
     bool isRunning() const;
 
-    QString baseUrl() const { return baseUrl_; }   // https://127.0.0.1:PORT
-    QString caFile() const { return caFile_; }     // the CA certificate to trust
-    QString apiKey() const { return apiKey_; }     // the X-Api-Key the simulator expects
+    QString baseUrl() const { return baseUrl_; } // https://127.0.0.1:PORT
+    QString caFile() const { return caFile_; }   // the CA certificate to trust
+    QString apiKey() const { return apiKey_; }   // the X-Api-Key the simulator expects
     // TLS settings that trust the simulator's CA, for a caller's own requests.
     QSslConfiguration sslConfiguration() const { return ssl_; }
 
     // Test controls. Each returns false (and warns) when the simulator did not accept it.
-    bool reset();                              // overrides, log and runtime state back to the start
-    bool override(const QJsonObject& rule);    // {path, action, status, delayMs, body, contentType, times}
+    bool reset();                           // overrides, log and runtime state back to the start
+    bool override(const QJsonObject& rule); // {path, action, status, delayMs, body, contentType, times}
     QJsonArray requests(const QString& path = {}); // recorded requests, oldest first
     bool addDevice(const QString& sn);
     bool setConflict(bool on);
@@ -72,7 +72,7 @@ public:
     Headers keyHeaders() const;
     Headers sessionHeaders(const QString& token) const;
 
-private:
+  private:
     Reply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
                const Headers& headers, int timeoutMs);
     bool control(const QString& what, const QJsonValue& body);

@@ -23,43 +23,69 @@ struct LiveGroup {
 
 const std::vector<LiveGroup>& liveGroups() {
     static const std::vector<LiveGroup> groups = {
-        {"1", "Generalistas", Theme::General,
+        {"1",
+         "Generalistas",
+         Theme::General,
          {"Lusa 1", "Lusa 2", "Lusa 3", "Tejo TV", "Canal Atlântico", "Sol Nascente TV", "Lusa Internacional",
           "Canal Mais", "Nova Era TV", "Horizonte 1", "Praça TV", "Canal Aberto"}},
-        {"2", "Notícias", Theme::News,
+        {"2",
+         "Notícias",
+         Theme::News,
          {"Notícias 24", "Lusa Notícias", "Info Portugal", "Canal Economia", "Atlântico Notícias", "Mundo 24",
           "Parlamento TV", "Agenda Global", "Boletim 24", "Voz da Cidade", "Rede Notícias", "Manchete TV"}},
-        {"3", "Desporto", Theme::Sport,
-         {"Arena Sport 1", "Arena Sport 2", "Arena Sport 3", "Arena Sport 4", "Arena Sport 5", "Arena Sport 6",
-          "Golo TV", "Golo TV 2", "Pista Motor", "Ténis Total", "Ringue TV", "Mar e Vela"}},
-        {"4", "Cinema e Séries", Theme::Cinema,
+        {"3",
+         "Desporto",
+         Theme::Sport,
+         {"Arena Sport 1", "Arena Sport 2", "Arena Sport 3", "Arena Sport 4", "Arena Sport 5",
+          "Arena Sport 6", "Golo TV", "Golo TV 2", "Pista Motor", "Ténis Total", "Ringue TV", "Mar e Vela"}},
+        {"4",
+         "Cinema e Séries",
+         Theme::Cinema,
          {"Cine Lusitano", "Cine Lusitano 2", "Sala Escura", "Grande Ecrã", "Série Mais", "Ecrã Clássico",
           "Fita TV", "Cine Ação", "Cine Comédia", "Drama Box", "Noites de Cinema", "Estreias TV"}},
-        {"5", "Infantil", Theme::Kids,
+        {"5",
+         "Infantil",
+         Theme::Kids,
          {"Lua Kids", "Pirilampo", "Bolinha TV", "Canal Pequenos", "Traquinas", "Baloiço", "Arco-Íris",
           "Lápis de Cor", "Mundo Júnior", "Carrossel", "Peões TV", "Fantoche"}},
-        {"6", "Documentários", Theme::Docs,
+        {"6",
+         "Documentários",
+         Theme::Docs,
          {"Planeta Vivo", "Descobrir", "História Viva", "Oceano TV", "Natureza Pura", "Ciência Hoje",
           "Viagens Lusas", "Terra Antiga", "Caminhos", "Explora", "Geografia TV", "Mundo Selvagem"}},
-        {"7", "Música", Theme::Music,
-         {"Ritmo TV", "Fado Vivo", "Pop Lusa", "Clássica TV", "Kizomba TV", "Rock Avenida", "Música Portuguesa",
-          "Jazz Ribeira", "Dance Mix", "Arraial TV", "Canções TV", "Palco Live"}},
-        {"8", "Entretenimento", Theme::Entertainment,
+        {"7",
+         "Música",
+         Theme::Music,
+         {"Ritmo TV", "Fado Vivo", "Pop Lusa", "Clássica TV", "Kizomba TV", "Rock Avenida",
+          "Música Portuguesa", "Jazz Ribeira", "Dance Mix", "Arraial TV", "Canções TV", "Palco Live"}},
+        {"8",
+         "Entretenimento",
+         Theme::Entertainment,
          {"Riso TV", "Concurso 24", "Novelas Lusas", "Canal Estrelas", "Sofá TV", "Plateia", "Bastidores",
           "Reality Mais", "Gargalhada", "Festa TV", "Show Time", "Canal Família"}},
-        {"9", "Regionais", Theme::Regional,
+        {"9",
+         "Regionais",
+         Theme::Regional,
          {"Minho TV", "Douro Canal", "Beira TV", "Alentejo TV", "Algarve TV", "Açores TV", "Madeira Canal",
           "Ribatejo TV", "Trás-os-Montes TV", "Oeste TV", "Serra da Estrela TV", "Lisboa Local"}},
-        {"10", "Internacionais", Theme::World,
+        {"10",
+         "Internacionais",
+         Theme::World,
          {"Euro Info", "Brasil Mais", "Angola Canal", "Cabo Verde TV", "Moçambique 1", "Galiza TV",
           "Euro Cultura", "Atlantic News", "Ibéria TV", "Lusofonia TV", "Timor Canal", "Mundo Latino"}},
-        {"11", "Estilo de Vida", Theme::Lifestyle,
+        {"11",
+         "Estilo de Vida",
+         Theme::Lifestyle,
          {"Cozinha Lusa", "Casa e Jardim", "Moda TV", "Saúde Mais", "Viajar", "Sabores", "Bem-Estar",
           "Motor Show", "Decor TV", "Pets TV", "Vinhos de Portugal", "Pesca e Caça"}},
-        {"12", "Rádios Portugal", Theme::Radio,
+        {"12",
+         "Rádios Portugal",
+         Theme::Radio,
          {"Rádio Encontro", "Rádio Lusitânia", "Rádio Tejo", "Rádio Douro", "Rádio Clássica", "Rádio Fado",
           "Rádio Mar", "Rádio Serra", "Rádio Jovem", "Rádio Notícias", "Rádio Sul", "Rádio Ilhas"}},
-        {"13", "Antena FM", Theme::Radio,
+        {"13",
+         "Antena FM",
+         Theme::Radio,
          {"Antena Pop FM", "Lusa FM", "Onda FM", "Mar Azul FM", "Ritmo FM", "Horizonte FM", "Planície FM",
           "Norte FM", "Centro FM", "Baía FM", "Estrela FM", "Farol FM"}},
     };
@@ -71,33 +97,38 @@ constexpr const char* kSharedStation = "Rádio Encontro";
 // A station the server sends without a logo.
 constexpr const char* kStationWithoutLogo = "Rádio Ilhas";
 
-const std::vector<std::string> kNounsM = {"Farol",   "Segredo",  "Caminho", "Regresso", "Silêncio", "Inverno",
-                                          "Labirinto", "Navio", "Jardim",  "Destino",  "Vento",    "Rio",
-                                          "Guardião", "Pacto",  "Relógio", "Espelho",  "Mapa",     "Eco"};
-const std::vector<std::string> kNounsF = {"Casa",     "Estrada",  "Ilha",     "Promessa", "Viagem", "Sombra",
-                                          "Noite",    "Carta",    "Fronteira", "Herança", "Memória", "Tempestade",
-                                          "Chave",    "Ponte",    "Janela",   "Canção"};
-const std::vector<std::string> kAdjM = {"Perdido", "Esquecido", "Último", "Proibido", "Eterno", "Secreto", "Distante"};
-const std::vector<std::string> kAdjF = {"Perdida", "Esquecida", "Última", "Proibida", "Eterna", "Secreta", "Distante"};
-const std::vector<std::string> kPlaces = {"Lisboa", "Sagres", "Alfama",   "Montemor", "Aveiro", "Tavira",
-                                          "Monsanto", "Évora", "Braga",   "Sintra",   "Nazaré", "Viana",
-                                          "Mértola", "Peniche", "Coimbra", "Marvão"};
-const std::vector<std::string> kFirst = {"Marta", "João",  "Inês",   "Rui",    "Beatriz", "Tiago", "Carolina",
-                                         "Miguel", "Sofia", "Duarte", "Leonor", "Afonso",  "Catarina", "Gonçalo",
-                                         "Teresa", "Vasco", "Helena", "Nuno"};
-const std::vector<std::string> kLast = {"Lobo",    "Vieira", "Sardinha", "Pestana", "Quintela", "Barros",
-                                        "Amaral",  "Serrão", "Carvalhal", "Fontes",  "Meireles", "Toscano",
-                                        "Valadares", "Brandão", "Cordeiro", "Nogueira"};
+const std::vector<std::string> kNounsM = {
+    "Farol",   "Segredo", "Caminho", "Regresso", "Silêncio", "Inverno", "Labirinto", "Navio", "Jardim",
+    "Destino", "Vento",   "Rio",     "Guardião", "Pacto",    "Relógio", "Espelho",   "Mapa",  "Eco"};
+const std::vector<std::string> kNounsF = {
+    "Casa",      "Estrada", "Ilha",    "Promessa",   "Viagem", "Sombra", "Noite",  "Carta",
+    "Fronteira", "Herança", "Memória", "Tempestade", "Chave",  "Ponte",  "Janela", "Canção"};
+const std::vector<std::string> kAdjM = {"Perdido", "Esquecido", "Último",  "Proibido",
+                                        "Eterno",  "Secreto",   "Distante"};
+const std::vector<std::string> kAdjF = {"Perdida", "Esquecida", "Última",  "Proibida",
+                                        "Eterna",  "Secreta",   "Distante"};
+const std::vector<std::string> kPlaces = {"Lisboa",   "Sagres",  "Alfama",  "Montemor", "Aveiro", "Tavira",
+                                          "Monsanto", "Évora",   "Braga",   "Sintra",   "Nazaré", "Viana",
+                                          "Mértola",  "Peniche", "Coimbra", "Marvão"};
+const std::vector<std::string> kFirst = {"Marta",    "João",    "Inês",   "Rui",    "Beatriz", "Tiago",
+                                         "Carolina", "Miguel",  "Sofia",  "Duarte", "Leonor",  "Afonso",
+                                         "Catarina", "Gonçalo", "Teresa", "Vasco",  "Helena",  "Nuno"};
+const std::vector<std::string> kLast = {"Lobo",      "Vieira",  "Sardinha",  "Pestana", "Quintela", "Barros",
+                                        "Amaral",    "Serrão",  "Carvalhal", "Fontes",  "Meireles", "Toscano",
+                                        "Valadares", "Brandão", "Cordeiro",  "Nogueira"};
 const std::vector<std::string> kEpisodeTitles = {
-    "O Início", "Regresso a Casa", "A Decisão", "Segredos", "Sem Saída", "A Visita", "Maré Alta",
-    "Ponto de Partida", "A Carta", "Última Chamada", "Contra o Tempo", "O Reencontro", "Noite Longa",
-    "Verdades", "A Escolha", "Desfecho"};
+    "O Início",    "Regresso a Casa",  "A Decisão", "Segredos",       "Sem Saída",      "A Visita",
+    "Maré Alta",   "Ponto de Partida", "A Carta",   "Última Chamada", "Contra o Tempo", "O Reencontro",
+    "Noite Longa", "Verdades",         "A Escolha", "Desfecho"};
 
-std::string personName(Rng& r) { return r.pick(kFirst) + " " + r.pick(kLast); }
+std::string personName(Rng& r) {
+    return r.pick(kFirst) + " " + r.pick(kLast);
+}
 
 std::string titleFrom(Rng& r) {
     switch (r.range(0, 9)) {
-    case 0: return "O " + r.pick(kNounsM) + " de " + r.pick(kPlaces);
+    case 0:
+        return "O " + r.pick(kNounsM) + " de " + r.pick(kPlaces);
     case 1: {
         // "Última" reads naturally only before the noun.
         const std::string noun = r.pick(kNounsF), adj = r.pick(kAdjF);
@@ -107,13 +138,20 @@ std::string titleFrom(Rng& r) {
         const std::string noun = r.pick(kNounsM), adj = r.pick(kAdjM);
         return adj == "Último" ? "O Último " + noun : "O " + noun + " " + adj;
     }
-    case 3: return "A " + r.pick(kNounsF) + " de " + r.pick(kPlaces);
-    case 4: return "Depois da " + r.pick(kNounsF);
-    case 5: return "Entre o " + r.pick(kNounsM) + " e a " + r.pick(kNounsF);
-    case 6: return "Operação " + r.pick(kPlaces);
-    case 7: return r.pick(kPlaces) + ", " + std::to_string(r.range(1940, 1999));
-    case 8: return "Noites de " + r.pick(kPlaces);
-    default: return "O " + r.pick(kNounsM) + " da " + r.pick(kNounsF);
+    case 3:
+        return "A " + r.pick(kNounsF) + " de " + r.pick(kPlaces);
+    case 4:
+        return "Depois da " + r.pick(kNounsF);
+    case 5:
+        return "Entre o " + r.pick(kNounsM) + " e a " + r.pick(kNounsF);
+    case 6:
+        return "Operação " + r.pick(kPlaces);
+    case 7:
+        return r.pick(kPlaces) + ", " + std::to_string(r.range(1940, 1999));
+    case 8:
+        return "Noites de " + r.pick(kPlaces);
+    default:
+        return "O " + r.pick(kNounsM) + " da " + r.pick(kNounsF);
     }
 }
 
@@ -123,7 +161,9 @@ std::string rating(int tenths) {
     return buf;
 }
 
-double rating5(int tenths) { return static_cast<double>(tenths) / 20.0; }
+double rating5(int tenths) {
+    return static_cast<double>(tenths) / 20.0;
+}
 
 std::string hms(int secs) {
     char buf[16];
@@ -140,14 +180,13 @@ std::string plotFor(Rng& r, const std::string& title) {
         "Numa pequena aldeia perto de {p}, {n} tenta salvar o negócio da família.",
         "{n} aceita um último trabalho em {p}, mas o plano não corre como previsto."};
     static const std::vector<std::string> closings = {
-        "Uma história sobre lealdade, perda e recomeços.",
-        "Entre o riso e a comoção, ninguém sai igual.",
-        "Cada escolha tem um preço, e o tempo está a acabar.",
-        "Uma viagem inesperada que muda tudo.",
+        "Uma história sobre lealdade, perda e recomeços.", "Entre o riso e a comoção, ninguém sai igual.",
+        "Cada escolha tem um preço, e o tempo está a acabar.", "Uma viagem inesperada que muda tudo.",
         "Baseado numa ideia original escrita para a televisão."};
     std::string s = r.pick(openings);
     const auto sub = [&](const std::string& key, const std::string& value) {
-        for (size_t pos; (pos = s.find(key)) != std::string::npos;) s.replace(pos, key.size(), value);
+        for (size_t pos; (pos = s.find(key)) != std::string::npos;)
+            s.replace(pos, key.size(), value);
     };
     sub("{p}", r.pick(kPlaces));
     sub("{n}", r.pick(kFirst));
@@ -199,10 +238,10 @@ void Catalogue::buildChannels() {
 }
 
 void Catalogue::buildMovies(int count) {
-    vodCategories = {{"101", "Ação"},          {"102", "Comédia"},       {"103", "Drama"},
-                     {"104", "Animação"},      {"105", "Documentários"}, {"106", "Terror"},
-                     {"107", "Romance"},       {"108", "Ficção Científica"}, {"109", "Cinema Português"},
-                     {"110", "Família"},       {"111", "Thriller"},      {"112", "Clássicos"}};
+    vodCategories = {{"101", "Ação"},     {"102", "Comédia"},           {"103", "Drama"},
+                     {"104", "Animação"}, {"105", "Documentários"},     {"106", "Terror"},
+                     {"107", "Romance"},  {"108", "Ficção Científica"}, {"109", "Cinema Português"},
+                     {"110", "Família"},  {"111", "Thriller"},          {"112", "Clássicos"}};
     movies.reserve(static_cast<size_t>(count));
     std::unordered_set<std::string> used;
     used.reserve(static_cast<size_t>(count) * 2);
@@ -240,11 +279,11 @@ void Catalogue::buildMovies(int count) {
 }
 
 void Catalogue::buildSeries() {
-    seriesCategories = {{"201", "Drama"},      {"202", "Comédia"},  {"203", "Policial"},
-                        {"204", "Infantil"},   {"205", "Documental"}, {"206", "Novelas"}};
-    static const std::vector<std::string> patterns = {"Crónicas de {p}", "A Família {l}", "Inspetora {l}",
-                                                      "Marés de {p}",    "Os {l}",        "Bairro {a}",
-                                                      "Turno da Noite em {p}", "Hotel {p}"};
+    seriesCategories = {{"201", "Drama"},    {"202", "Comédia"},    {"203", "Policial"},
+                        {"204", "Infantil"}, {"205", "Documental"}, {"206", "Novelas"}};
+    static const std::vector<std::string> patterns = {
+        "Crónicas de {p}", "A Família {l}", "Inspetora {l}",         "Marés de {p}",
+        "Os {l}",          "Bairro {a}",    "Turno da Noite em {p}", "Hotel {p}"};
     std::unordered_set<std::string> used;
     int episodeId = 700001;
     for (int i = 0; i < 42; ++i) {
@@ -255,11 +294,13 @@ void Catalogue::buildSeries() {
         do {
             name = r.pick(patterns);
             const auto sub = [&](const std::string& key, const std::string& value) {
-                for (size_t pos; (pos = name.find(key)) != std::string::npos;) name.replace(pos, key.size(), value);
+                for (size_t pos; (pos = name.find(key)) != std::string::npos;)
+                    name.replace(pos, key.size(), value);
             };
             sub("{p}", r.pick(kPlaces));
             sub("{l}", r.pick(kLast));
-            sub("{a}", r.pick(std::vector<std::string>{"Alto", "Esquecido", "Proibido", "Secreto", "Distante"}));
+            sub("{a}",
+                r.pick(std::vector<std::string>{"Alto", "Esquecido", "Proibido", "Secreto", "Distante"}));
         } while (!used.insert(name).second);
         s.name = name;
         s.categoryId = seriesCategories[static_cast<size_t>(i) % seriesCategories.size()].id;
@@ -267,11 +308,11 @@ void Catalogue::buildSeries() {
         s.year = static_cast<int>(r.range(2005, 2024));
         s.ratingTenths = static_cast<int>(r.range(55, 92));
 
-        // Series 7 is a one-off special (season 0 only); every fourth has specials after
+        // Series 7 is a one-off extra (season 0 only); every fourth has extras (season 0) after
         // its numbered seasons; series 11 uses the generic "Episode N" titles some servers send.
-        const bool onlySpecials = i == 7;
-        const bool withSpecials = !onlySpecials && i % 4 == 0;
-        const int seasons = onlySpecials ? 0 : static_cast<int>(r.range(1, 4));
+        const bool onlyExtras = i == 7;
+        const bool withExtras = !onlyExtras && i % 4 == 0;
+        const int seasons = onlyExtras ? 0 : static_cast<int>(r.range(1, 4));
         const int minutes = static_cast<int>(r.range(24, 55));
         const auto addEpisode = [&](int season, int number) {
             Episode e;
@@ -292,11 +333,13 @@ void Catalogue::buildSeries() {
         };
         for (int season = 1; season <= seasons; ++season) {
             const int count = static_cast<int>(r.range(4, 8));
-            for (int n = 1; n <= count; ++n) addEpisode(season, n);
+            for (int n = 1; n <= count; ++n)
+                addEpisode(season, n);
         }
-        if (onlySpecials || withSpecials) {
-            const int count = onlySpecials ? 3 : static_cast<int>(r.range(1, 2));
-            for (int n = 1; n <= count; ++n) addEpisode(0, n);
+        if (onlyExtras || withExtras) {
+            const int count = onlyExtras ? 3 : static_cast<int>(r.range(1, 2));
+            for (int n = 1; n <= count; ++n)
+                addEpisode(0, n);
         }
         for (size_t k = 0; k < s.episodes.size(); ++k)
             episodeIndex_[s.episodes[k].id] = {series.size(), k};
@@ -406,7 +449,8 @@ Json Catalogue::seriesItem(const Series& s, int num, const std::string& base) co
     j["cast"] = personName(r) + ", " + personName(r) + ", " + personName(r);
     j["director"] = personName(r);
     j["genre"] = seriesCategories[static_cast<size_t>(s.id - 5001) % seriesCategories.size()].name;
-    j["releaseDate"] = std::to_string(s.year) + "-0" + std::to_string(r.range(1, 9)) + "-1" + std::to_string(r.range(0, 9));
+    j["releaseDate"] =
+        std::to_string(s.year) + "-0" + std::to_string(r.range(1, 9)) + "-1" + std::to_string(r.range(0, 9));
     j["last_modified"] = std::to_string(s.lastModified);
     j["rating"] = rating(s.ratingTenths);
     j["rating_5based"] = rating5(s.ratingTenths);
@@ -415,8 +459,9 @@ Json Catalogue::seriesItem(const Series& s, int num, const std::string& base) co
     j["episode_run_time"] = std::to_string(s.episodes.empty() ? 0 : s.episodes.front().durationSecs / 60);
     j["category_id"] = s.categoryId;
     // The panel points a series entry at its first episode, so it is playable straight away.
-    j["tl_url"] = s.episodes.empty() ? std::string()
-                                     : base + "/media/episode/" + std::to_string(s.episodes.front().id) + ".mp4";
+    j["tl_url"] = s.episodes.empty()
+                      ? std::string()
+                      : base + "/media/episode/" + std::to_string(s.episodes.front().id) + ".mp4";
     return j;
 }
 
@@ -431,8 +476,8 @@ Json Catalogue::vodInfo(const Movie& m, const std::string& base) const {
     info["o_name"] = m.name;
     info["cover_big"] = base + "/img/poster/" + id + ".png";
     info["movie_image"] = base + "/img/poster/" + id + ".png";
-    const std::string date = std::to_string(m.year) + "-" + (r.chance(50) ? "0" : "1") + std::to_string(r.range(0, 2)) +
-                             "-" + std::to_string(r.range(10, 28));
+    const std::string date = std::to_string(m.year) + "-" + (r.chance(50) ? "0" : "1") +
+                             std::to_string(r.range(0, 2)) + "-" + std::to_string(r.range(10, 28));
     info["releasedate"] = date;
     info["episode_run_time"] = m.durationMin;
     info["youtube_trailer"] = fakeVideoId(static_cast<uint64_t>(m.id));
@@ -480,7 +525,7 @@ Json Catalogue::seriesInfo(const Series& s, const std::string& base) const {
     Json j;
     Json seasons = Json::array();
     Json episodes = Json::object();
-    // Servers list the seasons by number, so the specials (season 0) come first on the wire.
+    // Servers list the seasons by number, so season 0 (the extras) comes first on the wire.
     std::vector<const Episode*> order;
     for (const Episode& e : s.episodes)
         if (e.season == 0) order.push_back(&e);
@@ -506,7 +551,8 @@ Json Catalogue::seriesInfo(const Series& s, const std::string& base) const {
         const std::string eid = std::to_string(e.id);
         Json info;
         info["tmdb_id"] = 300000 + e.id;
-        info["releasedate"] = std::to_string(s.year + std::max(0, e.season - 1)) + "-10-0" + std::to_string(r.range(1, 9));
+        info["releasedate"] =
+            std::to_string(s.year + std::max(0, e.season - 1)) + "-10-0" + std::to_string(r.range(1, 9));
         info["plot"] = plotFor(r, s.name);
         // Durations come as seconds (sometimes as text) and as H:MM:SS; a few servers
         // send zero seconds and only the clock form.
@@ -529,7 +575,8 @@ Json Catalogue::seriesInfo(const Series& s, const std::string& base) const {
         ep["container_extension"] = "mp4";
         ep["info"] = std::move(info);
         ep["custom_sid"] = "";
-        ep["added"] = std::to_string(s.lastModified - (static_cast<int64_t>(s.episodes.size()) - e.number) * 604800);
+        ep["added"] =
+            std::to_string(s.lastModified - (static_cast<int64_t>(s.episodes.size()) - e.number) * 604800);
         ep["season"] = e.season;
         ep["direct_source"] = "";
         ep["tl_url"] = base + "/media/episode/" + eid + ".mp4";

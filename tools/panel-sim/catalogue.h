@@ -19,7 +19,20 @@ struct Category {
     std::string name;
 };
 
-enum class Theme { General, News, Sport, Cinema, Kids, Docs, Music, Entertainment, Regional, World, Lifestyle, Radio };
+enum class Theme {
+    General,
+    News,
+    Sport,
+    Cinema,
+    Kids,
+    Docs,
+    Music,
+    Entertainment,
+    Regional,
+    World,
+    Lifestyle,
+    Radio
+};
 
 struct Channel {
     int id = 0;
@@ -31,8 +44,8 @@ struct Channel {
     bool archive = false;
     bool hasLogo = true;
     int64_t added = 0;
-    int hue = 0;       // tint of its picture and logo, in degrees
-    int toneHz = 440;  // pitch of its sound
+    int hue = 0;      // tint of its picture and logo, in degrees
+    int toneHz = 440; // pitch of its sound
 };
 
 struct Movie {
@@ -42,7 +55,7 @@ struct Movie {
     int64_t added = 0;
     bool addedAsText = false; // some servers send numbers as numeric strings
     int year = 2000;
-    int ratingTenths = 70;    // 7.0
+    int ratingTenths = 70; // 7.0
     int durationMin = 100;
 };
 
@@ -61,11 +74,11 @@ struct Series {
     int64_t lastModified = 0;
     int year = 2015;
     int ratingTenths = 75;
-    std::vector<Episode> episodes; // ordered by season (specials last), then number
+    std::vector<Episode> episodes; // ordered by season (season 0 last), then number
 };
 
 class Catalogue {
-public:
+  public:
     // movieCount: how many movies to generate (the benchmark catalogue is much larger).
     explicit Catalogue(int movieCount);
 
@@ -92,7 +105,7 @@ public:
     // Names for the programme guide and the sports fixtures.
     std::string movieTitleFor(uint64_t seed) const;
 
-private:
+  private:
     std::unordered_map<int64_t, size_t> channelIndex_, movieIndex_, seriesIndex_;
     std::unordered_map<int64_t, std::pair<size_t, size_t>> episodeIndex_;
     void buildChannels();

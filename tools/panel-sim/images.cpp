@@ -14,10 +14,13 @@ namespace sim {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Draws text into a box, shrinking the font until it fits.
-void fitText(QPainter& p, const QRectF& box, const QString& text, int maxPx, int flags, int weight = QFont::Bold) {
+void fitText(QPainter& p, const QRectF& box, const QString& text, int maxPx, int flags,
+             int weight = QFont::Bold) {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setWeight(static_cast<QFont::Weight>(weight));
     for (int px = maxPx; px >= 8; --px) {

@@ -12,13 +12,13 @@
 namespace sim {
 
 class Images {
-public:
+  public:
     explicit Images(const Catalogue& cat) : cat_(cat) {}
 
     // kind: logo, poster, cover, backdrop, still, crest, brand. Null for an unknown picture.
     std::shared_ptr<const std::string> png(const std::string& kind, int64_t id);
 
-private:
+  private:
     std::shared_ptr<const std::string> draw(const std::string& kind, int64_t id);
 
     const Catalogue& cat_;

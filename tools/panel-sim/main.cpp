@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     sim::PanelServer server(options, tls->serverPem, tls->serverKey);
     if (!server.valid()) {
-        std::cerr << "panel_sim: the TLS certificate or key could not be loaded from " << options.cacheDir << std::endl;
+        std::cerr << "panel_sim: the TLS certificate or key could not be loaded from " << options.cacheDir
+                  << std::endl;
         return 1;
     }
     const int port = server.bind();
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s"
               << std::endl;
 
-    std::cout << "CA=" << tls->caPem << "\n" << "PORT=" << port << "\n" << "READY" << std::endl;
+    std::cout << "CA=" << tls->caPem << "\n"
+              << "PORT=" << port << "\n"
+              << "READY" << std::endl;
     return server.run() ? 0 : 1;
 }

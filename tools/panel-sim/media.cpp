@@ -9,8 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -52,7 +52,8 @@ void writePesTime(unsigned char* p, uint64_t t) {
 // Moves a transport stream segment into pass `pass` of its loop, in place: every PCR, PTS
 // and DTS gains the passes' duration, and every continuity counter the packets sent in the
 // passes before, so the stream reads as one continuous recording.
-void shiftToPass(std::string& data, int64_t pass, int64_t loopTicks, const std::map<int, int>& packetsPerPid) {
+void shiftToPass(std::string& data, int64_t pass, int64_t loopTicks,
+                 const std::map<int, int>& packetsPerPid) {
     const uint64_t add = static_cast<uint64_t>(pass) * static_cast<uint64_t>(loopTicks) % kTsWrap;
     if (pass == 0) return;
     for (size_t at = 0; at + 188 <= data.size(); at += 188) {
@@ -70,8 +71,8 @@ void shiftToPass(std::string& data, int64_t pass, int64_t loopTicks, const std::
             const size_t afLength = pkt[4];
             if (afLength >= 7 && (pkt[5] & 0x10)) {
                 unsigned char* pcr = pkt + 6;
-                uint64_t base = (uint64_t(pcr[0]) << 25) | (uint64_t(pcr[1]) << 17) | (uint64_t(pcr[2]) << 9) |
-                                (uint64_t(pcr[3]) << 1) | uint64_t(pcr[4] >> 7);
+                uint64_t base = (uint64_t(pcr[0]) << 25) | (uint64_t(pcr[1]) << 17) |
+                                (uint64_t(pcr[2]) << 9) | (uint64_t(pcr[3]) << 1) | uint64_t(pcr[4] >> 7);
                 base = (base + add) % kTsWrap;
                 pcr[0] = static_cast<unsigned char>(base >> 25);
                 pcr[1] = static_cast<unsigned char>(base >> 17);
@@ -118,7 +119,8 @@ std::optional<Media::Loop> Media::readLoop(const std::string& dir) {
     }
     if (loop.files.empty()) return std::nullopt;
     double total = 0;
-    for (double d : loop.durations) total += d;
+    for (double d : loop.durations)
+        total += d;
     loop.loopTicks = static_cast<int64_t>(std::llround(total * 90000));
     for (const std::string& file : loop.files) {
         std::ifstream ts(file, std::ios::binary);
@@ -149,28 +151,61 @@ Media::LoopPtr Media::makeLoop(const Channel& ch) {
     const std::string dur = std::to_string(kLoopSeconds);
     std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
     if (ch.radio) {
-        argv.insert(argv.end(),
-                    {"-f", "lavfi", "-i",
-                     "sine=frequency=" + std::to_string(ch.toneHz) + ":beep_factor=2:sample_rate=48000:duration=" + dur,
-                     "-c:a", "aac", "-b:a", "48k", "-ac", "1"});
+        argv.insert(argv.end(), {"-f", "lavfi", "-i",
+                                 "sine=frequency=" + std::to_string(ch.toneHz) +
+                                     ":beep_factor=2:sample_rate=48000:duration=" + dur,
+                                 "-c:a", "aac", "-b:a", "48k", "-ac", "1"});
     } else {
         // Each channel gets its own tint, its own tone and its name across the picture.
         const std::string vf = "hue=h=" + std::to_string(ch.hue) +
                                ",drawbox=x=0:y=(ih-64)/2:w=iw:h=64:color=black@0.6:t=fill"
-                               ",drawtext=fontfile=" + std::string(kFont) +
+                               ",drawtext=fontfile=" +
+                               std::string(kFont) +
                                ":textfile=name.txt:fontcolor=white:fontsize=30:x=(w-tw)/2:y=(h-th)/2";
         argv.insert(argv.end(),
-                    {"-f", "lavfi", "-i", "testsrc2=size=426x240:rate=15:duration=" + dur, "-f", "lavfi", "-i",
-                     "sine=frequency=" + std::to_string(ch.toneHz) + ":sample_rate=48000:duration=" + dur, "-vf", vf,
-                     "-c:v", "libx264", "-preset", "ultrafast", "-profile:v", "baseline", "-pix_fmt", "yuv420p",
-                     "-g", "60", "-keyint_min", "60", "-sc_threshold", "0", "-b:v", "250k", "-maxrate", "300k",
-                     "-bufsize", "600k", "-c:a", "aac", "-b:a", "64k", "-ac", "1"});
+                    {"-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc2=size=426x240:rate=15:duration=" + dur,
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=" + std::to_string(ch.toneHz) + ":sample_rate=48000:duration=" + dur,
+                     "-vf",
+                     vf,
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-profile:v",
+                     "baseline",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-g",
+                     "60",
+                     "-keyint_min",
+                     "60",
+                     "-sc_threshold",
+                     "0",
+                     "-b:v",
+                     "250k",
+                     "-maxrate",
+                     "300k",
+                     "-bufsize",
+                     "600k",
+                     "-c:a",
+                     "aac",
+                     "-b:a",
+                     "64k",
+                     "-ac",
+                     "1"});
     }
     argv.insert(argv.end(), {"-f", "hls", "-hls_time", std::to_string(kSegmentSeconds), "-hls_list_size", "0",
                              "-hls_segment_filename", "seg%d.ts", "loop.m3u8"});
     const std::string log = (work / "ffmpeg.log").string();
     if (runProgram(argv, work.string(), log) != 0 || !readLoop(work.string())) {
-        std::cerr << "panel_sim: making the stream of channel " << ch.id << " failed, see " << log << std::endl;
+        std::cerr << "panel_sim: making the stream of channel " << ch.id << " failed, see " << log
+                  << std::endl;
         return nullptr;
     }
     fs::rename(work, dir, ec);
@@ -178,7 +213,8 @@ Media::LoopPtr Media::makeLoop(const Channel& ch) {
         fs::remove_all(work, ec);
         if (!fs::exists(dir / "loop.m3u8")) return nullptr;
     }
-    std::cerr << "panel_sim: made the stream of channel " << ch.id << " in " << seconds(started) << " s" << std::endl;
+    std::cerr << "panel_sim: made the stream of channel " << ch.id << " in " << seconds(started) << " s"
+              << std::endl;
     auto loop = readLoop(dir.string());
     return loop ? std::make_shared<const Loop>(std::move(*loop)) : nullptr;
 }
@@ -217,11 +253,13 @@ std::string Media::livePlaylist(const Channel& ch, int64_t nowMs) {
     const int64_t current = nowMs / (kSegmentSeconds * 1000);
     const int64_t first = std::max<int64_t>(0, current - kWindow + 1);
     double target = kSegmentSeconds;
-    for (double d : loop->durations) target = std::max(target, std::ceil(d));
+    for (double d : loop->durations)
+        target = std::max(target, std::ceil(d));
 
     std::ostringstream out;
     out << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" << static_cast<int>(target) << "\n"
-        << "#EXT-X-MEDIA-SEQUENCE:" << first << "\n"
+        << "#EXT-X-MEDIA-SEQUENCE:" << first
+        << "\n"
         // Discontinuities that have already left the window, one per pass through the loop.
         << "#EXT-X-DISCONTINUITY-SEQUENCE:" << (first > 0 ? (first - 1) / n : 0) << "\n";
     out.setf(std::ios::fixed);
@@ -229,7 +267,8 @@ std::string Media::livePlaylist(const Channel& ch, int64_t nowMs) {
     for (int64_t seq = first; seq <= current; ++seq) {
         // The loop starts again here: timestamps jump back, so players must reset.
         if (seq > 0 && seq % n == 0) out << "#EXT-X-DISCONTINUITY\n";
-        out << "#EXTINF:" << loop->durations[static_cast<size_t>(seq % n)] << ",\n" << ch.id << "/" << seq << ".ts\n";
+        out << "#EXTINF:" << loop->durations[static_cast<size_t>(seq % n)] << ",\n"
+            << ch.id << "/" << seq << ".ts\n";
     }
     return out.str();
 }
@@ -284,14 +323,46 @@ std::string Media::vodFile() {
             // The running clock in the title shows at a glance that seeking and resuming work.
             { std::ofstream(work / "title.txt") << "Teluma · vídeo de demonstração\n%{pts:hms}"; }
             const std::vector<std::string> argv = {
-                "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                "testsrc2=size=320x180:rate=15:duration=180", "-f", "lavfi", "-i",
-                "sine=frequency=330:beep_factor=3:sample_rate=48000:duration=180", "-vf",
-                "drawbox=x=0:y=ih-56:w=iw:h=56:color=black@0.6:t=fill,drawtext=fontfile=" + std::string(kFont) +
-                    ":textfile=title.txt:fontcolor=white:fontsize=16:x=(w-tw)/2:y=h-50",
-                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "30", "-b:v", "200k",
-                "-maxrate", "250k", "-bufsize", "500k", "-c:a", "aac", "-b:a", "48k", "-ac", "1", "-movflags",
-                "+faststart", "feature.mp4"};
+                "ffmpeg",
+                "-hide_banner",
+                "-loglevel",
+                "error",
+                "-nostdin",
+                "-y",
+                "-f",
+                "lavfi",
+                "-i",
+                "testsrc2=size=320x180:rate=15:duration=180",
+                "-f",
+                "lavfi",
+                "-i",
+                "sine=frequency=330:beep_factor=3:sample_rate=48000:duration=180",
+                "-vf",
+                "drawbox=x=0:y=ih-56:w=iw:h=56:color=black@0.6:t=fill,drawtext=fontfile=" +
+                    std::string(kFont) + ":textfile=title.txt:fontcolor=white:fontsize=16:x=(w-tw)/2:y=h-50",
+                "-c:v",
+                "libx264",
+                "-preset",
+                "ultrafast",
+                "-pix_fmt",
+                "yuv420p",
+                "-g",
+                "30",
+                "-b:v",
+                "200k",
+                "-maxrate",
+                "250k",
+                "-bufsize",
+                "500k",
+                "-c:a",
+                "aac",
+                "-b:a",
+                "48k",
+                "-ac",
+                "1",
+                "-movflags",
+                "+faststart",
+                "feature.mp4"};
             const std::string log = (work / "ffmpeg.log").string();
             if (runProgram(argv, work.string(), log) == 0) {
                 fs::rename(work / "feature.mp4", file, ec);

@@ -15,7 +15,7 @@
 namespace sim {
 
 class Media {
-public:
+  public:
     explicit Media(std::string cacheDir);
 
     // The live playlist of a channel or station at the given time, "" when its media
@@ -33,12 +33,12 @@ public:
     static constexpr int kSegmentSeconds = 4;
     static constexpr int kWindow = 4;
 
-private:
+  private:
     struct Loop {
         std::string dir;
         std::vector<std::string> files;
         std::vector<double> durations;
-        int64_t loopTicks = 0; // length of one pass in 90 kHz clock ticks
+        int64_t loopTicks = 0;            // length of one pass in 90 kHz clock ticks
         std::map<int, int> packetsPerPid; // payload packets of each stream in one pass
     };
     using LoopPtr = std::shared_ptr<const Loop>;

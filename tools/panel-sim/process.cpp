@@ -31,7 +31,8 @@ int runProgram(const std::vector<std::string>& argv, const std::string& workDir,
     if (exe.empty()) return -1;
 
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;

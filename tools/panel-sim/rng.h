@@ -8,7 +8,7 @@
 #include <vector>
 
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed) {}
 
     uint64_t next() {
@@ -30,14 +30,15 @@ public:
         return v[static_cast<size_t>(range(0, static_cast<int64_t>(v.size()) - 1))];
     }
 
-private:
+  private:
     uint64_t state_;
 };
 
 // Mixes several integers into one seed, so that each (channel, day) pair or similar gets
 // its own independent sequence.
 inline uint64_t seedOf(uint64_t a, uint64_t b = 0, uint64_t c = 0) {
-    Rng r(a * 0x100000001B3ull ^ (b + 0x9E3779B9ull) * 0xC2B2AE3D27D4EB4Full ^ (c + 7) * 0x165667B19E3779F9ull);
+    Rng r(a * 0x100000001B3ull ^ (b + 0x9E3779B9ull) * 0xC2B2AE3D27D4EB4Full ^
+          (c + 7) * 0x165667B19E3779F9ull);
     r.next();
     return r.next();
 }

@@ -36,16 +36,22 @@ const char* accountName(const std::string& user) {
     return "Família Demo";
 }
 
-int64_t nowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t nowSeconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 int64_t nowMillis() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-Json error(const std::string& text) { return Json{{"error", text}}; }
+Json error(const std::string& text) {
+    return Json{{"error", text}};
+}
 
 std::optional<Json> parseObject(const std::string& body) {
     Json j = Json::parse(body, nullptr, false);
@@ -56,7 +62,8 @@ std::optional<Json> parseObject(const std::string& body) {
 // The voucher the panel hands a device for the VPN allocation service.
 std::string voucherFor(const std::string& sn) {
     std::string v = "TLV-" + hexOf(sha256("voucher|" + sn)).substr(0, 8);
-    for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : v)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return v;
 }
 
@@ -101,8 +108,8 @@ bool isLoopback(const std::string& addr) {
 } // namespace
 
 PanelServer::PanelServer(Options options, const std::string& certFile, const std::string& keyFile)
-    : options_(std::move(options)), catalogue_(options_.movies), media_(options_.cacheDir), images_(catalogue_),
-      server_(certFile.c_str(), keyFile.c_str()) {
+    : options_(std::move(options)), catalogue_(options_.movies), media_(options_.cacheDir),
+      images_(catalogue_), server_(certFile.c_str(), keyFile.c_str()) {
     // Streams keep connections open, and tests hold requests back on purpose: plenty of workers.
     server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_.set_keep_alive_max_count(1000);
@@ -116,13 +123,15 @@ PanelServer::PanelServer(Options options, const std::string& certFile, const std
 }
 
 int PanelServer::bind() {
-    const int port = options_.port == 0 ? server_.bind_to_any_port("127.0.0.1")
-                                        : (server_.bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
+    const int port = options_.port == 0
+                         ? server_.bind_to_any_port("127.0.0.1")
+                         : (server_.bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
     if (port <= 0) return -1;
     base_ = "https://127.0.0.1:" + std::to_string(port);
 
     StartState start;
-    for (const std::string& sn : options_.knownDevices) start.knownDevices[sn] = "demo";
+    for (const std::string& sn : options_.knownDevices)
+        start.knownDevices[sn] = "demo";
     start.acceptAnyDevice = options_.acceptAnyDevice;
     start.brand = Json{{"name", "Teluma Demo"},
                        {"accent", "#4CC2FF"},
@@ -135,11 +144,14 @@ int PanelServer::bind() {
 }
 
 void PanelServer::prepare() {
-    for (const char* key : {"live:*", "vod:*", "series:*"}) catalogueBody(key);
+    for (const char* key : {"live:*", "vod:*", "series:*"})
+        catalogueBody(key);
     media_.prepareInBackground();
 }
 
-bool PanelServer::run() { return server_.listen_after_bind(); }
+bool PanelServer::run() {
+    return server_.listen_after_bind();
+}
 
 void PanelServer::sendJson(Res& res, int status, const Json& body) {
     res.status = status;
@@ -148,12 +160,12 @@ void PanelServer::sendJson(Res& res, int status, const Json& body) {
 
 void PanelServer::sendShared(Res& res, std::shared_ptr<const std::string> body, const char* contentType) {
     const size_t size = body->size();
-    res.set_content_provider(size, contentType,
-                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 if (offset < body->size())
-                                     sink.write(body->data() + offset, std::min(length, body->size() - offset));
-                                 return true;
-                             });
+    res.set_content_provider(
+        size, contentType, [body](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset < body->size())
+                sink.write(body->data() + offset, std::min(length, body->size() - offset));
+            return true;
+        });
 }
 
 void PanelServer::dispatch(const Req& req, Res& res) {
@@ -167,13 +179,16 @@ void PanelServer::dispatch(const Req& req, Res& res) {
     if (const size_t q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
     for (const auto& [name, value] : req.headers) {
         // The server library adds the peer's address as pseudo headers; they were never sent.
-        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            continue;
         r.headers.emplace_back(toLower(name), value);
     }
     r.body = req.body;
     state_->record(std::move(r));
 
-    const std::optional<Override> o = state_->takeOverride(req.path, req.get_param_value("action"));
+    const size_t queryStart = req.target.find('?');
+    const std::string rawQuery = queryStart == std::string::npos ? std::string() : req.target.substr(queryStart + 1);
+    const std::optional<Override> o = state_->takeOverride(req.path, req.get_param_value("action"), rawQuery);
     if (o && o->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o->delayMs));
     if (o && o->body) {
         res.status = o->status.value_or(200);
@@ -218,7 +233,8 @@ void PanelServer::admin(const Req& req, Res& res) {
     if (body.is_discarded()) return sendJson(res, 400, error("JSON inválido"));
 
     if (what == "brand") {
-        if (!body.is_object() && !body.is_null()) return sendJson(res, 400, error("esperava um objeto ou null"));
+        if (!body.is_object() && !body.is_null())
+            return sendJson(res, 400, error("esperava um objeto ou null"));
         state_->setBrand(body);
         return sendJson(res, 200, ok);
     }
@@ -227,8 +243,12 @@ void PanelServer::admin(const Req& req, Res& res) {
     if (what == "override") {
         Override o;
         if (body.contains("path") && body["path"].is_string()) o.path = body["path"].get<std::string>();
-        if (body.contains("action") && body["action"].is_string()) o.action = body["action"].get<std::string>();
-        if (body.contains("status") && body["status"].is_number_integer()) o.status = body["status"].get<int>();
+        if (body.contains("action") && body["action"].is_string())
+            o.action = body["action"].get<std::string>();
+        if (body.contains("query") && body["query"].is_string())
+            o.query = body["query"].get<std::string>();
+        if (body.contains("status") && body["status"].is_number_integer())
+            o.status = body["status"].get<int>();
         if (body.contains("delayMs") && body["delayMs"].is_number()) o.delayMs = body["delayMs"].get<int>();
         if (body.contains("body")) {
             const Json& b = body["body"];
@@ -243,7 +263,8 @@ void PanelServer::admin(const Req& req, Res& res) {
     if (what == "device") {
         if (!body.contains("sn") || !body["sn"].is_string() || body["sn"].get<std::string>().empty())
             return sendJson(res, 400, error("falta sn"));
-        const std::string user = body.contains("user") && body["user"].is_string() ? body["user"].get<std::string>() : "demo";
+        const std::string user =
+            body.contains("user") && body["user"].is_string() ? body["user"].get<std::string>() : "demo";
         state_->addDevice(body["sn"].get<std::string>(), user);
         return sendJson(res, 200, ok);
     }
@@ -266,7 +287,8 @@ void PanelServer::admin(const Req& req, Res& res) {
 
 std::string PanelServer::tokenFor(const std::string& user, const std::string& sn) const {
     const std::string payload = user + "|" + sn;
-    return base64UrlNoPad(payload) + "." + hexOf(hmacSha256("panel-sim|" + options_.apiKey, payload)).substr(0, 32);
+    return base64UrlNoPad(payload) + "." +
+           hexOf(hmacSha256("panel-sim|" + options_.apiKey, payload)).substr(0, 32);
 }
 
 std::optional<std::string> PanelServer::sessionUser(const Req& req) const {
@@ -288,9 +310,13 @@ Json PanelServer::helloReply(const std::string& sn, const std::string& user) {
     j["token"] = tokenFor(user, sn);
     j["name"] = accountName(user);
     if (Json brand = state_->brand(); !brand.is_null()) j["brand"] = std::move(brand);
-    Json vpn{{"active", false}, {"voucher", voucherFor(sn)}, {"expires", "2027-12-31T23:59:59Z"}, {"mode", "auto"}};
+    Json vpn{{"active", false},
+             {"voucher", voucherFor(sn)},
+             {"expires", "2027-12-31T23:59:59Z"},
+             {"mode", "auto"}};
     const Json overrides = state_->vpn();
-    for (const auto& [k, v] : overrides.items()) vpn[k] = v;
+    for (const auto& [k, v] : overrides.items())
+        vpn[k] = v;
     j["vpn"] = std::move(vpn);
     return j;
 }
@@ -308,13 +334,16 @@ void PanelServer::api(const Req& req, Res& res) {
         const std::string voucher = req.get_param_value("voucher");
         if (sn.empty() || voucher.empty()) return sendJson(res, 400, error("faltam device_id e voucher"));
         const Json vpn = state_->vpn();
-        const std::string expected =
-            vpn.contains("voucher") && vpn["voucher"].is_string() ? vpn["voucher"].get<std::string>() : voucherFor(sn);
+        const std::string expected = vpn.contains("voucher") && vpn["voucher"].is_string()
+                                         ? vpn["voucher"].get<std::string>()
+                                         : voucherFor(sn);
         if (voucher != expected) return sendJson(res, 403, error("voucher inválido"));
-        return sendJson(res, 200, Json{{"peer_conf", wireguardConf(sn)}, {"expires", "2027-12-31T23:59:59Z"}});
+        return sendJson(res, 200,
+                        Json{{"peer_conf", wireguardConf(sn)}, {"expires", "2027-12-31T23:59:59Z"}});
     }
 
-    if (req.get_header_value("X-Api-Key") != options_.apiKey) return sendJson(res, 401, error("chave de API inválida"));
+    if (req.get_header_value("X-Api-Key") != options_.apiKey)
+        return sendJson(res, 401, error("chave de API inválida"));
 
     if (route == "/pc/hello") {
         if (!get) return sendJson(res, 405, error("método não suportado"));
@@ -403,8 +432,9 @@ void PanelServer::api(const Req& req, Res& res) {
         if (!body || !body->contains("id") || !(*body)["id"].is_string() || !body->contains("positionMs") ||
             !(*body)["positionMs"].is_number())
             return sendJson(res, 400, error("posição inválida"));
-        state_->storeResume(*user, (*body)["id"].get<std::string>(),
-                            Json{{"positionMs", (*body)["positionMs"]}, {"durationMs", body->value("durationMs", Json(0))}});
+        state_->storeResume(
+            *user, (*body)["id"].get<std::string>(),
+            Json{{"positionMs", (*body)["positionMs"]}, {"durationMs", body->value("durationMs", Json(0))}});
         return sendJson(res, 200, Json{{"ok", true}});
     }
     if (route == "/stream") {
@@ -425,10 +455,11 @@ void PanelServer::api(const Req& req, Res& res) {
         tm.tm_hour = std::stoi(m[4]);
         tm.tm_min = std::stoi(m[5]);
         tm.tm_isdst = -1;
-        if (static_cast<int64_t>(mktime(&tm)) > nowSeconds()) return sendJson(res, 404, error("ainda não emitido"));
+        if (static_cast<int64_t>(mktime(&tm)) > nowSeconds())
+            return sendJson(res, 404, error("ainda não emitido"));
         return sendJson(res, 200,
-                        Json{{"url", base_ + "/media/timeshift/" + std::to_string(ch->id) + ".mp4?start=" + start +
-                                         "&duration=" + std::to_string(minutes)}});
+                        Json{{"url", base_ + "/media/timeshift/" + std::to_string(ch->id) +
+                                         ".mp4?start=" + start + "&duration=" + std::to_string(minutes)}});
     }
     sendJson(res, 404, error("não encontrado"));
 }
@@ -439,15 +470,19 @@ void PanelServer::xt(const Req& req, Res& res, const std::string& user) {
     const std::string category = req.has_param("category_id") ? req.get_param_value("category_id") : "*";
     const auto categories = [&](const std::vector<Category>& list) {
         Json out = Json::array();
-        for (const Category& c : list) out.push_back(Json{{"category_id", c.id}, {"category_name", c.name}, {"parent_id", 0}});
+        for (const Category& c : list)
+            out.push_back(Json{{"category_id", c.id}, {"category_name", c.name}, {"parent_id", 0}});
         sendJson(res, 200, out);
     };
     if (action == "get_live_categories") return categories(catalogue_.liveCategories);
     if (action == "get_vod_categories") return categories(catalogue_.vodCategories);
     if (action == "get_series_categories") return categories(catalogue_.seriesCategories);
-    if (action == "get_live_streams") return sendShared(res, catalogueBody("live:" + category), "application/json; charset=utf-8");
-    if (action == "get_vod_streams") return sendShared(res, catalogueBody("vod:" + category), "application/json; charset=utf-8");
-    if (action == "get_series") return sendShared(res, catalogueBody("series:" + category), "application/json; charset=utf-8");
+    if (action == "get_live_streams")
+        return sendShared(res, catalogueBody("live:" + category), "application/json; charset=utf-8");
+    if (action == "get_vod_streams")
+        return sendShared(res, catalogueBody("vod:" + category), "application/json; charset=utf-8");
+    if (action == "get_series")
+        return sendShared(res, catalogueBody("series:" + category), "application/json; charset=utf-8");
     if (action == "get_vod_info") {
         if (const Movie* m = catalogue_.movie(parseId(req.get_param_value("vod_id"))))
             return sendJson(res, 200, catalogue_.vodInfo(*m, base_));
@@ -456,15 +491,19 @@ void PanelServer::xt(const Req& req, Res& res, const std::string& user) {
     if (action == "get_series_info") {
         if (const Series* s = catalogue_.seriesById(parseId(req.get_param_value("series_id"))))
             return sendJson(res, 200, catalogue_.seriesInfo(*s, base_));
-        return sendJson(res, 200, Json{{"seasons", Json::array()}, {"info", Json::array()}, {"episodes", Json::array()}});
+        return sendJson(
+            res, 200, Json{{"seasons", Json::array()}, {"info", Json::array()}, {"episodes", Json::array()}});
     }
     if (action == "get_short_epg" || action == "get_simple_data_table") {
         const Channel* ch = catalogue_.channel(parseId(req.get_param_value("stream_id")));
         if (!ch) return sendJson(res, 200, Json{{"epg_listings", Json::array()}});
-        if (action == "get_simple_data_table") return sendJson(res, 200, dataTable(catalogue_, *ch, nowSeconds()));
+        if (action == "get_simple_data_table")
+            return sendJson(res, 200, dataTable(catalogue_, *ch, nowSeconds()));
         int64_t limit = parseId(req.get_param_value("limit"));
         if (limit <= 0) limit = 4;
-        return sendJson(res, 200, shortEpg(catalogue_, *ch, nowSeconds(), static_cast<int>(std::min<int64_t>(limit, 50))));
+        return sendJson(
+            res, 200,
+            shortEpg(catalogue_, *ch, nowSeconds(), static_cast<int>(std::min<int64_t>(limit, 50))));
     }
     sendJson(res, 400, error("ação desconhecida"));
 }
@@ -484,9 +523,11 @@ std::shared_ptr<const std::string> PanelServer::catalogueBody(const std::string&
     };
     if (kind == "live") {
         if (all) {
-            for (const Channel& c : catalogue_.channels) add(catalogue_.liveStream(c, base_));
+            for (const Channel& c : catalogue_.channels)
+                add(catalogue_.liveStream(c, base_));
         } else {
-            for (const Channel* c : catalogue_.channelsIn(category)) add(catalogue_.liveStream(*c, base_));
+            for (const Channel* c : catalogue_.channelsIn(category))
+                add(catalogue_.liveStream(*c, base_));
         }
     } else if (kind == "vod") {
         out.reserve(all ? catalogue_.movies.size() * 420 : 0);
@@ -580,7 +621,8 @@ std::shared_ptr<const std::string> PanelServer::installer() {
         Rng r(4242);
         for (size_t i = 0; i < bytes.size(); i += 8) {
             const uint64_t v = r.next();
-            for (size_t k = 0; k < 8 && i + k < bytes.size(); ++k) bytes[i + k] = static_cast<char>(v >> (8 * k));
+            for (size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
+                bytes[i + k] = static_cast<char>(v >> (8 * k));
         }
         bytes[0] = 'M';
         bytes[1] = 'Z';

@@ -24,7 +24,7 @@ struct Options {
 };
 
 class PanelServer {
-public:
+  public:
     PanelServer(Options options, const std::string& certFile, const std::string& keyFile);
 
     bool valid() const { return server_.is_valid(); }
@@ -35,7 +35,7 @@ public:
     // Serves until the process ends.
     bool run();
 
-private:
+  private:
     using Req = httplib::Request;
     using Res = httplib::Response;
 

@@ -7,12 +7,18 @@ namespace sim {
 
 const std::vector<Team>& teams() {
     static const std::vector<Team> t = {
-        {"Atlético do Tejo", "Tejo", 0},          {"Sporting de Vale Verde", "Vale Verde", 130},
-        {"FC Serra Alta", "Serra Alta", 210},     {"União Ribeirinha", "Ribeirinha", 35},
-        {"Clube Naval Atlântico", "Naval", 195},  {"Desportivo de Montemor", "Montemor", 280},
-        {"Académico do Mondego", "Mondego", 0},   {"Estrela do Sul", "Estrela", 55},
-        {"Juventude de Sagres", "Sagres", 160},   {"Recreativo da Nazaré", "Nazaré", 240},
-        {"Olímpico de Braga Norte", "Braga Norte", 320}, {"Marítimo das Ilhas", "Ilhas", 100},
+        {"Atlético do Tejo", "Tejo", 0},
+        {"Sporting de Vale Verde", "Vale Verde", 130},
+        {"FC Serra Alta", "Serra Alta", 210},
+        {"União Ribeirinha", "Ribeirinha", 35},
+        {"Clube Naval Atlântico", "Naval", 195},
+        {"Desportivo de Montemor", "Montemor", 280},
+        {"Académico do Mondego", "Mondego", 0},
+        {"Estrela do Sul", "Estrela", 55},
+        {"Juventude de Sagres", "Sagres", 160},
+        {"Recreativo da Nazaré", "Nazaré", 240},
+        {"Olímpico de Braga Norte", "Braga Norte", 320},
+        {"Marítimo das Ilhas", "Ilhas", 100},
     };
     return t;
 }
@@ -28,21 +34,15 @@ Json sportsReply(const Catalogue& cat, int64_t now, const std::string& base) {
         bool noMinute;
     };
     static const std::vector<Fixture> fixtures = {
-        {-37, "IN_PLAY", "Liga Lusa", false},
-        {-71, "IN_PLAY", "Liga Lusa", false},
-        {-50, "HALFTIME", "Taça Atlântica", true},
-        {-20, "LIVE", "Taça Atlântica", true},
-        {45, "TIMED", "Liga Lusa", false},
-        {150, "SCHEDULED", "Liga Lusa", false},
-        {60 * 26, "TIMED", "Taça Atlântica", false},
-        {60 * 50, "SCHEDULED", "Supertaça Ibérica", false},
-        {-180, "FINISHED", "Liga Lusa", false},
-        {-240, "ft", "Liga Lusa", false},
-        {-60 * 22, "AET", "Taça Atlântica", false},
-        {-60 * 26, "PEN", "Supertaça Ibérica", false},
+        {-37, "IN_PLAY", "Liga Lusa", false},        {-71, "IN_PLAY", "Liga Lusa", false},
+        {-50, "HALFTIME", "Taça Atlântica", true},   {-20, "LIVE", "Taça Atlântica", true},
+        {45, "TIMED", "Liga Lusa", false},           {150, "SCHEDULED", "Liga Lusa", false},
+        {60 * 26, "TIMED", "Taça Atlântica", false}, {60 * 50, "SCHEDULED", "Supertaça Ibérica", false},
+        {-180, "FINISHED", "Liga Lusa", false},      {-240, "ft", "Liga Lusa", false},
+        {-60 * 22, "AET", "Taça Atlântica", false},  {-60 * 26, "PEN", "Supertaça Ibérica", false},
     };
     static const std::vector<std::string> channels = {"Arena Sport 1", "Arena Sport 2", "Arena Sport 3",
-                                                      "Golo TV", "Golo TV 2", "Lusa 1"};
+                                                      "Golo TV",       "Golo TV 2",     "Lusa 1"};
     const auto& t = teams();
     Rng r(seedOf(static_cast<uint64_t>(localDayNumber(now)), 11, 0));
     Json jogos = Json::array();
@@ -75,7 +75,8 @@ Json sportsReply(const Catalogue& cat, int64_t now, const std::string& base) {
             m["score"] = Json{{"h", nullptr}, {"a", nullptr}};
         Json chs = Json::array();
         const int64_t count = r.range(0, 2);
-        for (int64_t k = 0; k < count; ++k) chs.push_back(channels[(i + static_cast<size_t>(k) * 2) % channels.size()]);
+        for (int64_t k = 0; k < count; ++k)
+            chs.push_back(channels[(i + static_cast<size_t>(k) * 2) % channels.size()]);
         m["chs"] = std::move(chs);
         jogos.push_back(std::move(m));
     }

@@ -31,12 +31,14 @@ void State::addOverride(Override o) {
     overrides_.push_back(std::move(o));
 }
 
-std::optional<Override> State::takeOverride(const std::string& path, const std::string& action) {
+std::optional<Override> State::takeOverride(const std::string& path, const std::string& action,
+                                           const std::string& rawQuery) {
     std::lock_guard lock(mutex_);
     for (auto it = overrides_.rbegin(); it != overrides_.rend(); ++it) {
         if (it->times == 0) continue;
         if (it->path && *it->path != path) continue;
         if (it->action && *it->action != action) continue;
+        if (it->query && rawQuery.find(*it->query) == std::string::npos) continue;
         if (it->times > 0) --it->times;
         return *it;
     }
@@ -95,7 +97,8 @@ Json State::brand() {
 
 void State::setVpn(const Json& vpn) {
     std::lock_guard lock(mutex_);
-    for (const auto& [k, v] : vpn.items()) vpn_[k] = v;
+    for (const auto& [k, v] : vpn.items())
+        vpn_[k] = v;
 }
 
 Json State::vpn() {
@@ -105,7 +108,8 @@ Json State::vpn() {
 
 void State::setUpdate(const Json& update) {
     std::lock_guard lock(mutex_);
-    for (const auto& [k, v] : update.items()) update_[k] = v;
+    for (const auto& [k, v] : update.items())
+        update_[k] = v;
 }
 
 Json State::update() {

@@ -16,6 +16,7 @@ namespace sim {
 struct Override {
     std::optional<std::string> path;   // absent: every path
     std::optional<std::string> action; // absent: any query
+    std::optional<std::string> query;  // absent: any query; else a piece the raw query must contain
     std::optional<int> status;
     int delayMs = 0;
     std::optional<std::string> body;
@@ -37,7 +38,7 @@ struct StartState {
 };
 
 class State {
-public:
+  public:
     explicit State(StartState start) : start_(std::move(start)) { reset(); }
 
     void reset();
@@ -48,7 +49,8 @@ public:
 
     void addOverride(Override o);
     // The newest override that matches and still has uses left; counts one use.
-    std::optional<Override> takeOverride(const std::string& path, const std::string& action);
+    std::optional<Override> takeOverride(const std::string& path, const std::string& action,
+                                         const std::string& rawQuery);
 
     void record(RecordedRequest r);
     std::string requestsJson(const std::string& pathFilter);
@@ -66,7 +68,7 @@ public:
     void storeResume(const std::string& user, const std::string& key, Json position);
     std::optional<Json> resume(const std::string& user, const std::string& key);
 
-private:
+  private:
     std::mutex mutex_;
     StartState start_;
     std::map<std::string, std::string> devices_;

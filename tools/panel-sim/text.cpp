@@ -48,8 +48,12 @@ std::tm localTm(int64_t t) {
 }
 } // namespace
 
-std::string base64(std::string_view bytes) { return encode(bytes, kStd, true); }
-std::string base64UrlNoPad(std::string_view bytes) { return encode(bytes, kUrl, false); }
+std::string base64(std::string_view bytes) {
+    return encode(bytes, kStd, true);
+}
+std::string base64UrlNoPad(std::string_view bytes) {
+    return encode(bytes, kUrl, false);
+}
 
 std::string base64UrlDecode(std::string_view text) {
     std::string out;
@@ -136,11 +140,14 @@ int64_t localDayNumber(int64_t unixSeconds) {
 }
 
 std::string toLower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;

@@ -8,8 +8,8 @@
 namespace sim {
 
 struct TlsFiles {
-    std::string caPem;      // the CA certificate clients trust
-    std::string serverPem;  // server certificate for localhost and 127.0.0.1, signed by the CA
+    std::string caPem;     // the CA certificate clients trust
+    std::string serverPem; // server certificate for localhost and 127.0.0.1, signed by the CA
     std::string serverKey;
 };
 
@@ -19,13 +19,13 @@ std::optional<TlsFiles> ensureTlsFiles(const std::string& cacheDir);
 
 // An exclusive advisory lock on a file, held for the object's lifetime.
 class FileLock {
-public:
+  public:
     explicit FileLock(const std::string& path);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Teluma
+
+// Shown as the whole application while a downloaded update is handed to its installer. It has
+// no controls: the new version opens by itself.
+Rectangle {
+    objectName: "ecraAtualizacao"
+    color: Fx.fundo
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 18
+
+        BrandEmblema {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 6
+            tamanho: 64
+            raio: 18
+        }
+        Label {
+            objectName: "textoAtualizar"
+            Layout.alignment: Qt.AlignHCenter
+            text: "A atualizar o " + Brand.nomeOuTeluma + "…"
+            color: "white"
+            font.pixelSize: 20
+            font.bold: true
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Demora alguns segundos. A app abre-se sozinha."
+            color: "#C5C5C5"
+            font.pixelSize: 14
+        }
+
+        // Indeterminate: a short accent segment sweeps across the track.
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 6
+            implicitWidth: 190
+            implicitHeight: 4
+            radius: 2
+            color: Qt.rgba(1, 1, 1, 0.15)
+            clip: true
+
+            Rectangle {
+                id: segmento
+                width: 70
+                height: parent.height
+                radius: 2
+                color: Fx.accent
+                NumberAnimation on x {
+                    from: -70
+                    to: 190
+                    duration: 1100
+                    loops: Animation.Infinite
+                    easing.type: Easing.InOutQuad
+                }
+            }
+        }
+    }
+}
