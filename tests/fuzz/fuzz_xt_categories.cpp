@@ -11,6 +11,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body = fuzzBytes(data, size);
     const auto got = decodeCategories(body);
+    // The same bytes with padding room behind them, as the network layer delivers a reply: read
+    // in place instead of copied, and must decode identically.
+    QByteArray roomy;
+    roomy.reserve(body.size() + 64);
+    roomy.append(body);
+    const auto inPlace = decodeCategories(roomy);
+    FUZZ_CHECK(inPlace.isOk() == got.isOk() && inPlace.error == got.error);
+    if (got.isOk()) FUZZ_CHECK(*inPlace.value == *got.value);
     QString error;
     const auto tree = parseJson(body, &error);
     if (!tree) {

@@ -35,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body = fuzzBytes(data + 1, size - 1);
 
     const auto got = decodeItems(kind, body);
+    // The same bytes with padding room behind them, as the network layer delivers a reply: read
+    // in place instead of copied, and must decode identically.
+    QByteArray roomy;
+    roomy.reserve(body.size() + 64);
+    roomy.append(body);
+    const auto inPlace = decodeItems(kind, roomy);
+    FUZZ_CHECK(inPlace.isOk() == got.isOk() && inPlace.error == got.error);
+    if (got.isOk()) FUZZ_CHECK(*inPlace.value == *got.value);
     QString error;
     const auto tree = parseJson(body, &error);
     if (!tree) {
