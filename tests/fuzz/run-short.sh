@@ -21,12 +21,13 @@ if ! command -v clang++-14 >/dev/null || ! command -v clang-14 >/dev/null; then
   exit 0
 fi
 
+mkdir -p "$BUILD"
 if [ ! -f "$BUILD/build.ninja" ]; then
   # -O1 with line tables: the usual fuzzing trade between build time, speed and readable traces.
   CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-    -DTELUMA_FUZZ=ON -DTELUMA_SANITIZE=ON -DTELUMA_BUILD_TESTS=OFF >"$BUILD.configure.log" 2>&1 \
-    || { cat "$BUILD.configure.log"; exit 1; }
+    -DTELUMA_FUZZ=ON -DTELUMA_SANITIZE=ON -DTELUMA_BUILD_TESTS=OFF >"$BUILD/configure.log" 2>&1 \
+    || { cat "$BUILD/configure.log"; exit 1; }
 fi
 # The decoders build under clang with -Wall -Wextra -Werror as part of this (fuzz_decoders).
 ninja -C "$BUILD" "${TARGETS[@]}" >"$BUILD/fuzz-build.log" 2>&1 \
