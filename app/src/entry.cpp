@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include "brand.h"
+#include "favorites.h"
 #include "rede.h"
 #include "som.h"
 #include "theme.h"
@@ -43,8 +44,9 @@ QVariantMap Entrada::propriedadesIniciais(const Janela& janela, const QString& e
 
 QCoro::Task<void> Entrada::carregarEstado() {
     co_await Fx::initFromSystem();
-    // The saved branding loads here (it must follow the system accent so that a brand accent
-    // wins before the first frame), then the favourites.
+    // The saved branding loads here: after the system accent, so that a brand accent wins
+    // before the first frame.
+    co_await Favorites::load();
     UltimoCanal::carregar();
     Som::carregar();
     // The new-content bookkeeping loads here.

@@ -20,6 +20,9 @@ std::optional<QString> Gateway::token;
 std::optional<QString> Gateway::conta;
 std::optional<QString> Gateway::sn;
 bool Gateway::vpnAtivo = false;
+Gateway::Timeouts Gateway::timeouts;
+QHash<QString, NowNext> Gateway::_epgCache;
+std::optional<QString> Gateway::perfil;
 std::optional<QString> Gateway::vpnVoucher;
 std::optional<QString> Gateway::vpnModo;
 
@@ -48,7 +51,7 @@ QCoro::Task<HttpResponse> hello(const QString& serial) {
     req.url = QUrl(address);
     req.headers = {{"X-Api-Key", Config::get().apiKey.toUtf8()}};
     req.headers += Gateway::_assina(address);
-    req.timeoutMs = Gateway::kHelloTimeoutMs;
+    req.timeoutMs = Gateway::timeouts.hello;
     co_return co_await RedeImagens::send(req);
 }
 
@@ -99,7 +102,8 @@ std::optional<QString> Gateway::_snGuardado() {
 void Gateway::_gravarSn(const QString& serial) { statefile::write(_ficheiroSn(), serial.toUtf8()); }
 
 QCoro::Task<QString> Gateway::deviceSn() {
-    if (sn) co_return *sn;
+    // Returned as a copy: QCoro's return_value moves from a non-const lvalue it is handed.
+    if (sn) co_return QString(*sn);
     if (auto stored = _snGuardado()) {
         sn = *stored;
         co_return *stored;
@@ -173,7 +177,7 @@ QCoro::Task<std::optional<QString>> Gateway::login(QString user, QString passwor
     req.url = QUrl::fromEncoded(address.toLatin1());
     req.headers = {{"X-Api-Key", Config::get().apiKey.toUtf8()}};
     req.headers += _assina(address);
-    req.timeoutMs = kLoginTimeoutMs;
+    req.timeoutMs = timeouts.login;
     const HttpResponse r = co_await RedeImagens::send(req);
     if (!r.transportOk()) co_return noConnection(r.error);
     if (r.status == 401) co_return QStringLiteral("Utilizador ou password errados.");
@@ -220,7 +224,7 @@ QCoro::Task<void> Gateway::eventAwaitable(QString type, nlohmann::ordered_json d
     req.headers = _h();
     req.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     req.body = QByteArray::fromStdString(body.dump());
-    req.timeoutMs = kEventTimeoutMs;
+    req.timeoutMs = timeouts.event;
     co_await RedeImagens::send(req); // the reply, or its absence, does not matter
 }
 
@@ -243,7 +247,7 @@ QCoro::Task<Result<QByteArray>> Gateway::_xt(QString action, QList<std::pair<QSt
     HttpRequest req;
     req.url = QUrl::fromEncoded(address);
     req.headers = _h();
-    req.timeoutMs = kXtTimeoutMs;
+    req.timeoutMs = timeouts.xt;
     req.maxBytes = kCatalogueMaxBytes;
     const HttpResponse r = co_await RedeImagens::send(req);
     if (!r.transportOk()) co_return Result<QByteArray>::fail(r.error);
@@ -279,8 +283,12 @@ QCoro::Task<Result<QList<XtItem>>> Gateway::items(QString kind, QString category
     auto body = co_await _xt(itemsAction(kind), params);
     if (!body.isOk()) co_return Result<QList<XtItem>>::fail(body.error);
     // A whole catalogue can be tens of megabytes: decode it on a worker so the UI keeps drawing.
-    QByteArray bytes = std::move(*body.value);
-    co_return co_await QtConcurrent::run([kind, bytes = std::move(bytes)] { return decodeItems(kind, bytes); });
+    // The future is a named local: g++ 12 mishandles lambda temporaries inside a co_await
+    // expression (their captures were destroyed twice).
+    QFuture<Result<QList<XtItem>>> decoding = QtConcurrent::run(&decodeItems, kind, *body.value);
+    body.value.reset();
+    Result<QList<XtItem>> decoded = co_await decoding;
+    co_return decoded;
 }
 
 QCoro::Task<Result<QList<XtItem>>> Gateway::radio() {
@@ -318,4 +326,154 @@ void Gateway::reset() {
     vpnAtivo = false;
     vpnVoucher.reset();
     vpnModo.reset();
+    timeouts = Timeouts{};
+    _epgCache.clear();
+    perfil.reset();
+}
+
+// ---- Programme guide ----
+
+namespace {
+// A guide reply: the listings of `epg_listings`, or nullopt when a listing is not an object
+// (the whole reply then counts as failed). A reply of another shape has no listings.
+std::optional<QList<EpgEntry>> listings(const HttpResponse& r, bool dayGuide) {
+    if (!r.transportOk()) return std::nullopt;
+    const auto j = parseJson(bodyAsUtf8(r.body, r.contentType));
+    if (!j) return std::nullopt;
+    QList<EpgEntry> out;
+    const JNode* list = j->isObject() ? j->get(u"epg_listings") : nullptr;
+    if (!list || !list->isArray()) return out;
+    for (const JNode& l : list->items) {
+        if (!l.isObject()) return std::nullopt;
+        out.append(EpgEntry::fromListing(l, dayGuide));
+    }
+    return out;
+}
+
+QCoro::Task<HttpResponse> panelGet(QString pathAndQuery, int timeoutMs) {
+    HttpRequest req;
+    req.url = QUrl::fromEncoded(panel(pathAndQuery).toUtf8());
+    req.headers = Gateway::_h();
+    req.timeoutMs = timeoutMs;
+    co_return co_await RedeImagens::send(req);
+}
+} // namespace
+
+QCoro::Task<NowNext> Gateway::nowNext(QString id) {
+    if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return NowNext(*it);
+    const HttpResponse r = co_await panelGet(
+        QStringLiteral("/api/v1/xt?action=get_short_epg&stream_id=") + id + QStringLiteral("&limit=2"),
+        timeouts.shortEpg);
+    NowNext result;
+    if (const auto list = listings(r, false); list && !list->isEmpty()) result.now = list->first();
+    // Failures are cached too: a channel without a guide is not asked again this run.
+    _epgCache.insert(id, result);
+    co_return result;
+}
+
+QCoro::Task<QList<EpgEntry>> Gateway::dayEpg(QString id) {
+    const HttpResponse r =
+        co_await panelGet(QStringLiteral("/api/v1/xt?action=get_simple_data_table&stream_id=") + id, timeouts.dayEpg);
+    co_return listings(r, true).value_or(QList<EpgEntry>());
+}
+
+QCoro::Task<std::optional<QString>> Gateway::catchupUrl(QString id, EpgEntry entry) {
+    const QString start = entry.catchupStart();
+    const qint64 minutes =
+        (entry.startTs > 0 && entry.startTs < entry.stopTs) ? (entry.stopTs - entry.startTs) / 60 : 0;
+    if (start.isEmpty() || minutes <= 0) co_return std::nullopt;
+    const HttpResponse r = co_await panelGet(QStringLiteral("/api/v1/stream?type=timeshift&id=") + id +
+                                                 QStringLiteral("&start=") + QString::fromLatin1(formEncode(start)) +
+                                                 QStringLiteral("&duration=") + QString::number(minutes),
+                                             timeouts.timeshift);
+    if (!r.transportOk() || r.status != 200) co_return std::nullopt;
+    const auto j = parseJson(bodyAsUtf8(r.body, r.contentType));
+    if (!j || !j->isObject()) co_return std::nullopt;
+    // A null address is no address: it would only fail in the player.
+    const JNode* url = j->get(u"url");
+    if (!url || url->isNull() || url->text.isEmpty()) co_return std::nullopt;
+    co_return url->text;
+}
+
+// ---- Session keep-alive, profile and resume positions ----
+
+namespace {
+QCoro::Task<HttpResponse> panelPostJson(QString path, QByteArray body, int timeoutMs) {
+    HttpRequest req;
+    req.method = "POST";
+    req.url = QUrl(panel(path));
+    req.headers = Gateway::_h();
+    req.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    req.body = std::move(body);
+    req.timeoutMs = timeoutMs;
+    co_return co_await RedeImagens::send(req);
+}
+
+// The reply as a JSON object whatever its status (these replies are judged by shape only).
+std::optional<JNode> objectReply(const HttpResponse& r) {
+    if (!r.transportOk()) return std::nullopt;
+    auto j = parseJson(bodyAsUtf8(r.body, r.contentType));
+    if (!j || !j->isObject()) return std::nullopt;
+    return j;
+}
+} // namespace
+
+QCoro::Task<bool> Gateway::heartbeat(bool takeover) {
+    if (!token) co_return false;
+    const HttpResponse r = co_await panelPostJson(QStringLiteral("/api/v1/heartbeat"),
+                                                  takeover ? "{\"takeover\":true}" : "{\"takeover\":false}",
+                                                  timeouts.heartbeat);
+    const auto j = objectReply(r);
+    const JNode* conflict = j ? j->get(u"conflict") : nullptr;
+    co_return conflict && conflict->isTrue(); // only the boolean true counts
+}
+
+QCoro::Task<void> Gateway::releaseSession() {
+    if (!token) co_return;
+    HttpRequest req;
+    req.method = "POST";
+    req.url = QUrl(panel(QStringLiteral("/api/v1/release")));
+    req.headers = _h();
+    req.timeoutMs = timeouts.release;
+    co_await RedeImagens::send(req);
+}
+
+QCoro::Task<QString> Gateway::perfilAtivo() {
+    if (perfil) co_return QString(*perfil); // a copy, see deviceSn
+    const HttpResponse r = co_await panelGet(QStringLiteral("/api/v1/config"), timeouts.profile);
+    QString id;
+    if (const auto j = objectReply(r)) {
+        const JNode* config = j->get(u"config");
+        if (config && config->isObject()) id = config->textOf(u"activeId").value_or(QString()).trimmed();
+    }
+    if (id.isEmpty()) id = QStringLiteral("default"); // also on any failure, for the rest of the run
+    perfil = id;
+    co_return id;
+}
+
+QCoro::Task<QString> Gateway::chaveRetoma(QString id) {
+    co_return (co_await perfilAtivo()) + QLatin1Char(':') + id;
+}
+
+QCoro::Task<void> Gateway::guardarRetoma(QString id, qint64 positionMs, qint64 durationMs) {
+    if (positionMs <= 0) co_return;
+    nlohmann::ordered_json body;
+    body["id"] = (co_await chaveRetoma(id)).toStdString();
+    body["positionMs"] = positionMs;
+    body["durationMs"] = durationMs;
+    co_await panelPostJson(QStringLiteral("/api/v1/resume"), QByteArray::fromStdString(body.dump()), timeouts.resume);
+}
+
+QCoro::Task<std::optional<qint64>> Gateway::retomaDe(QString id) {
+    const QString key = co_await chaveRetoma(id);
+    const HttpResponse r = co_await panelGet(
+        QStringLiteral("/api/v1/resume?id=") + QString::fromLatin1(QUrl::toPercentEncoding(key)), timeouts.resume);
+    const auto j = objectReply(r);
+    if (!j) co_return std::nullopt;
+    bool ok = false;
+    // Through its text form: "12345" counts like 12345, a real such as 12345.0 does not parse.
+    qint64 pos = j->textOf(u"positionMs").value_or(QString()).toLongLong(&ok);
+    if (!ok) pos = 0;
+    if (pos <= 10000) co_return std::nullopt;
+    co_return pos;
 }

@@ -4,10 +4,12 @@
 // decide what to show; background calls swallow their errors.
 #pragma once
 
+#include "epg.h"
 #include "rede.h"
 #include "result.h"
 #include "xt_decode.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -25,10 +27,21 @@ public:
     static std::optional<QString> vpnVoucher;
     static std::optional<QString> vpnModo;
 
-    static constexpr int kHelloTimeoutMs = 20000;
-    static constexpr int kLoginTimeoutMs = 25000;
-    static constexpr int kEventTimeoutMs = 12000;
-    static constexpr int kXtTimeoutMs = 25000;
+    // Total deadline of each request, in ms. Tests shorten them; the product never does.
+    struct Timeouts {
+        int hello = 20000;
+        int login = 25000;
+        int event = 12000;
+        int xt = 25000;
+        int shortEpg = 15000;
+        int dayEpg = 20000;
+        int timeshift = 15000;
+        int heartbeat = 12000;
+        int release = 8000;
+        int profile = 12000;
+        int resume = 12000;
+    };
+    static Timeouts timeouts;
     static constexpr qint64 kCatalogueMaxBytes = 256LL * 1024 * 1024;
 
     static inline const QString kNeedsLogin = QStringLiteral("NEEDS_LOGIN");
@@ -65,5 +78,23 @@ public:
     // The proxy request: the reply body as UTF-8 JSON text, or the error ("HTTP 502", a time-out…).
     static QCoro::Task<Result<QByteArray>> _xt(QString action, QList<std::pair<QString, QString>> params = {});
 
-    static void reset(); // tests: back to the state of a fresh process
+    // Programme guide. None of these fails: no guide is an absent `now`, an empty list, or no
+    // address. The current programme of each channel is asked once per process.
+    static QCoro::Task<NowNext> nowNext(QString id);
+    static QCoro::Task<QList<EpgEntry>> dayEpg(QString id);
+    static QCoro::Task<std::optional<QString>> catchupUrl(QString id, EpgEntry entry);
+    static QHash<QString, NowNext> _epgCache;
+    static QString _hhmm(const QString& s) { return epg::hhmm(s); }
+    static QString _dec(const QString& s) { return epg::dec(s); }
+
+    // Session keep-alive and resume positions. All swallow their errors.
+    static std::optional<QString> perfil; // active profile, cached for the process once known
+    static QCoro::Task<bool> heartbeat(bool takeover = false); // true = the account is in use elsewhere
+    static QCoro::Task<void> releaseSession();
+    static QCoro::Task<QString> perfilAtivo();
+    static QCoro::Task<QString> chaveRetoma(QString id);
+    static QCoro::Task<void> guardarRetoma(QString id, qint64 positionMs, qint64 durationMs);
+    static QCoro::Task<std::optional<qint64>> retomaDe(QString id);
+
+    static void reset(); // tests: back to the state of a fresh process (deadlines included)
 };

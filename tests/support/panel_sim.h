@@ -1,0 +1,86 @@
+// PanelSim: runs the panel simulator as a child process for one test program and steers it
+// through its loopback-only /__admin/ controls. Calls block on a local event loop over the
+// harness's own network manager, which trusts only the simulator's CA; TLS errors are never
+// ignored.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QProcess;
+
+class PanelSim {
+  public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    struct Reply {
+        int status = 0; // 0 when no HTTP answer arrived
+        QByteArray body;
+        QByteArray contentType;
+        qint64 elapsedMs = 0;
+        QString error; // transport error text, empty on success
+        QByteArray header(const QByteArray& name) const;
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+
+    PanelSim();
+    ~PanelSim();
+    PanelSim(const PanelSim&) = delete;
+    PanelSim& operator=(const PanelSim&) = delete;
+
+    // Starts the simulator on a free port with the shared cache folder of the build tree and
+    // waits (at most 60 s) for it to be ready. Extra arguments go to the simulator as they are.
+    bool start(QStringList extraArgs = {});
+    void stop();
+    bool isRunning() const;
+
+    QString baseUrl() const { return baseUrl_; } // https://127.0.0.1:PORT
+    QString caFile() const { return caFile_; }   // the CA certificate to trust
+    QString apiKey() const { return apiKey_; }   // the X-Api-Key the simulator expects
+    // TLS settings that trust the simulator's CA, for a caller's own requests.
+    QSslConfiguration sslConfiguration() const { return ssl_; }
+
+    // Test controls. Each returns false (and warns) when the simulator did not accept it.
+    bool reset();                           // overrides, log and runtime state back to the start
+    bool override(const QJsonObject& rule); // {path, action, status, delayMs, body, contentType, times}
+    QJsonArray requests(const QString& path = {}); // recorded requests, oldest first
+    bool addDevice(const QString& sn);
+    bool setConflict(bool on);
+    bool setBrand(const QJsonValue& brand);    // an object, or null for hellos without a brand
+    bool setVpn(const QJsonObject& vpn);       // merged into every hello's vpn member
+    bool setUpdate(const QJsonObject& update); // merged into the pc/update answer
+
+    // Plain requests to the simulator, for tests that talk to it directly.
+    Reply get(const QString& pathAndQuery, const Headers& headers = {}, int timeoutMs = 30000);
+    Reply post(const QString& pathAndQuery, const QByteArray& body, const Headers& headers = {},
+               int timeoutMs = 30000);
+    // Signs `user` in for the serial and returns the session token ("" on failure).
+    QString login(const QString& sn, const QString& user = QStringLiteral("demo"),
+                  const QString& password = QStringLiteral("demo"));
+    // X-Api-Key alone, and X-Api-Key with the bearer token.
+    Headers keyHeaders() const;
+    Headers sessionHeaders(const QString& token) const;
+
+  private:
+    Reply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
+               const Headers& headers, int timeoutMs);
+    bool control(const QString& what, const QJsonValue& body);
+
+    std::unique_ptr<QProcess> process_;
+    std::unique_ptr<QNetworkAccessManager> nam_;
+    QSslConfiguration ssl_;
+    QString baseUrl_;
+    QString caFile_;
+    QString apiKey_;
+};

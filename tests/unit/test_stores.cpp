@@ -1,0 +1,147 @@
+// Data directory, last channel and volume stores, and the atomic replacement of state files.
+#include "favorites.h"
+#include "som.h"
+#include "statefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStores : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp;
+
+    static void writeFile(const QString& path, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    static QByteArray readFile(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return f.readAll();
+    }
+
+private slots:
+    void init() {
+        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
+        QDir(UltimoCanal::_dir()).removeRecursively();
+        UltimoCanal::reset();
+        Som::reset();
+    }
+
+    void dataDirectoryFollowsLocalAppData() {
+        QCOMPARE(UltimoCanal::_dir(), tmp.path() + "/Teluma");
+        QVERIFY(!QFileInfo::exists(UltimoCanal::_dir())); // nothing is created before a write
+        qunsetenv("LOCALAPPDATA");
+        const QString xdg = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share");
+        QCOMPARE(UltimoCanal::_dir(), QDir::cleanPath(xdg) + "/Teluma");
+        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
+    }
+
+    void lastChannel_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected"); // empty = absent
+        QTest::newRow("string id") << QByteArray("{\"id\":\"1234\"}") << "1234";
+        QTest::newRow("number id ignored") << QByteArray("{\"id\":1234}") << "";
+        QTest::newRow("not an object") << QByteArray("[\"1234\"]") << "";
+        QTest::newRow("broken json") << QByteArray("{\"id\":\"12") << "";
+    }
+    void lastChannel() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        writeFile(UltimoCanal::_file(), file);
+        UltimoCanal::carregar();
+        QCOMPARE(UltimoCanal::id.value_or(QString()), expected);
+    }
+
+    void lastChannelWritesOnlyOnChange() {
+        UltimoCanal::guardar("77");
+        { const QByteArray expected = "{\"id\":\"77\"}"; QCOMPARE(readFile(UltimoCanal::_file()), expected); }
+        // Put something else in the file: selecting the same channel again must not touch it.
+        writeFile(UltimoCanal::_file(), "sentinel");
+        UltimoCanal::guardar("77");
+        QCOMPARE(readFile(UltimoCanal::_file()), QByteArray("sentinel"));
+        UltimoCanal::guardar("78");
+        { const QByteArray expected = "{\"id\":\"78\"}"; QCOMPARE(readFile(UltimoCanal::_file()), expected); }
+    }
+
+    void volumeLoad_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("real") << QByteArray("{\"vol\":57.0}") << 57.0;
+        QTest::newRow("integer") << QByteArray("{\"vol\":33}") << 33.0;
+        QTest::newRow("clamped high") << QByteArray("{\"vol\":150}") << 100.0;
+        QTest::newRow("clamped low") << QByteArray("{\"vol\":-3}") << 0.0;
+        QTest::newRow("string ignored") << QByteArray("{\"vol\":\"50\"}") << Som::kDefaultVol;
+        QTest::newRow("broken ignored") << QByteArray("{\"vol\":") << Som::kDefaultVol;
+    }
+    void volumeLoad() {
+        QFETCH(QByteArray, file);
+        QFETCH(double, expected);
+        writeFile(Som::_file(), file);
+        Som::carregar();
+        QCOMPARE(Som::vol, expected);
+    }
+
+    void volumeSaveRules() {
+        Som::vol = 40.0;
+        Som::guardar(40.3); // under half a step: ignored
+        QCOMPARE(Som::vol, 40.0);
+        QVERIFY(!Som::pendente());
+        Som::guardar(0); // muting is never remembered
+        QCOMPARE(Som::vol, 40.0);
+        QVERIFY(!Som::pendente());
+        Som::guardar(40.5);
+        QCOMPARE(Som::vol, 40.5);
+        QVERIFY(Som::pendente());
+        Som::gravarJa(); // closing the player writes at once and cancels the timer
+        QVERIFY(!Som::pendente());
+        { const QByteArray expected = "{\"vol\":40.5}"; QCOMPARE(readFile(Som::_file()), expected); }
+        Som::guardar(120);
+        Som::gravarJa();
+        { const QByteArray expected = "{\"vol\":100.0}"; QCOMPARE(readFile(Som::_file()), expected); }
+    }
+
+    void volumeDebounceWritesOnceAfterTheLastChange() {
+        Som::guardar(10);
+        QTest::qWait(300);
+        Som::guardar(20);
+        QTest::qWait(300);
+        Som::guardar(30);
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(Som::_file())); // 900 ms in, still within 700 ms of the last change
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Som::_file()), 2000);
+        { const QByteArray expected = "{\"vol\":30.0}"; QCOMPARE(readFile(Som::_file()), expected); }
+    }
+
+    void atomicReplaceKeepsOldContentOnFailure() {
+        const QString path = statefile::path("favs.json");
+        QVERIFY(statefile::write(path, "old"));
+        // A directory that refuses new files: the temporary file cannot be made, so the
+        // write fails and the old content stays whole.
+        QFile::setPermissions(UltimoCanal::_dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const bool root = QFileInfo(UltimoCanal::_dir()).isWritable();
+        if (!root) QVERIFY(!statefile::write(path, "new"));
+        QFile::setPermissions(UltimoCanal::_dir(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (!root) QCOMPARE(readFile(path), QByteArray("old"));
+        QVERIFY(statefile::write(path, "new"));
+        QCOMPARE(readFile(path), QByteArray("new"));
+        // No temporary files are left beside it.
+        QCOMPARE(QDir(UltimoCanal::_dir()).entryList(QDir::Files), QStringList{"favs.json"});
+    }
+
+    void secretFilesAreUserOnly() {
+        const QString path = statefile::path("vpn.conf");
+        QVERIFY(statefile::write(path, "secret", true));
+        const auto perms = QFile::permissions(path);
+        QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStores)
+#include "test_stores.moc"

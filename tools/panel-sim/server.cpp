@@ -1,0 +1,634 @@
+#include "server.h"
+
+#include "epg.h"
+#include "rng.h"
+#include "sports.h"
+#include "text.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace sim {
+
+namespace {
+
+struct Account {
+    const char* user;
+    const char* password;
+    const char* name;
+};
+
+// The second account's password holds a space and an ampersand on purpose: it only works
+// when the client encodes the query correctly.
+const Account kAccounts[] = {
+    {"demo", "demo", "Família Demo"},
+    {"ana", "pass word&1", "Ana Marques"},
+};
+
+const char* accountName(const std::string& user) {
+    for (const Account& a : kAccounts)
+        if (user == a.user) return a.name;
+    return "Família Demo";
+}
+
+int64_t nowSeconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+int64_t nowMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string dump(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json error(const std::string& text) {
+    return Json{{"error", text}};
+}
+
+std::optional<Json> parseObject(const std::string& body) {
+    Json j = Json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
+}
+
+// The voucher the panel hands a device for the VPN allocation service.
+std::string voucherFor(const std::string& sn) {
+    std::string v = "TLV-" + hexOf(sha256("voucher|" + sn)).substr(0, 8);
+    for (char& c : v)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return v;
+}
+
+std::string wireguardConf(const std::string& sn) {
+    const std::string h = sha256("address|" + sn);
+    std::ostringstream c;
+    c << "[Interface]\n"
+      << "PrivateKey = " << base64(sha256("private|" + sn)) << "\n"
+      << "Address = 10.66." << (static_cast<unsigned char>(h[0]) % 250 + 1) << "."
+      << (static_cast<unsigned char>(h[1]) % 250 + 2) << "/32\n"
+      << "DNS = 10.66.0.1\n"
+      << "MTU = 1420\n\n"
+      << "[Peer]\n"
+      << "PublicKey = " << base64(sha256("teluma-simulated-peer")) << "\n"
+      << "Endpoint = 127.0.0.1:51820\n"
+      << "AllowedIPs = 0.0.0.0/0, ::/0\n"
+      << "PersistentKeepalive = 25\n";
+    return c.str();
+}
+
+// Splits "/a/b/c" into {"a", "b", "c"}.
+std::vector<std::string> segments(const std::string& path) {
+    std::vector<std::string> out;
+    std::stringstream s(path);
+    for (std::string part; std::getline(s, part, '/');)
+        if (!part.empty()) out.push_back(part);
+    return out;
+}
+
+std::shared_ptr<const std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return std::make_shared<const std::string>(s.str());
+}
+
+bool isLoopback(const std::string& addr) {
+    return startsWith(addr, "127.") || addr == "::1" || addr == "::ffff:127.0.0.1";
+}
+
+} // namespace
+
+PanelServer::PanelServer(Options options, const std::string& certFile, const std::string& keyFile)
+    : options_(std::move(options)), catalogue_(options_.movies), media_(options_.cacheDir),
+      images_(catalogue_), server_(certFile.c_str(), keyFile.c_str()) {
+    // Streams keep connections open, and tests hold requests back on purpose: plenty of workers.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server_.set_keep_alive_max_count(1000);
+    server_.set_read_timeout(30, 0);
+    server_.set_write_timeout(30, 0);
+    const auto route = [this](const Req& req, Res& res) { dispatch(req, res); };
+    server_.Get(".*", route);
+    server_.Post(".*", route);
+    server_.Put(".*", route);
+    server_.Delete(".*", route);
+}
+
+int PanelServer::bind() {
+    const int port = options_.port == 0
+                         ? server_.bind_to_any_port("127.0.0.1")
+                         : (server_.bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
+    if (port <= 0) return -1;
+    base_ = "https://127.0.0.1:" + std::to_string(port);
+
+    StartState start;
+    for (const std::string& sn : options_.knownDevices)
+        start.knownDevices[sn] = "demo";
+    start.acceptAnyDevice = options_.acceptAnyDevice;
+    start.brand = Json{{"name", "Teluma Demo"},
+                       {"accent", "#4CC2FF"},
+                       {"logo", base_ + "/img/brand/logo.png"},
+                       {"support", "Apoio ao cliente: 210 000 000 · apoio@teluma.example"}};
+    start.vpn = Json::object();
+    start.update = Json{{"update", false}, {"version", TELUMA_SIM_APP_VERSION}, {"url", ""}, {"notes", ""}};
+    state_ = std::make_unique<State>(std::move(start));
+    return port;
+}
+
+void PanelServer::prepare() {
+    for (const char* key : {"live:*", "vod:*", "series:*"})
+        catalogueBody(key);
+    media_.prepareInBackground();
+}
+
+bool PanelServer::run() {
+    return server_.listen_after_bind();
+}
+
+void PanelServer::sendJson(Res& res, int status, const Json& body) {
+    res.status = status;
+    res.set_content(dump(body), "application/json; charset=utf-8");
+}
+
+void PanelServer::sendShared(Res& res, std::shared_ptr<const std::string> body, const char* contentType) {
+    const size_t size = body->size();
+    res.set_content_provider(
+        size, contentType, [body](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset < body->size())
+                sink.write(body->data() + offset, std::min(length, body->size() - offset));
+            return true;
+        });
+}
+
+void PanelServer::dispatch(const Req& req, Res& res) {
+    if (startsWith(req.path, "/__admin/")) {
+        admin(req, res);
+        return;
+    }
+    RecordedRequest r;
+    r.method = req.method;
+    r.path = req.path;
+    if (const size_t q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
+    for (const auto& [name, value] : req.headers) {
+        // The server library adds the peer's address as pseudo headers; they were never sent.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            continue;
+        r.headers.emplace_back(toLower(name), value);
+    }
+    r.body = req.body;
+    state_->record(std::move(r));
+
+    const size_t queryStart = req.target.find('?');
+    const std::string rawQuery = queryStart == std::string::npos ? std::string() : req.target.substr(queryStart + 1);
+    const std::optional<Override> o = state_->takeOverride(req.path, req.get_param_value("action"), rawQuery);
+    if (o && o->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o->delayMs));
+    if (o && o->body) {
+        res.status = o->status.value_or(200);
+        res.set_content(*o->body, o->contentType.c_str());
+        return;
+    }
+    handle(req, res);
+    // A status alone keeps the normal body: clients must judge some replies by shape only.
+    if (o && o->status) res.status = *o->status;
+}
+
+void PanelServer::handle(const Req& req, Res& res) {
+    if (startsWith(req.path, "/api/v1/")) return api(req, res);
+    if (startsWith(req.path, "/img/")) return pictures(req, res);
+    if (startsWith(req.path, "/media/")) return media(req, res);
+    if (startsWith(req.path, "/downloads/")) {
+        static const std::regex name(R"(/downloads/Teluma-Setup-[0-9A-Za-z.]+\.exe)");
+        if (req.method == "GET" && std::regex_match(req.path, name))
+            return sendShared(res, installer(), "application/vnd.microsoft.portable-executable");
+    }
+    sendJson(res, 404, error("não encontrado"));
+}
+
+// ---- test controls ---------------------------------------------------------------------
+
+void PanelServer::admin(const Req& req, Res& res) {
+    if (!isLoopback(req.remote_addr)) return sendJson(res, 403, error("só a partir do próprio computador"));
+    const std::string what = req.path.substr(std::string("/__admin/").size());
+    const Json ok{{"ok", true}};
+
+    if (what == "requests" && req.method == "GET") {
+        res.set_content(state_->requestsJson(req.get_param_value("path")), "application/json; charset=utf-8");
+        return;
+    }
+    if (req.method != "POST") return sendJson(res, 405, error("método não suportado"));
+    if (what == "reset") {
+        state_->reset();
+        return sendJson(res, 200, ok);
+    }
+
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded()) return sendJson(res, 400, error("JSON inválido"));
+
+    if (what == "brand") {
+        if (!body.is_object() && !body.is_null())
+            return sendJson(res, 400, error("esperava um objeto ou null"));
+        state_->setBrand(body);
+        return sendJson(res, 200, ok);
+    }
+    if (!body.is_object()) return sendJson(res, 400, error("esperava um objeto"));
+
+    if (what == "override") {
+        Override o;
+        if (body.contains("path") && body["path"].is_string()) o.path = body["path"].get<std::string>();
+        if (body.contains("action") && body["action"].is_string())
+            o.action = body["action"].get<std::string>();
+        if (body.contains("query") && body["query"].is_string())
+            o.query = body["query"].get<std::string>();
+        if (body.contains("status") && body["status"].is_number_integer())
+            o.status = body["status"].get<int>();
+        if (body.contains("delayMs") && body["delayMs"].is_number()) o.delayMs = body["delayMs"].get<int>();
+        if (body.contains("body")) {
+            const Json& b = body["body"];
+            o.body = b.is_string() ? b.get<std::string>() : dump(b); // JSON may be given as it is
+        }
+        if (body.contains("contentType") && body["contentType"].is_string())
+            o.contentType = body["contentType"].get<std::string>();
+        if (body.contains("times") && body["times"].is_number_integer()) o.times = body["times"].get<int>();
+        state_->addOverride(std::move(o));
+        return sendJson(res, 200, ok);
+    }
+    if (what == "device") {
+        if (!body.contains("sn") || !body["sn"].is_string() || body["sn"].get<std::string>().empty())
+            return sendJson(res, 400, error("falta sn"));
+        const std::string user =
+            body.contains("user") && body["user"].is_string() ? body["user"].get<std::string>() : "demo";
+        state_->addDevice(body["sn"].get<std::string>(), user);
+        return sendJson(res, 200, ok);
+    }
+    if (what == "conflict") {
+        state_->setConflict(body.value("on", false));
+        return sendJson(res, 200, ok);
+    }
+    if (what == "vpn") {
+        state_->setVpn(body);
+        return sendJson(res, 200, ok);
+    }
+    if (what == "update") {
+        state_->setUpdate(body);
+        return sendJson(res, 200, ok);
+    }
+    sendJson(res, 404, error("controlo desconhecido"));
+}
+
+// ---- panel API -------------------------------------------------------------------------
+
+std::string PanelServer::tokenFor(const std::string& user, const std::string& sn) const {
+    const std::string payload = user + "|" + sn;
+    return base64UrlNoPad(payload) + "." +
+           hexOf(hmacSha256("panel-sim|" + options_.apiKey, payload)).substr(0, 32);
+}
+
+std::optional<std::string> PanelServer::sessionUser(const Req& req) const {
+    const std::string auth = req.get_header_value("Authorization");
+    if (!startsWith(auth, "Bearer ")) return std::nullopt;
+    const std::string token = auth.substr(7);
+    const size_t dot = token.find('.');
+    if (dot == std::string::npos) return std::nullopt;
+    const std::string payload = base64UrlDecode(token.substr(0, dot));
+    const size_t bar = payload.find('|');
+    if (bar == std::string::npos) return std::nullopt;
+    const std::string user = payload.substr(0, bar);
+    if (tokenFor(user, payload.substr(bar + 1)) != token) return std::nullopt;
+    return user;
+}
+
+Json PanelServer::helloReply(const std::string& sn, const std::string& user) {
+    Json j;
+    j["token"] = tokenFor(user, sn);
+    j["name"] = accountName(user);
+    if (Json brand = state_->brand(); !brand.is_null()) j["brand"] = std::move(brand);
+    Json vpn{{"active", false},
+             {"voucher", voucherFor(sn)},
+             {"expires", "2027-12-31T23:59:59Z"},
+             {"mode", "auto"}};
+    const Json overrides = state_->vpn();
+    for (const auto& [k, v] : overrides.items())
+        vpn[k] = v;
+    j["vpn"] = std::move(vpn);
+    return j;
+}
+
+void PanelServer::api(const Req& req, Res& res) {
+    const std::string route = req.path.substr(std::string("/api/v1").size());
+    const bool get = req.method == "GET";
+    const bool post = req.method == "POST";
+
+    // The VPN allocation service is a separate service in production and takes no panel
+    // credentials: the device serial and its voucher are the request.
+    if (route == "/vpn/alloc") {
+        if (!get) return sendJson(res, 405, error("método não suportado"));
+        const std::string sn = req.get_param_value("device_id");
+        const std::string voucher = req.get_param_value("voucher");
+        if (sn.empty() || voucher.empty()) return sendJson(res, 400, error("faltam device_id e voucher"));
+        const Json vpn = state_->vpn();
+        const std::string expected = vpn.contains("voucher") && vpn["voucher"].is_string()
+                                         ? vpn["voucher"].get<std::string>()
+                                         : voucherFor(sn);
+        if (voucher != expected) return sendJson(res, 403, error("voucher inválido"));
+        return sendJson(res, 200,
+                        Json{{"peer_conf", wireguardConf(sn)}, {"expires", "2027-12-31T23:59:59Z"}});
+    }
+
+    if (req.get_header_value("X-Api-Key") != options_.apiKey)
+        return sendJson(res, 401, error("chave de API inválida"));
+
+    if (route == "/pc/hello") {
+        if (!get) return sendJson(res, 405, error("método não suportado"));
+        const std::string sn = req.get_param_value("device_id");
+        if (sn.empty()) return sendJson(res, 400, error("falta device_id"));
+        const std::optional<std::string> user = state_->deviceUser(sn);
+        if (!user) return sendJson(res, 404, error("dispositivo desconhecido"));
+        return sendJson(res, 200, helloReply(sn, *user));
+    }
+    if (route == "/pc/login") {
+        if (!get) return sendJson(res, 405, error("método não suportado"));
+        const std::string sn = req.get_param_value("device_id");
+        if (sn.empty()) return sendJson(res, 400, error("falta device_id"));
+        const std::string user = req.get_param_value("username");
+        const std::string password = req.get_param_value("password");
+        for (const Account& a : kAccounts) {
+            if (user == a.user && password == a.password) {
+                state_->addDevice(sn, a.user);
+                return sendJson(res, 200, Json{{"token", tokenFor(a.user, sn)}, {"name", a.name}});
+            }
+        }
+        return sendJson(res, 401, error("utilizador ou password errados"));
+    }
+    if (route == "/pc/update") {
+        if (!get) return sendJson(res, 405, error("método não suportado"));
+        Json u = state_->update();
+        if (u.value("update", false) == true && u.value("url", std::string()).empty())
+            u["url"] = base_ + "/downloads/Teluma-Setup-" + u.value("version", std::string("0.0.0")) + ".exe";
+        return sendJson(res, 200, u);
+    }
+    if (route == "/sports") {
+        if (!get) return sendJson(res, 405, error("método não suportado"));
+        return sendJson(res, 200, sportsReply(catalogue_, nowSeconds(), base_));
+    }
+
+    // Everything below needs the session opened by a hello or a login.
+    static const std::set<std::string> sessionRoutes = {"/event",   "/xt",     "/stream", "/heartbeat",
+                                                        "/release", "/config", "/resume"};
+    if (!sessionRoutes.count(route)) return sendJson(res, 404, error("não encontrado"));
+    const std::optional<std::string> user = sessionUser(req);
+    if (!user) return sendJson(res, 401, error("sessão inválida"));
+
+    if (route == "/xt") {
+        if (!get) return sendJson(res, 405, error("método não suportado"));
+        return xt(req, res, *user);
+    }
+    if (route == "/event") {
+        if (!post) return sendJson(res, 405, error("método não suportado"));
+        const auto body = parseObject(req.body);
+        if (!body || !(*body).contains("type") || !(*body)["type"].is_string())
+            return sendJson(res, 400, error("evento inválido"));
+        return sendJson(res, 200, Json{{"ok", true}});
+    }
+    if (route == "/heartbeat") {
+        if (!post) return sendJson(res, 405, error("método não suportado"));
+        const auto body = parseObject(req.body);
+        // Taking the session over moves it to this PC: the other one is the intruder now.
+        if (body && body->value("takeover", false) == true) state_->setConflict(false);
+        return sendJson(res, 200, Json{{"conflict", state_->conflict()}});
+    }
+    if (route == "/release") {
+        if (!post) return sendJson(res, 405, error("método não suportado"));
+        return sendJson(res, 200, Json{{"ok", true}});
+    }
+    if (route == "/config") {
+        if (!get) return sendJson(res, 405, error("método não suportado"));
+        return sendJson(res, 200,
+                        Json{{"config",
+                              {{"activeId", "default"},
+                               {"profiles", Json::array({Json{{"id", "default"}, {"name", "Principal"}},
+                                                         Json{{"id", "kids"}, {"name", "Crianças"}}})}}}});
+    }
+    if (route == "/resume") {
+        if (get) {
+            const std::string key = req.get_param_value("id");
+            if (key.empty()) return sendJson(res, 400, error("falta id"));
+            Json reply{{"id", key}, {"positionMs", 0}, {"durationMs", 0}};
+            if (auto stored = state_->resume(*user, key)) {
+                reply["positionMs"] = (*stored)["positionMs"];
+                reply["durationMs"] = (*stored)["durationMs"];
+            }
+            return sendJson(res, 200, reply);
+        }
+        if (!post) return sendJson(res, 405, error("método não suportado"));
+        const auto body = parseObject(req.body);
+        if (!body || !body->contains("id") || !(*body)["id"].is_string() || !body->contains("positionMs") ||
+            !(*body)["positionMs"].is_number())
+            return sendJson(res, 400, error("posição inválida"));
+        state_->storeResume(
+            *user, (*body)["id"].get<std::string>(),
+            Json{{"positionMs", (*body)["positionMs"]}, {"durationMs", body->value("durationMs", Json(0))}});
+        return sendJson(res, 200, Json{{"ok", true}});
+    }
+    if (route == "/stream") {
+        if (!get) return sendJson(res, 405, error("método não suportado"));
+        if (req.get_param_value("type") != "timeshift") return sendJson(res, 400, error("tipo desconhecido"));
+        const Channel* ch = catalogue_.channel(parseId(req.get_param_value("id")));
+        if (!ch || !ch->archive) return sendJson(res, 404, error("canal sem arquivo"));
+        const std::string start = req.get_param_value("start");
+        static const std::regex startForm(R"((\d{4})-(\d{2})-(\d{2}):(\d{2})-(\d{2}))");
+        std::smatch m;
+        const int64_t minutes = parseId(req.get_param_value("duration"));
+        if (!std::regex_match(start, m, startForm) || minutes <= 0)
+            return sendJson(res, 400, error("início ou duração inválidos"));
+        std::tm tm{};
+        tm.tm_year = std::stoi(m[1]) - 1900;
+        tm.tm_mon = std::stoi(m[2]) - 1;
+        tm.tm_mday = std::stoi(m[3]);
+        tm.tm_hour = std::stoi(m[4]);
+        tm.tm_min = std::stoi(m[5]);
+        tm.tm_isdst = -1;
+        if (static_cast<int64_t>(mktime(&tm)) > nowSeconds())
+            return sendJson(res, 404, error("ainda não emitido"));
+        return sendJson(res, 200,
+                        Json{{"url", base_ + "/media/timeshift/" + std::to_string(ch->id) +
+                                         ".mp4?start=" + start + "&duration=" + std::to_string(minutes)}});
+    }
+    sendJson(res, 404, error("não encontrado"));
+}
+
+void PanelServer::xt(const Req& req, Res& res, const std::string& user) {
+    (void)user;
+    const std::string action = req.get_param_value("action");
+    const std::string category = req.has_param("category_id") ? req.get_param_value("category_id") : "*";
+    const auto categories = [&](const std::vector<Category>& list) {
+        Json out = Json::array();
+        for (const Category& c : list)
+            out.push_back(Json{{"category_id", c.id}, {"category_name", c.name}, {"parent_id", 0}});
+        sendJson(res, 200, out);
+    };
+    if (action == "get_live_categories") return categories(catalogue_.liveCategories);
+    if (action == "get_vod_categories") return categories(catalogue_.vodCategories);
+    if (action == "get_series_categories") return categories(catalogue_.seriesCategories);
+    if (action == "get_live_streams")
+        return sendShared(res, catalogueBody("live:" + category), "application/json; charset=utf-8");
+    if (action == "get_vod_streams")
+        return sendShared(res, catalogueBody("vod:" + category), "application/json; charset=utf-8");
+    if (action == "get_series")
+        return sendShared(res, catalogueBody("series:" + category), "application/json; charset=utf-8");
+    if (action == "get_vod_info") {
+        if (const Movie* m = catalogue_.movie(parseId(req.get_param_value("vod_id"))))
+            return sendJson(res, 200, catalogue_.vodInfo(*m, base_));
+        return sendJson(res, 200, Json{{"info", Json::array()}, {"movie_data", Json::array()}});
+    }
+    if (action == "get_series_info") {
+        if (const Series* s = catalogue_.seriesById(parseId(req.get_param_value("series_id"))))
+            return sendJson(res, 200, catalogue_.seriesInfo(*s, base_));
+        return sendJson(
+            res, 200, Json{{"seasons", Json::array()}, {"info", Json::array()}, {"episodes", Json::array()}});
+    }
+    if (action == "get_short_epg" || action == "get_simple_data_table") {
+        const Channel* ch = catalogue_.channel(parseId(req.get_param_value("stream_id")));
+        if (!ch) return sendJson(res, 200, Json{{"epg_listings", Json::array()}});
+        if (action == "get_simple_data_table")
+            return sendJson(res, 200, dataTable(catalogue_, *ch, nowSeconds()));
+        int64_t limit = parseId(req.get_param_value("limit"));
+        if (limit <= 0) limit = 4;
+        return sendJson(
+            res, 200,
+            shortEpg(catalogue_, *ch, nowSeconds(), static_cast<int>(std::min<int64_t>(limit, 50))));
+    }
+    sendJson(res, 400, error("ação desconhecida"));
+}
+
+std::shared_ptr<const std::string> PanelServer::catalogueBody(const std::string& key) {
+    std::lock_guard lock(cacheMutex_);
+    if (auto it = bodies_.find(key); it != bodies_.end()) return it->second;
+
+    const size_t colon = key.find(':');
+    const std::string kind = key.substr(0, colon);
+    const std::string category = key.substr(colon + 1);
+    const bool all = category == "*";
+    std::string out = "[";
+    const auto add = [&out](const Json& item) {
+        if (out.size() > 1) out += ',';
+        out += dump(item);
+    };
+    if (kind == "live") {
+        if (all) {
+            for (const Channel& c : catalogue_.channels)
+                add(catalogue_.liveStream(c, base_));
+        } else {
+            for (const Channel* c : catalogue_.channelsIn(category))
+                add(catalogue_.liveStream(*c, base_));
+        }
+    } else if (kind == "vod") {
+        out.reserve(all ? catalogue_.movies.size() * 420 : 0);
+        int num = 0;
+        for (const Movie& m : catalogue_.movies) {
+            ++num;
+            if (all || m.categoryId == category) add(catalogue_.vodStream(m, num, base_));
+        }
+    } else {
+        int num = 0;
+        for (const Series& s : catalogue_.series) {
+            ++num;
+            if (all || s.categoryId == category) add(catalogue_.seriesItem(s, num, base_));
+        }
+    }
+    out += "]";
+    auto body = std::make_shared<const std::string>(std::move(out));
+    bodies_[key] = body;
+    return body;
+}
+
+// ---- pictures and media ----------------------------------------------------------------
+
+void PanelServer::pictures(const Req& req, Res& res) {
+    const std::vector<std::string> parts = segments(req.path); // img, kind, file
+    if (parts.size() == 3 && endsWith(parts[2], ".png")) {
+        const std::string stem = parts[2].substr(0, parts[2].size() - 4);
+        const int64_t id = parts[1] == "brand" ? (stem == "logo" ? 0 : -1) : parseId(stem);
+        if (id >= 0) {
+            if (auto png = images_.png(parts[1], id)) {
+                res.set_header("Cache-Control", "max-age=86400");
+                return sendShared(res, png, "image/png");
+            }
+        }
+    }
+    sendJson(res, 404, error("imagem não encontrada"));
+}
+
+void PanelServer::media(const Req& req, Res& res) {
+    const std::vector<std::string> parts = segments(req.path); // media, kind, file [, segment]
+    if (parts.size() < 3) return sendJson(res, 404, error("não encontrado"));
+    const std::string& kind = parts[1];
+
+    if ((kind == "live" || kind == "radio") && parts.size() == 3 && endsWith(parts[2], ".m3u8")) {
+        const Channel* ch = catalogue_.channel(parseId(parts[2].substr(0, parts[2].size() - 5)));
+        if (!ch) return sendJson(res, 404, error("canal desconhecido"));
+        const std::string playlist = media_.livePlaylist(*ch, nowMillis());
+        if (playlist.empty()) return sendJson(res, 503, error("emissão indisponível"));
+        res.set_header("Cache-Control", "no-cache");
+        res.set_content(playlist, "application/vnd.apple.mpegurl");
+        return;
+    }
+    if ((kind == "live" || kind == "radio") && parts.size() == 4 && endsWith(parts[3], ".ts")) {
+        const Channel* ch = catalogue_.channel(parseId(parts[2]));
+        const int64_t seq = parseId(parts[3].substr(0, parts[3].size() - 3));
+        if (!ch || seq < 0) return sendJson(res, 404, error("segmento desconhecido"));
+        auto bytes = media_.segment(*ch, seq);
+        if (!bytes) return sendJson(res, 503, error("emissão indisponível"));
+        return sendShared(res, std::make_shared<const std::string>(std::move(*bytes)), "video/mp2t");
+    }
+    if (parts.size() == 3 && endsWith(parts[2], ".mp4")) {
+        const int64_t id = parseId(parts[2].substr(0, parts[2].size() - 4));
+        bool known = false;
+        if (kind == "vod") known = catalogue_.movie(id) != nullptr;
+        if (kind == "episode") known = catalogue_.episode(id).first != nullptr;
+        if (kind == "timeshift") {
+            const Channel* ch = catalogue_.channel(id);
+            known = ch && ch->archive;
+        }
+        if (!known) return sendJson(res, 404, error("vídeo desconhecido"));
+        const std::string file = media_.vodFile();
+        static std::mutex fileMutex;
+        static std::shared_ptr<const std::string> cached;
+        std::shared_ptr<const std::string> bytes;
+        {
+            std::lock_guard lock(fileMutex);
+            if (!cached && !file.empty()) cached = readFile(file);
+            bytes = cached;
+        }
+        if (!bytes) return sendJson(res, 503, error("vídeo indisponível"));
+        return sendShared(res, bytes, "video/mp4");
+    }
+    sendJson(res, 404, error("não encontrado"));
+}
+
+std::shared_ptr<const std::string> PanelServer::installer() {
+    std::lock_guard lock(cacheMutex_);
+    if (!installer_) {
+        // A Windows executable's first two bytes and a size just above the client's minimum.
+        std::string bytes(20 * 1024 * 1024 + 65536, '\0');
+        Rng r(4242);
+        for (size_t i = 0; i < bytes.size(); i += 8) {
+            const uint64_t v = r.next();
+            for (size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
+                bytes[i + k] = static_cast<char>(v >> (8 * k));
+        }
+        bytes[0] = 'M';
+        bytes[1] = 'Z';
+        installer_ = std::make_shared<const std::string>(std::move(bytes));
+    }
+    return installer_;
+}
+
+} // namespace sim

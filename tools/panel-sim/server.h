@@ -1,0 +1,73 @@
+// The simulated panel: routes every request of the panel API, the VPN allocation service,
+// the pictures and the media, plus the loopback-only test controls under /__admin/.
+#pragma once
+
+#include "catalogue.h"
+#include "images.h"
+#include "media.h"
+#include "state.h"
+
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+
+namespace sim {
+
+struct Options {
+    int port = 0;
+    std::string cacheDir;
+    std::string apiKey;
+    int movies = 320;
+    std::vector<std::string> knownDevices;
+    bool acceptAnyDevice = false;
+};
+
+class PanelServer {
+  public:
+    PanelServer(Options options, const std::string& certFile, const std::string& keyFile);
+
+    bool valid() const { return server_.is_valid(); }
+    // Binds 127.0.0.1 (port 0 picks a free one); the port, or -1 on failure.
+    int bind();
+    // Prepares the big catalogue replies and starts background media work.
+    void prepare();
+    // Serves until the process ends.
+    bool run();
+
+  private:
+    using Req = httplib::Request;
+    using Res = httplib::Response;
+
+    void dispatch(const Req& req, Res& res);
+    void handle(const Req& req, Res& res);
+    void admin(const Req& req, Res& res);
+    void api(const Req& req, Res& res);
+    void xt(const Req& req, Res& res, const std::string& user);
+    void pictures(const Req& req, Res& res);
+    void media(const Req& req, Res& res);
+
+    // The session user behind a valid bearer token, absent otherwise.
+    std::optional<std::string> sessionUser(const Req& req) const;
+    std::string tokenFor(const std::string& user, const std::string& sn) const;
+    Json helloReply(const std::string& sn, const std::string& user);
+    std::shared_ptr<const std::string> catalogueBody(const std::string& key);
+    std::shared_ptr<const std::string> installer();
+
+    static void sendJson(Res& res, int status, const Json& body);
+    static void sendShared(Res& res, std::shared_ptr<const std::string> body, const char* contentType);
+
+    Options options_;
+    std::string base_;
+    Catalogue catalogue_;
+    Media media_;
+    Images images_;
+    std::unique_ptr<State> state_;
+    httplib::SSLServer server_;
+
+    std::mutex cacheMutex_;
+    std::map<std::string, std::shared_ptr<const std::string>> bodies_;
+    std::shared_ptr<const std::string> installer_;
+};
+
+} // namespace sim
