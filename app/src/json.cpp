@@ -29,7 +29,7 @@ error_code readObject(ondemand::object obj, JNode& out, int depth) {
         ondemand::value v;
         if (auto e = field.value().get(v)) return e;
         if (auto e = readValue(v, child, depth + 1)) return e;
-        out.members.emplace_back(fromView(key), std::move(child));
+        out.members.push_back({fromView(key), std::move(child)});
     }
     return SUCCESS;
 }
@@ -52,9 +52,22 @@ QString containerText(const JNode& n);
 
 QString scalarJson(const JNode& n) {
     if (n.type == JNode::String) {
-        QString s = n.text;
-        s.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        return QLatin1Char('"') + s + QLatin1Char('"');
+        // Control characters must be escaped too, or the text is no longer JSON.
+        QString s;
+        s.reserve(n.text.size() + 2);
+        s += QLatin1Char('"');
+        for (QChar c : n.text) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('"')) {
+                s += QLatin1Char('\\');
+                s += c;
+            } else if (c.unicode() < 0x20) {
+                s += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                s += c;
+            }
+        }
+        s += QLatin1Char('"');
+        return s;
     }
     if (n.type == JNode::Object || n.type == JNode::Array) return containerText(n);
     return n.text;
@@ -145,7 +158,7 @@ error_code readValue(ondemand::value v, JNode& out, int depth) {
 
 const JNode* JNode::get(QStringView key) const {
     for (auto it = members.rbegin(); it != members.rend(); ++it)
-        if (it->first == key) return &it->second;
+        if (it->key == key) return &it->value;
     return nullptr;
 }
 
@@ -164,8 +177,8 @@ std::optional<JNode> parseJson(const QByteArray& utf8, QString* error) {
     padded_string padded(utf8.constData(), size_t(utf8.size()));
     // The lazy reader below only checks what it visits; the full validation rejects trailing
     // text, bad UTF-8 and broken structure anywhere (these replies are small).
-    dom::element ignored;
-    if (auto e = validator.parse(padded).get(ignored)) return fail(e);
+    dom::element validated;
+    if (auto e = validator.parse(padded).get(validated)) return fail(e);
     ondemand::document doc;
     if (auto e = parser.iterate(padded).get(doc)) return fail(e);
     JNode root;
@@ -194,7 +207,9 @@ std::optional<JNode> parseJson(const QByteArray& utf8, QString* error) {
             root.text = fromView(trimmed(raw));
         } else if (t == ondemand::json_type::boolean) {
             bool b;
-            if (auto e = doc.get_bool().get(b)) return fail(e);
+            // Read from the validated tree: On-Demand refuses a root true/false followed by a few
+            // blanks ("true    ") as not a boolean.
+            if (auto e = validated.get_bool().get(b)) return fail(e);
             root.type = JNode::Bool;
             root.boolean = b;
             root.text = b ? QStringLiteral("true") : QStringLiteral("false");

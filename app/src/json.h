@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+struct JMember;
+
 struct JNode {
     enum Type { Null, Bool, Number, String, Array, Object };
     Type type = Null;
     QString text = QStringLiteral("null"); // the value's text form
     bool boolean = false;
-    std::vector<std::pair<QString, JNode>> members; // objects, in document order
+    std::vector<JMember> members; // objects, in document order
     std::vector<JNode> items;                       // arrays
 
     bool isObject() const { return type == Object; }
@@ -27,6 +29,13 @@ struct JNode {
     const JNode* get(QStringView key) const;
     // Text form of a member, or nullopt when the member is missing.
     std::optional<QString> textOf(QStringView key) const;
+};
+
+// One member of an object. Not a std::pair: a pair holding the still incomplete JNode does not
+// compile with clang against libstdc++.
+struct JMember {
+    QString key;
+    JNode value;
 };
 
 // Parses a whole JSON text. On failure returns nullopt and, when given, sets *error to the

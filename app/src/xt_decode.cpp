@@ -1,7 +1,6 @@
 #include "xt_decode.h"
 
 #include <simdjson.h>
-#include <string>
 #include <string_view>
 
 namespace {
@@ -15,12 +14,85 @@ std::string_view trimmed(std::string_view v) {
     return v;
 }
 
+// Nesting guard for values read in full: a reply of nested brackets must not exhaust a worker's
+// stack (the text-form reader in json.cpp refuses the same depth).
+constexpr int kMaxDepth = 64;
+
+// Reads a value in full for its validity alone. On-Demand checks nothing of what it skips, so an
+// unused member could otherwise hide broken JSON ("tru", a missing colon) and such a reply would
+// pass as if it were JSON.
+error_code validate(ondemand::value v, int depth) {
+    if (depth > kMaxDepth) return DEPTH_ERROR;
+    ondemand::json_type t;
+    if (auto e = v.type().get(t)) return e;
+    switch (t) {
+    case ondemand::json_type::object: {
+        ondemand::object o;
+        if (auto e = v.get_object().get(o)) return e;
+        for (auto field : o) {
+            std::string_view key;
+            if (auto e = field.unescaped_key().get(key)) return e;
+            ondemand::value child;
+            if (auto e = field.value().get(child)) return e;
+            if (auto e = validate(child, depth + 1)) return e;
+        }
+        return SUCCESS;
+    }
+    case ondemand::json_type::array: {
+        ondemand::array a;
+        if (auto e = v.get_array().get(a)) return e;
+        for (auto element : a) {
+            ondemand::value child;
+            if (auto e = element.get(child)) return e;
+            if (auto e = validate(child, depth + 1)) return e;
+        }
+        return SUCCESS;
+    }
+    case ondemand::json_type::string: {
+        std::string_view str;
+        return v.get_string().get(str);
+    }
+    case ondemand::json_type::number: {
+        ondemand::number n;
+        return v.get_number().get(n);
+    }
+    case ondemand::json_type::boolean: {
+        bool b;
+        return v.get_bool().get(b);
+    }
+    case ondemand::json_type::null: {
+        bool n = false;
+        if (auto e = v.is_null().get(n)) return e;
+        return n ? SUCCESS : INCORRECT_TYPE;
+    }
+    }
+    return INCORRECT_TYPE;
+}
+
+// A container's exact source text, checked in full. Only odd replies put one where a text is
+// expected, so the second parse of that snippet costs nothing in practice.
+error_code containerText(ondemand::value v, bool object, std::string_view& out) {
+    if (object) {
+        ondemand::object o;
+        if (auto e = v.get_object().get(o)) return e;
+        if (auto e = o.raw_json().get(out)) return e;
+    } else {
+        ondemand::array a;
+        if (auto e = v.get_array().get(a)) return e;
+        if (auto e = a.raw_json().get(out)) return e;
+    }
+    thread_local dom::parser checker; // iterative: no stack to exhaust
+    dom::element ignored;
+    return checker.parse(out.data(), out.size()).get(ignored);
+}
+
 // One captured member: missing, JSON null, or present with its text form.
 struct Slot {
     bool present = false;
     bool isNull = false;
-    std::string_view text; // points into the parser's buffers; valid until the next element
-    std::string owned;     // for strings (unescaped into this buffer)
+    // Points into the reply (numbers, containers) or into the parser's string buffer (unescaped
+    // strings); both stay valid until the parser reads the next reply.
+    std::string_view text;
 
     std::string_view view() const { return present ? text : std::string_view("null"); }
 };
@@ -30,13 +102,7 @@ error_code capture(ondemand::value v, Slot& s) {
     ondemand::json_type t;
     if (auto e = v.type().get(t)) return e;
     switch (t) {
-    case ondemand::json_type::string: {
-        std::string_view str;
-        if (auto e = v.get_string().get(str)) return e;
-        s.owned.assign(str);
-        s.text = s.owned;
-        return SUCCESS;
-    }
+    case ondemand::json_type::string: return v.get_string().get(s.text);
     case ondemand::json_type::number: {
         s.text = trimmed(v.raw_json_token());
         ondemand::number n;
@@ -55,24 +121,8 @@ error_code capture(ondemand::value v, Slot& s) {
         s.text = "null";
         return n ? SUCCESS : INCORRECT_TYPE;
     }
-    case ondemand::json_type::object: {
-        ondemand::object o;
-        if (auto e = v.get_object().get(o)) return e;
-        std::string_view raw;
-        if (auto e = o.raw_json().get(raw)) return e;
-        s.owned.assign(raw);
-        s.text = s.owned;
-        return SUCCESS;
-    }
-    case ondemand::json_type::array: {
-        ondemand::array a;
-        if (auto e = v.get_array().get(a)) return e;
-        std::string_view raw;
-        if (auto e = a.raw_json().get(raw)) return e;
-        s.owned.assign(raw);
-        s.text = s.owned;
-        return SUCCESS;
-    }
+    case ondemand::json_type::object: return containerText(v, true, s.text);
+    case ondemand::json_type::array: return containerText(v, false, s.text);
     }
     return INCORRECT_TYPE;
 }
@@ -117,9 +167,12 @@ error_code decodeItem(ondemand::object obj, const QString& kind, bool series, Xt
         std::string_view key;
         if (auto e = field.unescaped_key().get(key)) return e;
         const int idx = keyIndex(key);
-        if (idx < 0) continue; // the iterator skips the unread value
         ondemand::value v;
         if (auto e = field.value().get(v)) return e;
+        if (idx < 0) {
+            if (auto e = validate(v, 1)) return e;
+            continue;
+        }
         got[idx] = Slot{};
         if (auto e = capture(v, got[idx])) return e;
     }
@@ -143,11 +196,27 @@ error_code decodeItem(ondemand::object obj, const QString& kind, bool series, Xt
 
 QString errorText(error_code e) { return fromView(error_message(e)); }
 
-// Runs `each` over every element of a top-level array. A document that is valid JSON but not an
-// array yields nothing; a parse error anywhere fails.
-template <class F> QString forEachElement(const QByteArray& utf8, F&& each, bool* isArray) {
+// Runs `each` over every element of a top-level array, after `reserve` with the element count. A
+// document that is valid JSON but not an array yields nothing; a parse error anywhere fails.
+//
+// Kernel: this file is built without -march, so On-Demand's walk is simdjson's generic code. The
+// heavy parts do not depend on that: the structural index and string unescaping go through the
+// kernel the library picks at run time (AVX-512 or AVX2 where present). An AVX2 build of this
+// file measured within 5% of the generic one (bench/run), not worth a second, dispatched build.
+template <class R, class F> QString forEachElement(const QByteArray& utf8, R&& reserve, F&& each, bool* isArray) {
     thread_local ondemand::parser parser;
-    padded_string padded(utf8.constData(), size_t(utf8.size()));
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end. The network layer reserves that
+    // room behind a reply, so the body is read in place; other buffers are copied first (for a
+    // whole catalogue the copy alone costs about a tenth of the decode).
+    const qsizetype room = const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd();
+    padded_string copy;
+    padded_string_view padded;
+    if (room >= qsizetype(SIMDJSON_PADDING)) {
+        padded = padded_string_view(utf8.constData(), size_t(utf8.size()), size_t(utf8.size() + room));
+    } else {
+        copy = padded_string(utf8.constData(), size_t(utf8.size()));
+        padded = copy;
+    }
     ondemand::document doc;
     if (auto e = parser.iterate(padded).get(doc)) return errorText(e);
     ondemand::json_type t;
@@ -162,6 +231,11 @@ template <class F> QString forEachElement(const QByteArray& utf8, F&& each, bool
     }
     ondemand::array arr;
     if (auto e = doc.get_array().get(arr)) return errorText(e);
+    // Counting first lets the list be allocated once instead of growing through 17 copies of a
+    // 100 000-item catalogue; the count is a quick skip over the structural index.
+    size_t count = 0;
+    if (auto e = arr.count_elements().get(count)) return errorText(e);
+    reserve(count);
     for (auto element : arr) {
         ondemand::value v;
         if (auto e = element.get(v)) return errorText(e);
@@ -183,7 +257,7 @@ Result<QList<XtItem>> decodeItems(const QString& kind, const QByteArray& utf8) {
     const bool series = kind != QLatin1String("live") && kind != QLatin1String("movie");
     bool isArray = false;
     const QString err = forEachElement(
-        utf8,
+        utf8, [&](size_t n) { out.reserve(qsizetype(n)); },
         [&](ondemand::object o) {
             XtItem item;
             auto e = decodeItem(o, kind, series, item);
@@ -199,16 +273,19 @@ Result<QList<XtCat>> decodeCategories(const QByteArray& utf8) {
     QList<XtCat> out;
     bool isArray = false;
     const QString err = forEachElement(
-        utf8,
+        utf8, [&](size_t n) { out.reserve(qsizetype(n)); },
         [&](ondemand::object o) {
             Slot id, name;
             for (auto field : o) {
                 std::string_view key;
                 if (auto e = field.unescaped_key().get(key)) return e;
                 Slot* target = key == "category_id" ? &id : key == "category_name" ? &name : nullptr;
-                if (!target) continue;
                 ondemand::value v;
                 if (auto e = field.value().get(v)) return e;
+                if (!target) {
+                    if (auto e = validate(v, 1)) return e;
+                    continue;
+                }
                 *target = Slot{};
                 if (auto e = capture(v, *target)) return e;
             }
