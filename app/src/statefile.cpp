@@ -13,9 +13,22 @@ QString path(const QString& name) { return UltimoCanal::_dir() + QLatin1Char('/'
 
 bool write(const QString& fullPath, const QByteArray& content, bool userOnly) {
     if (!QDir().mkpath(QFileInfo(fullPath).absolutePath())) return false;
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (userOnly) {
+        // The temporary file starts with the permissions of the file it replaces, or with the
+        // open defaults when there is none; narrowing them afterwards leaves a moment in which
+        // another user could open it and keep reading. So the target is made owner-only first.
+        QFile target(fullPath);
+        if (target.exists()) {
+            if (!target.setPermissions(ownerOnly)) return false;
+        } else {
+            if (!target.open(QIODevice::WriteOnly, ownerOnly)) return false;
+            target.close();
+        }
+    }
     QSaveFile f(fullPath);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    if (userOnly) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (userOnly) f.setPermissions(ownerOnly);
     if (f.write(content) != content.size()) {
         f.cancelWriting();
         return false;
