@@ -15,9 +15,10 @@ bool write(const QString& fullPath, const QByteArray& content, bool userOnly) {
     if (!QDir().mkpath(QFileInfo(fullPath).absolutePath())) return false;
     constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (userOnly) {
-        // The temporary file starts with the permissions of the file it replaces, or with the
-        // open defaults when there is none; narrowing them afterwards leaves a moment in which
-        // another user could open it and keep reading. So the target is made owner-only first.
+        // Where the temporary file cannot be created unnamed, it is created owner-only only when
+        // the file it replaces exists, and with the open defaults otherwise; narrowing it later
+        // leaves a moment in which another user could open it and keep reading. So the target
+        // exists, owner-only, before the temporary file is made.
         QFile target(fullPath);
         if (target.exists()) {
             if (!target.setPermissions(ownerOnly)) return false;

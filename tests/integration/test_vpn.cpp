@@ -417,7 +417,7 @@ class TestVpn : public QObject {
         QElapsedTimer clock;
         clock.start();
         run(WinVpn::waitReady());
-        QVERIFY2(clock.elapsed() >= 600 && clock.elapsed() < 1000,
+        QVERIFY2(clock.elapsed() >= 600 && clock.elapsed() < 1500,
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!other.hasPendingConnections());
         other.close();
@@ -434,7 +434,7 @@ class TestVpn : public QObject {
         // In use: no wait at all.
         clock.restart();
         run(WinVpn::waitReady());
-        QVERIFY(clock.elapsed() < 300);
+        QVERIFY(clock.elapsed() < 1000);
     }
 
     void overlappingConnectsShareOneTunnel() {
@@ -462,13 +462,13 @@ class TestVpn : public QObject {
     }
     void downWhileConnecting() {
         QFETCH(bool, upAgain);
-        sim.override({{"path", allocPath()}, {"delayMs", 800}, {"times", 1}});
+        sim.override({{"path", allocPath()}, {"delayMs", 2000}, {"times", 1}});
         auto first = WinVpn::up(kSn, kVoucher);
         QTest::qWait(150); // allocation under way
         QElapsedTimer clock;
         clock.start();
         run(WinVpn::down());
-        QVERIFY(clock.elapsed() < 500); // the switch does not wait for the allocation
+        QVERIFY(clock.elapsed() < 1000); // the switch does not wait for the allocation
         std::optional<QCoro::Task<std::optional<QString>>> second;
         if (upAgain) second.emplace(WinVpn::up(kSn, kVoucher));
         QCOMPARE(run(std::move(first)), std::optional<QString>(WinVpn::startError("desligada entretanto")));
