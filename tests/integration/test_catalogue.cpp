@@ -41,6 +41,8 @@ private slots:
         qputenv("LOCALAPPDATA", tmp.path().toUtf8());
         // A real session: the catalogue rows need the bearer token.
         QCOMPARE(run(Gateway::login("demo", "demo")), std::nullopt);
+        // The sign-in's events are sent without waiting; let them land before the tests count.
+        QTRY_COMPARE(sim.requests("/api/v1/event").size(), 2);
     }
 
     void init() {

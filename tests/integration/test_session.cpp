@@ -32,6 +32,8 @@ private slots:
         RedeImagens::install();
         qputenv("LOCALAPPDATA", tmp.path().toUtf8());
         QCOMPARE(run(Gateway::login("demo", "demo")), std::nullopt);
+        // The sign-in's events are sent without waiting; let them land before the tests count.
+        QTRY_COMPARE(sim.requests("/api/v1/event").size(), 2);
         token = *Gateway::token;
     }
 
