@@ -333,6 +333,31 @@ class TestVpn : public QObject {
         QVERIFY(tunnels().empty());
     }
 
+    void programFileReplacedUnlessLargeEnough_data() {
+        QTest::addColumn<int>("size"); // -1: no file
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("missing") << -1 << false;
+        QTest::newRow("at the limit") << int(WinVpn::kMinProgramBytes) << false;
+        QTest::newRow("above the limit") << int(WinVpn::kMinProgramBytes) + 1 << true;
+    }
+    void programFileReplacedUnlessLargeEnough() {
+        QFETCH(int, size);
+        QFETCH(bool, kept);
+        const QByteArray before(std::max(size, 0), 'x');
+        if (size >= 0) writeFile(WinVpn::_exe(), before);
+        QCOMPARE(WinVpn::_ensureExe(), std::nullopt);
+        QCOMPARE(readFile(WinVpn::_exe()), kept ? before : readFile(TELUMA_TUNNEL_STANDIN));
+        if (!kept) QVERIFY(QFileInfo(WinVpn::_exe()).isExecutable());
+    }
+
+    void builtInCopyIsInstalled() {
+        if (!QFile::exists(":/teluma/bin/wireproxy")) QSKIP("this build does not ship the tunnel program");
+        setProgram(QString());
+        QCOMPARE(WinVpn::_ensureExe(), std::nullopt);
+        QCOMPARE(readFile(WinVpn::_exe()), readFile(":/teluma/bin/wireproxy"));
+        QVERIFY(QFileInfo(WinVpn::_exe()).isExecutable());
+    }
+
     void failsafeAtStartup_data() {
         QTest::addColumn<QJsonObject>("vpn");
         QTest::addColumn<bool>("allocFails");
