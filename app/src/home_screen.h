@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-class QQuickWindow;
+#include <QQuickWindow>
 
 class HomeScreenState : public QObject {
     Q_OBJECT

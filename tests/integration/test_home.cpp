@@ -27,12 +27,14 @@ class TestHome : public QObject {
     QTemporaryDir tmp;
     QString token;
     int saidas = 0;
+    bool comSessao = false; // a state was made with a token: its disposal releases the session
 
     // A home screen state as the page makes it, with "Fechar" counted instead of quitting.
     std::unique_ptr<HomeScreenState> ecra(int periodoMs = 3600 * 1000) {
         auto st = std::make_unique<HomeScreenState>();
         st->setPeriodoMs(periodoMs);
         st->sair = [this] { ++saidas; };
+        comSessao = Gateway::token.has_value();
         return st;
     }
 
@@ -63,6 +65,12 @@ class TestHome : public QObject {
         Gateway::token = token;
         Gateway::timeouts = Gateway::Timeouts{};
         saidas = 0;
+        comSessao = false;
+    }
+
+    // The release a test's state sends as it goes must not land in the next test's log.
+    void cleanup() {
+        if (comSessao) QTRY_VERIFY(!sim.requests("/api/v1/release").isEmpty());
     }
 
     void helloOnThe40thBeatNotThe41st() {

@@ -181,7 +181,7 @@ class TestHomeUi : public QObject {
 
         // Settings and search leave the section as it is and stop nothing; their pages are not
         // part of the application yet, so nothing is pushed.
-        Navigator* nav = engine->singletonInstance<Navigator*>("Teluma", "Navigator");
+        Navigator* nav = engine->singletonInstance<Navigator*>(qmlTypeId("Teluma", 1, 0, "Navigator"));
         QVERIFY(nav);
         const QStringList paginas = nav->paginas();
         QVERIFY(!item("railDefinicoes")->property("selecionado").toBool());
