@@ -43,10 +43,11 @@ Item {
         Text {
             objectName: "rotulo"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(implicitWidth, entrada.width - 4)
+            width: Math.min(implicitWidth, entrada.width + 2)
             text: entrada.rotulo
             color: entrada.corConteudo
             font.pixelSize: 11
+            font.letterSpacing: -0.3
             font.weight: entrada.selecionado ? Font.DemiBold : Font.Medium
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
