@@ -7,6 +7,12 @@ import Teluma
 // button that tries again.
 Item {
     id: aviso
+
+    // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
+    // bindings follow a new brand accent.
+    function tinta(a) {
+        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
+    }
     property string icone
     property string titulo
     property string texto
@@ -76,9 +82,9 @@ Item {
             }
             background: Rectangle {
                 radius: 10
-                color: botao.pressed ? Fx.brilho(0.24) : botao.hovered ? Fx.brilho(0.18) : Fx.brilho(0.12)
+                color: botao.pressed ? aviso.tinta(0.24) : botao.hovered ? aviso.tinta(0.18) : aviso.tinta(0.12)
                 border.width: 1
-                border.color: Fx.brilho(0.40)
+                border.color: aviso.tinta(0.40)
                 Behavior on color { ColorAnimation { duration: 140 } }
             }
         }

@@ -7,6 +7,12 @@ import Teluma
 // is set apart by its accent time line and border.
 Rectangle {
     id: cartao
+
+    // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
+    // bindings follow a new brand accent.
+    function tinta(a) {
+        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
+    }
     property string estado
     property string quando
     property string comp
@@ -23,7 +29,7 @@ Rectangle {
     radius: 14
     color: Fx.superficie
     border.width: 1
-    border.color: aoVivo ? Fx.brilho(0.5) : Qt.rgba(1, 1, 1, 0.07)
+    border.color: aoVivo ? cartao.tinta(0.5) : Qt.rgba(1, 1, 1, 0.07)
 
     RowLayout {
         anchors.fill: parent
@@ -86,7 +92,8 @@ Rectangle {
             objectName: "canais"
             Layout.preferredWidth: 150
             Layout.maximumWidth: 150
-            text: cartao.canais
+            // Lines break between channels, never inside a channel's name.
+            text: cartao.canais.split(" · ").map(n => n.replace(/ /g, "\u00a0")).join(" · ")
             color: "#8A8A8A"
             font.pixelSize: 12
             horizontalAlignment: Text.AlignRight

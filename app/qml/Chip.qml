@@ -5,6 +5,12 @@ import Teluma
 // outline and grey text otherwise.
 Rectangle {
     id: chip
+
+    // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
+    // bindings follow a new brand accent.
+    function tinta(a) {
+        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
+    }
     property string rotulo
     property bool selecionado: false
 
@@ -13,7 +19,7 @@ Rectangle {
     implicitWidth: texto.implicitWidth + 32
     implicitHeight: 34
     radius: height / 2
-    color: selecionado ? Fx.brilho(0.18) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0)
+    color: selecionado ? chip.tinta(0.18) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0)
     border.width: 1
     border.color: selecionado ? Fx.accent : Qt.rgba(1, 1, 1, 0.14)
     Behavior on color { ColorAnimation { duration: 140 } }

@@ -5,6 +5,12 @@ import Teluma
 // accent on an accent tint; hovered lifts it to white on a faint white fill.
 Item {
     id: entrada
+
+    // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
+    // bindings follow a new brand accent.
+    function tinta(a) {
+        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
+    }
     property string icone
     property string rotulo
     property bool selecionado: false
@@ -22,10 +28,10 @@ Item {
         anchors.fill: parent
         radius: 14
         // "None" is the same colour fully transparent, so the fade does not pass through grey.
-        color: entrada.selecionado ? Fx.brilho(0.10)
+        color: entrada.selecionado ? entrada.tinta(0.10)
              : entrada.hovered ? Qt.rgba(1, 1, 1, 0.03) : Qt.rgba(1, 1, 1, 0)
         border.width: 1
-        border.color: entrada.selecionado ? Fx.brilho(0.28) : Fx.brilho(0)
+        border.color: entrada.selecionado ? entrada.tinta(0.28) : entrada.tinta(0)
         Behavior on color { ColorAnimation { duration: 140 } }
         Behavior on border.color { ColorAnimation { duration: 140 } }
     }

@@ -140,6 +140,7 @@ Item {
                     required foraEmblema
                     required placar
                     required canais
+                    objectName: "cartaoJogo"
                     width: lista.width - 14
                 }
             }

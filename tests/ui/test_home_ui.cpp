@@ -288,6 +288,12 @@ class TestHomeUi : public QObject {
         QCOMPARE(Fx::accent, QColor(0xFF, 0x7A, 0x45));
         clicar(item("rail4"));
         QTRY_VERIFY(item("listaJogos")->isVisible());
+        // The screen was built before the brand came: its accent tints follow all the same.
+        QQuickItem* aoVivo = procurar(item("listaJogos"), "cartaoJogo"); // the first match is live
+        QVERIFY(aoVivo);
+        QCOMPARE(aoVivo->property("estado").toString(), QStringLiteral("live"));
+        QCOMPARE(aoVivo->property("border").value<QObject*>()->property("color").value<QColor>(),
+                 QColor::fromRgbF(1.0f, 0x7A / 255.0f, 0x45 / 255.0f, 0.5f));
         foto(QStringLiteral("home-marca"));
     }
 };
