@@ -47,11 +47,12 @@ QString HomeScreenState::_inicialConta(const QString& conta) {
 }
 
 QString HomeScreenState::textoRelogio(const QDateTime& local) {
-    static const char16_t* const dias[] = {u"Segunda", u"Terça", u"Quarta", u"Quinta",
+    static const char16_t* const dias[] = {u"Segunda", u"Terça",  u"Quarta", u"Quinta",
                                            u"Sexta",   u"Sábado", u"Domingo"};
     const int d = local.date().dayOfWeek(); // 1 = Monday
     if (d < 1 || d > 7) return QString();
-    return QString::fromUtf16(dias[d - 1]) + QStringLiteral(" · ") + local.time().toString(QStringLiteral("HH:mm"));
+    return QString::fromUtf16(dias[d - 1]) + QStringLiteral(" · ") +
+           local.time().toString(QStringLiteral("HH:mm"));
 }
 
 void HomeScreenState::atualizarRelogio() {

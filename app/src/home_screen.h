@@ -7,10 +7,10 @@
 #include "navigator.h"
 
 #include <functional>
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <qcoro/qcorotask.h>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>

@@ -43,9 +43,12 @@ QString placar(const Jogo& j) {
 
 const char* nomeEstado(Jogo::Estado e) {
     switch (e) {
-    case Jogo::Estado::AoVivo: return "live";
-    case Jogo::Estado::Terminado: return "finished";
-    case Jogo::Estado::Agendado: break;
+    case Jogo::Estado::AoVivo:
+        return "live";
+    case Jogo::Estado::Terminado:
+        return "finished";
+    case Jogo::Estado::Agendado:
+        break;
     }
     return "scheduled";
 }
@@ -95,8 +98,10 @@ QString quando(const Jogo& j, const QDateTime& agora) {
     case Jogo::Estado::AoVivo:
         if (!j.minuto) return QStringLiteral("A JOGAR");
         return QStringLiteral("A JOGAR · ") + *j.minuto + QLatin1Char('\'');
-    case Jogo::Estado::Terminado: return QStringLiteral("TERMINADO");
-    case Jogo::Estado::Agendado: break;
+    case Jogo::Estado::Terminado:
+        return QStringLiteral("TERMINADO");
+    case Jogo::Estado::Agendado:
+        break;
     }
     QString s = j.utc;
     // Some panels write a space where ISO 8601 has the "T".
@@ -128,24 +133,34 @@ QVariant SportsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const Jogo& j = m_jogos.at(index.row());
     switch (role) {
-    case EstadoRole: return QString::fromLatin1(nomeEstado(j.estado));
-    case QuandoRole: return m_quando.at(index.row());
-    case CompRole: return j.comp;
-    case CasaNomeRole: return j.casa.nome;
-    case CasaEmblemaRole: return j.casa.emblema;
-    case ForaNomeRole: return j.fora.nome;
-    case ForaEmblemaRole: return j.fora.emblema;
-    case PlacarRole: return placar(j);
-    case CanaisRole: return j.canais.join(QStringLiteral(" · "));
-    default: return {};
+    case EstadoRole:
+        return QString::fromLatin1(nomeEstado(j.estado));
+    case QuandoRole:
+        return m_quando.at(index.row());
+    case CompRole:
+        return j.comp;
+    case CasaNomeRole:
+        return j.casa.nome;
+    case CasaEmblemaRole:
+        return j.casa.emblema;
+    case ForaNomeRole:
+        return j.fora.nome;
+    case ForaEmblemaRole:
+        return j.fora.emblema;
+    case PlacarRole:
+        return placar(j);
+    case CanaisRole:
+        return j.canais.join(QStringLiteral(" · "));
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> SportsModel::roleNames() const {
     return {
-        {EstadoRole, "estado"},         {QuandoRole, "quando"},           {CompRole, "comp"},
-        {CasaNomeRole, "casaNome"},     {CasaEmblemaRole, "casaEmblema"}, {ForaNomeRole, "foraNome"},
-        {ForaEmblemaRole, "foraEmblema"}, {PlacarRole, "placar"},         {CanaisRole, "canais"},
+        {EstadoRole, "estado"},           {QuandoRole, "quando"},           {CompRole, "comp"},
+        {CasaNomeRole, "casaNome"},       {CasaEmblemaRole, "casaEmblema"}, {ForaNomeRole, "foraNome"},
+        {ForaEmblemaRole, "foraEmblema"}, {PlacarRole, "placar"},           {CanaisRole, "canais"},
     };
 }
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <optional>
 #include <QAbstractListModel>
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <qcoro/qcorotask.h>
 #include <QString>
 #include <QStringList>
 #include <QTimer>

@@ -8,12 +8,12 @@
 #include "rede.h"
 
 #include <memory>
+#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 namespace {
 void run(QCoro::Task<void> t) {
@@ -202,10 +202,14 @@ class TestHome : public QObject {
     void inicialConta_data() {
         QTest::addColumn<QString>("conta");
         QTest::addColumn<QString>("inicial");
-        QTest::newRow("trimmed, upper case") << "  ana silva " << "A";
-        QTest::newRow("accented") << "élia" << "É";
-        QTest::newRow("empty") << "" << "•";
-        QTest::newRow("blank") << " \t " << "•";
+        QTest::newRow("trimmed, upper case") << "  ana silva "
+                                             << "A";
+        QTest::newRow("accented") << "élia"
+                                  << "É";
+        QTest::newRow("empty") << ""
+                               << "•";
+        QTest::newRow("blank") << " \t "
+                               << "•";
     }
     void inicialConta() {
         QFETCH(QString, conta);

@@ -10,12 +10,12 @@
 
 #include <memory>
 #include <QAbstractItemModelTester>
+#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 #include <time.h>
 
 namespace {
@@ -85,15 +85,15 @@ class TestSports : public QObject {
         QVERIFY(!h.contains("authorization"));
 
         QCOMPARE(st->contagem(), 12);
-        QCOMPARE(st->competicoes(),
-                 QStringList({"Liga Lusa", "Taça Atlântica", "Supertaça Ibérica"}));
+        QCOMPARE(st->competicoes(), QStringList({"Liga Lusa", "Taça Atlântica", "Supertaça Ibérica"}));
         QMap<QString, int> estados;
         for (int i = 0; i < st->contagem(); ++i)
             estados[papel(*st->lista(), i, SportsModel::EstadoRole)]++;
         QCOMPARE(estados.value("live"), 4);
         QCOMPARE(estados.value("finished"), 4); // "ft" in lower case among them
         QCOMPARE(estados.value("scheduled"), 4);
-        QVERIFY(papel(*st->lista(), 0, SportsModel::CasaEmblemaRole).startsWith(sim.baseUrl() + "/img/crest/"));
+        QVERIFY(
+            papel(*st->lista(), 0, SportsModel::CasaEmblemaRole).startsWith(sim.baseUrl() + "/img/crest/"));
         Gateway::token.reset();
     }
 
@@ -123,12 +123,13 @@ class TestSports : public QObject {
     void visibleFailures_data() {
         QTest::addColumn<QJsonObject>("rule");
         QTest::addColumn<QString>("erro"); // empty: only its presence is checked
-        QTest::newRow("jogos is an object") << QJsonObject{{"body", "{\"jogos\":{}}"}} << "resposta inesperada";
+        QTest::newRow("jogos is an object")
+            << QJsonObject{{"body", "{\"jogos\":{}}"}} << "resposta inesperada";
         QTest::newRow("not JSON") << QJsonObject{{"body", "jogos"}} << "resposta inesperada";
         QTest::newRow("a list") << QJsonObject{{"body", "[]"}} << "resposta inesperada";
         QTest::newRow("HTTP 503") << QJsonObject{{"status", 503}} << "HTTP 503";
-        QTest::newRow("404 with matches") << QJsonObject{{"status", 404}, {"body", "{\"jogos\":[]}"}}
-                                          << "HTTP 404";
+        QTest::newRow("404 with matches")
+            << QJsonObject{{"status", 404}, {"body", "{\"jogos\":[]}"}} << "HTTP 404";
         QTest::newRow("time-out") << QJsonObject{{"delayMs", 1500}} << QString();
     }
     void visibleFailures() {
@@ -170,8 +171,8 @@ class TestSports : public QObject {
         auto st = secao(40);
         st->iniciar();
         QTRY_VERIFY(!st->aCarregar());
-        sim.override({{"path", "/api/v1/sports"},
-                      {"body", "{\"jogos\":[1,\"x\",null,{\"status\":\"LIVE\"}]}"}});
+        sim.override(
+            {{"path", "/api/v1/sports"}, {"body", "{\"jogos\":[1,\"x\",null,{\"status\":\"LIVE\"}]}"}});
         QSignalSpy spinner(st.get(), &SportsState::aCarregarChanged);
         QTRY_COMPARE(st->contagem(), 1);
         QTRY_VERIFY(pedidos() >= 4);
@@ -193,24 +194,27 @@ class TestSports : public QObject {
         QTest::addColumn<QString>("esperado");
         const QDateTime hoje2005(QDate::currentDate(), QTime(20, 5));
         const QDateTime sete(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(20, 5));
-        const auto utc = [](const QDateTime& local) {
-            return local.toUTC().toString(Qt::ISODate).toUtf8();
-        };
+        const auto utc = [](const QDateTime& local) { return local.toUTC().toString(Qt::ISODate).toUtf8(); };
         QTest::newRow("live, no minute") << QByteArray("{\"status\":\"LIVE\"}") << "A JOGAR";
-        QTest::newRow("live, null minute") << QByteArray("{\"status\":\"IN_PLAY\",\"minute\":null}") << "A JOGAR";
+        QTest::newRow("live, null minute")
+            << QByteArray("{\"status\":\"IN_PLAY\",\"minute\":null}") << "A JOGAR";
         QTest::newRow("minute 45") << QByteArray("{\"status\":\"IN_PLAY\",\"minute\":45}") << "A JOGAR · 45'";
-        QTest::newRow("minute as text") << QByteArray("{\"status\":\"paused\",\"minute\":\"45+2\"}")
-                                        << "A JOGAR · 45+2'";
-        QTest::newRow("half time") << QByteArray("{\"status\":\"HALFTIME\",\"minute\":45}") << "A JOGAR · 45'";
+        QTest::newRow("minute as text")
+            << QByteArray("{\"status\":\"paused\",\"minute\":\"45+2\"}") << "A JOGAR · 45+2'";
+        QTest::newRow("half time") << QByteArray("{\"status\":\"HALFTIME\",\"minute\":45}")
+                                   << "A JOGAR · 45'";
         QTest::newRow("ft in lower case") << QByteArray("{\"status\":\"ft\",\"minute\":90}") << "TERMINADO";
         QTest::newRow("penalties") << QByteArray("{\"status\":\"PEN\"}") << "TERMINADO";
-        QTest::newRow("today") << "{\"status\":\"TIMED\",\"utc\":\"" + utc(hoje2005) + "\"}" << "Hoje 20:05";
-        QTest::newRow("7 March") << "{\"utc\":\"" + utc(sete) + "\"}" << "7/3 20:05";
+        QTest::newRow("today") << "{\"status\":\"TIMED\",\"utc\":\"" + utc(hoje2005) + "\"}"
+                               << "Hoje 20:05";
+        QTest::newRow("7 March") << "{\"utc\":\"" + utc(sete) + "\"}"
+                                 << "7/3 20:05";
         QTest::newRow("offset of its own")
             << "{\"utc\":\"" + sete.toOffsetFromUtc(3600 * 5).toString(Qt::ISODate).toUtf8() + "\"}"
             << "7/3 20:05";
         QTest::newRow("status not text is scheduled")
-            << "{\"status\":1,\"minute\":3,\"utc\":\"" + utc(sete) + "\"}" << "7/3 20:05";
+            << "{\"status\":1,\"minute\":3,\"utc\":\"" + utc(sete) + "\"}"
+            << "7/3 20:05";
         QTest::newRow("unparsable") << QByteArray("{\"status\":\"TIMED\",\"utc\":\"amanhã\"}") << "";
         QTest::newRow("no utc") << QByteArray("{\"status\":\"SCHEDULED\"}") << "";
     }
@@ -229,8 +233,10 @@ class TestSports : public QObject {
         const QByteArray json = "{\"utc\":\"2025-03-06T18:40:00Z\"}";
         const QString hoje = quando(json, agora);
         const QString ontem = quando(json, agora.addDays(1));
-        if (antes.isNull()) qunsetenv("TZ");
-        else qputenv("TZ", antes);
+        if (antes.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", antes);
         tzset();
         QCOMPARE(hoje, QStringLiteral("Hoje 00:10"));
         QCOMPARE(ontem, QStringLiteral("7/3 00:10"));
@@ -242,22 +248,46 @@ class TestSports : public QObject {
         QTest::addColumn<QString>("casa");
         QTest::addColumn<QString>("fora");
         QTest::addColumn<QString>("canais");
-        QTest::newRow("full") << QByteArray("{\"home\":{\"short\":\"Tejo\",\"name\":\"Atlético do Tejo\"},"
-                                            "\"away\":{\"name\":\"FC Serra Alta\"},\"score\":{\"h\":2,\"a\":1},"
-                                            "\"chs\":[\"Lusa 1\",\"Golo TV\"]}")
-                              << "2 – 1" << "Tejo" << "FC Serra Alta" << "Lusa 1 · Golo TV";
-        QTest::newRow("h 0, a null") << QByteArray("{\"score\":{\"h\":0,\"a\":null}}") << "" << "" << "" << "";
-        QTest::newRow("a missing") << QByteArray("{\"score\":{\"h\":1}}") << "" << "" << "" << "";
-        QTest::newRow("score as text") << QByteArray("{\"score\":\"1-0\"}") << "" << "" << "" << "";
-        QTest::newRow("goals as text") << QByteArray("{\"score\":{\"h\":\"3\",\"a\":\"0\"}}") << "3 – 0" << ""
-                                       << "" << "";
+        QTest::newRow("full") << QByteArray(
+                                     "{\"home\":{\"short\":\"Tejo\",\"name\":\"Atlético do Tejo\"},"
+                                     "\"away\":{\"name\":\"FC Serra Alta\"},\"score\":{\"h\":2,\"a\":1},"
+                                     "\"chs\":[\"Lusa 1\",\"Golo TV\"]}")
+                              << "2 – 1"
+                              << "Tejo"
+                              << "FC Serra Alta"
+                              << "Lusa 1 · Golo TV";
+        QTest::newRow("h 0, a null") << QByteArray("{\"score\":{\"h\":0,\"a\":null}}") << ""
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("a missing") << QByteArray("{\"score\":{\"h\":1}}") << ""
+                                   << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("score as text") << QByteArray("{\"score\":\"1-0\"}") << ""
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("goals as text") << QByteArray("{\"score\":{\"h\":\"3\",\"a\":\"0\"}}") << "3 – 0"
+                                       << ""
+                                       << ""
+                                       << "";
         QTest::newRow("empty short") << QByteArray("{\"home\":{\"short\":\"\",\"name\":\"Naval\"}}") << ""
-                                     << "Naval" << "" << "";
-        QTest::newRow("team as text") << QByteArray("{\"home\":\"Tejo\",\"away\":[\"x\"]}") << "" << "" << ""
+                                     << "Naval"
+                                     << ""
+                                     << "";
+        QTest::newRow("team as text") << QByteArray("{\"home\":\"Tejo\",\"away\":[\"x\"]}") << ""
+                                      << ""
+                                      << ""
                                       << "";
-        QTest::newRow("channels: text only") << QByteArray("{\"chs\":[\"A\",1,null,\"B\",{}]}") << "" << ""
-                                             << "" << "A · B";
-        QTest::newRow("channels not a list") << QByteArray("{\"chs\":\"Lusa 1\"}") << "" << "" << "" << "";
+        QTest::newRow("channels: text only") << QByteArray("{\"chs\":[\"A\",1,null,\"B\",{}]}") << ""
+                                             << ""
+                                             << ""
+                                             << "A · B";
+        QTest::newRow("channels not a list") << QByteArray("{\"chs\":\"Lusa 1\"}") << ""
+                                             << ""
+                                             << ""
+                                             << "";
     }
     void card() {
         QFETCH(QByteArray, json);

@@ -16,6 +16,7 @@
 #include "theme.h"
 
 #include <memory>
+#include <qcoro/qcorotask.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +27,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
@@ -104,8 +104,10 @@ class TestHomeUi : public QObject {
         QStringList r;
         for (const QString& s : kSecoes) {
             QQuickItem* i = item(s);
-            if (!i) r << "missing " + s;
-            else if (i->isVisible()) r << s;
+            if (!i)
+                r << "missing " + s;
+            else if (i->isVisible())
+                r << s;
         }
         return r;
     }
@@ -218,7 +220,8 @@ class TestHomeUi : public QObject {
         sim.override({{"path", "/api/v1/sports"}, {"status", 502}, {"times", 1}});
         clicar(item("botaoAtualizar"));
         QTRY_VERIFY(item("avisoErro")->isVisible());
-        QCOMPARE(texto(procurar(item("avisoErro"), "tituloAviso")), QStringLiteral("Não deu para ir buscar os jogos."));
+        QCOMPARE(texto(procurar(item("avisoErro"), "tituloAviso")),
+                 QStringLiteral("Não deu para ir buscar os jogos."));
         QVERIFY(!item("listaJogos")->isVisible());
         foto(QStringLiteral("resultados-erro"));
         clicar(procurar(item("avisoErro"), "botaoAviso"));
@@ -238,7 +241,8 @@ class TestHomeUi : public QObject {
         QObject* dialogo = dialogoTomada();
         QVERIFY(dialogo);
         QTRY_VERIFY(dialogo->property("opened").toBool());
-        QCOMPARE(texto(noOverlay("tituloTomada")), QStringLiteral("O serviço está ligado noutro equipamento"));
+        QCOMPARE(texto(noOverlay("tituloTomada")),
+                 QStringLiteral("O serviço está ligado noutro equipamento"));
         QCOMPARE(texto(noOverlay("textoTomada")),
                  QStringLiteral("Esta conta só pode estar a ser usada num sítio de cada vez.\n\nFecha a "
                                 "aplicação no outro equipamento para continuares aqui, ou escolhe \"Usar "
@@ -273,9 +277,8 @@ class TestHomeUi : public QObject {
 
     // The operator's brand: its accent and logo on the rail badge, its name as the wordmark.
     void operatorBrand() {
-        const QJsonObject brand{{"name", "Vila TV"},
-                                {"accent", "#FF7A45"},
-                                {"logo", sim.baseUrl() + "/img/brand/logo.png"}};
+        const QJsonObject brand{
+            {"name", "Vila TV"}, {"accent", "#FF7A45"}, {"logo", sim.baseUrl() + "/img/brand/logo.png"}};
         QVERIFY(sim.setBrand(brand));
         QVERIFY(arrancar());
         // The hello of this tree does not hand its brand to Brand yet; apply the simulator's
