@@ -117,7 +117,7 @@ class TestHomeUi : public QObject {
         if (pasta.isEmpty()) return;
         janela->resize(tamanho);
         QTest::mouseMove(janela, QPoint(tamanho.width() - 2, tamanho.height() - 2));
-        QTest::qWait(700); // layouts, transitions and crest images settle
+        QTest::qWait(1200); // layouts, transitions and crest images settle
         QVERIFY(janela->grabWindow().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
     }
 
