@@ -32,8 +32,8 @@ Item {
                 centerRadius: Math.max(ecra.width, ecra.height) * 0.75
                 focalX: 0
                 focalY: 0
-                GradientStop { position: 0; color: Fx.brilho(0.10) }
-                GradientStop { position: 1; color: Fx.brilho(0) }
+                GradientStop { position: 0; color: Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, 0.10) }
+                GradientStop { position: 1; color: Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, 0) }
             }
             startX: 0
             startY: 0

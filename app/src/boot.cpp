@@ -33,8 +33,9 @@ QCoro::Task<void> BootState::go() {
         co_return;
     }
     if (!r) {
-        // Here the VPN fail-safe is awaited and the new-content check started (not awaited),
-        // once those services exist; both must run before the home screen opens.
+        // The tunnel comes up (mode "always") before the home screen opens. The new-content
+        // check starts here, not awaited, once that service exists.
+        co_await Gateway::setupVpnFailsafe();
         if (!self) co_return;
         _toHome();
         co_return;

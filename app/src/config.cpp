@@ -29,6 +29,7 @@ Config Config::fromEnvironment() {
     c.caFile = env("TELUMA_CA_FILE", QString());
     c.version = QStringLiteral(TELUMA_APP_VERSION);
     c.machineIdFile = env("TELUMA_MACHINE_ID_FILE", QString());
+    c.tunnelProgram = env("TELUMA_TUNNEL_PROGRAM", QString());
     return c;
 }
 

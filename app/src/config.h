@@ -1,7 +1,7 @@
 // What one build of the client talks to. Compiled defaults come from CMake options; each
 // value can be overridden at run time through the environment (TELUMA_PANEL_URL,
-// TELUMA_API_KEY, TELUMA_VPN_URL, TELUMA_UPDATE_DOMAIN, TELUMA_CA_FILE). Tests replace the
-// whole set with Config::set() before the first request.
+// TELUMA_API_KEY, TELUMA_VPN_URL, TELUMA_UPDATE_DOMAIN, TELUMA_CA_FILE, TELUMA_MACHINE_ID_FILE,
+// TELUMA_TUNNEL_PROGRAM). Tests replace the whole set with Config::set() before the first request.
 #pragma once
 
 #include <QString>
@@ -14,6 +14,7 @@ struct Config {
     QString caFile;        // extra trusted CA (PEM); empty = system CAs only
     QString version;       // application version reported to the panel
     QString machineIdFile; // empty = the system's machine id
+    QString tunnelProgram; // program installed as the tunnel; empty = the copy shipped inside the app
 
     // The compiled defaults with the environment's overrides applied.
     static Config fromEnvironment();

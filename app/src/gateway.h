@@ -96,5 +96,10 @@ public:
     static QCoro::Task<void> guardarRetoma(QString id, qint64 positionMs, qint64 durationMs);
     static QCoro::Task<std::optional<qint64>> retomaDe(QString id);
 
+    // After a successful hello or login, before the home screen: with the VPN active, brings the
+    // tunnel up at once in mode "always" (reporting auto_up/auto_fail) and, in every mode,
+    // starts the watchdog that keeps a wanted tunnel up. Never fails.
+    static QCoro::Task<void> setupVpnFailsafe();
+
     static void reset(); // tests: back to the state of a fresh process (deadlines included)
 };

@@ -2,18 +2,15 @@
 
 #include <QList>
 #include <QStringDecoder>
+#include "json_text.h"
+
 #include <simdjson.h>
 
 namespace {
 using namespace simdjson;
 
-QString fromView(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
-
-std::string_view trimmed(std::string_view v) {
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\n' || v.back() == '\r' || v.back() == '\t'))
-        v.remove_suffix(1);
-    return v;
-}
+using jsontext::fromView;
+using jsontext::trimmed;
 
 // Depth guard: a hostile reply of nested brackets must not exhaust the stack.
 constexpr int kMaxDepth = 64;

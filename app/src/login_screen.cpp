@@ -69,8 +69,10 @@ QCoro::Task<void> LoginState::submeter() {
     const std::optional<QString> r = co_await Gateway::login(user, pass);
     if (!self) co_return; // the screen is gone
     if (!r) {
-        // Here the VPN fail-safe is awaited and the new-content check started (not awaited),
-        // once those services exist. The button stays busy until the home screen shows.
+        // The tunnel comes up (mode "always") before the home screen opens; the new-content
+        // check starts here, not awaited, once that service exists. The button stays busy
+        // until the home screen shows.
+        co_await Gateway::setupVpnFailsafe();
         if (!self) co_return;
         if (m_navegador) m_navegador->replace(QStringLiteral("HomeScreen"));
         co_return;

@@ -13,9 +13,23 @@ QString path(const QString& name) { return UltimoCanal::_dir() + QLatin1Char('/'
 
 bool write(const QString& fullPath, const QByteArray& content, bool userOnly) {
     if (!QDir().mkpath(QFileInfo(fullPath).absolutePath())) return false;
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (userOnly) {
+        // Where the temporary file cannot be created unnamed, it is created owner-only only when
+        // the file it replaces exists, and with the open defaults otherwise; narrowing it later
+        // leaves a moment in which another user could open it and keep reading. So the target
+        // exists, owner-only, before the temporary file is made.
+        QFile target(fullPath);
+        if (target.exists()) {
+            if (!target.setPermissions(ownerOnly)) return false;
+        } else {
+            if (!target.open(QIODevice::WriteOnly, ownerOnly)) return false;
+            target.close();
+        }
+    }
     QSaveFile f(fullPath);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    if (userOnly) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (userOnly) f.setPermissions(ownerOnly);
     if (f.write(content) != content.size()) {
         f.cancelWriting();
         return false;

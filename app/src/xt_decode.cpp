@@ -1,18 +1,15 @@
 #include "xt_decode.h"
 
+#include "json_text.h"
+
 #include <simdjson.h>
 #include <string_view>
 
 namespace {
 using namespace simdjson;
 
-QString fromView(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
-
-std::string_view trimmed(std::string_view v) {
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\n' || v.back() == '\r' || v.back() == '\t'))
-        v.remove_suffix(1);
-    return v;
-}
+using jsontext::fromView;
+using jsontext::trimmed;
 
 // Nesting guard for values read in full: a reply of nested brackets must not exhaust a worker's
 // stack (the text-form reader in json.cpp refuses the same depth).

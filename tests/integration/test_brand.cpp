@@ -3,6 +3,7 @@
 #include "brand.h"
 #include "config.h"
 #include "gateway.h"
+#include "client.h"
 #include "panel_sim.h"
 #include "rede.h"
 #include "som.h"
@@ -17,7 +18,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-template <class T> T run(QCoro::Task<T> t) { return QCoro::waitFor(std::move(t)); }
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -39,12 +39,7 @@ class TestBrand : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        Config::set(c);
-        RedeImagens::install();
-        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
+        useSimulator(sim, tmp.path());
     }
 
     void init() {

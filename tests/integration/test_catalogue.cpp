@@ -2,6 +2,7 @@
 // comes back, every failure, and the radio listing built from the live categories.
 #include "config.h"
 #include "gateway.h"
+#include "client.h"
 #include "panel_sim.h"
 #include "rede.h"
 
@@ -14,7 +15,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-template <class T> T run(QCoro::Task<T> t) { return QCoro::waitFor(std::move(t)); }
 
 QString json(const QJsonArray& a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); }
 } // namespace
@@ -33,14 +33,9 @@ class TestCatalogue : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        Config::set(c);
-        RedeImagens::install();
-        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
+        useSimulator(sim, tmp.path());
         // A real session: the catalogue rows need the bearer token.
-        QCOMPARE(run(Gateway::login("demo", "demo")), std::nullopt);
+        QVERIFY(signIn(sim));
     }
 
     void init() {

@@ -3,6 +3,7 @@
 #include "brand.h"
 #include "config.h"
 #include "gateway.h"
+#include "client.h"
 #include "panel_sim.h"
 #include "rede.h"
 #include "som.h"
@@ -18,7 +19,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-template <class T> T run(QCoro::Task<T> t) { return QCoro::waitFor(std::move(t)); }
 
 // A machine id whose derived serial is WIN-0123-4567-89AB.
 const QByteArray kMachineId = "0123456789abcdef0123456789abcdef\n";
@@ -53,13 +53,7 @@ class TestGateway : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        c.machineIdFile = tmp.path() + "/machine-id";
-        Config::set(c);
-        RedeImagens::install();
-        qputenv("LOCALAPPDATA", (tmp.path() + "/data").toUtf8());
+        useSimulator(sim, tmp.path() + "/data", tmp.path() + "/machine-id");
     }
 
     void init() {

@@ -2,6 +2,7 @@
 // and catch-up addresses.
 #include "config.h"
 #include "gateway.h"
+#include "client.h"
 #include "panel_sim.h"
 #include "rede.h"
 
@@ -13,7 +14,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-template <class T> T run(QCoro::Task<T> t) { return QCoro::waitFor(std::move(t)); }
 const QString kArchiveChannel = "1001"; // the simulator's first channel keeps an archive
 } // namespace
 
@@ -25,13 +25,8 @@ class TestGuide : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        Config::set(c);
-        RedeImagens::install();
-        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
-        QCOMPARE(run(Gateway::login("demo", "demo")), std::nullopt);
+        useSimulator(sim, tmp.path());
+        QVERIFY(signIn(sim));
     }
 
     void init() {

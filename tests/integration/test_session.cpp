@@ -1,6 +1,7 @@
 // Session keep-alive, profile and resume positions against the simulator.
 #include "config.h"
 #include "gateway.h"
+#include "client.h"
 #include "panel_sim.h"
 #include "rede.h"
 
@@ -12,8 +13,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-template <class T> T run(QCoro::Task<T> t) { return QCoro::waitFor(std::move(t)); }
-void run(QCoro::Task<void> t) { QCoro::waitFor(std::move(t)); }
 } // namespace
 
 class TestSession : public QObject {
@@ -25,13 +24,8 @@ class TestSession : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        Config::set(c);
-        RedeImagens::install();
-        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
-        QCOMPARE(run(Gateway::login("demo", "demo")), std::nullopt);
+        useSimulator(sim, tmp.path());
+        QVERIFY(signIn(sim));
         token = *Gateway::token;
     }
 

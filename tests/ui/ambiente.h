@@ -1,46 +1,71 @@
-// What every start-up test needs: its own data directory (LOCALAPPDATA), a fixed machine id,
-// the fake panel and a configuration that points at it.
+// What every start-up test needs: the panel simulator, a configuration that trusts it, a
+// fixed machine id and a fresh data directory (LOCALAPPDATA) for each test.
 #pragma once
 
 #include "config.h"
-#include "fake_panel.h"
 #include "gateway.h"
+#include "panel_sim.h"
 #include "rede.h"
+#include "som.h"
 
-#include <memory>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 struct Ambiente {
     // The serial that the machine id below gives.
     static inline const QString kSerial = QStringLiteral("WIN-0123-4567-89AB");
 
-    std::unique_ptr<QTemporaryDir> dir;
-    FakePanel panel;
+    PanelSim sim;
+    QTemporaryDir tmp;
 
-    // Call from init(): a fresh data directory, a panel with no devices, a fresh session.
+    // Once per test program.
+    bool iniciar() {
+        if (!tmp.isValid() || !sim.start()) return false;
+        qputenv("LOCALAPPDATA", (tmp.path() + QStringLiteral("/data")).toUtf8());
+        apontarPara(sim.baseUrl());
+        return true;
+    }
+
+    // Before each test: no overrides or known devices, no local state, a fresh session.
     void preparar() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        qputenv("LOCALAPPDATA", dir->path().toLocal8Bit());
-        QFile id(dir->filePath(QStringLiteral("machine-id")));
-        QVERIFY(id.open(QIODevice::WriteOnly));
+        QVERIFY(sim.reset());
+        QDir(UltimoCanal::_dir()).removeRecursively();
+        QFile id(tmp.filePath(QStringLiteral("machine-id")));
+        QVERIFY(id.open(QIODevice::WriteOnly | QIODevice::Truncate));
         id.write("0123456789abcdef0123456789abcdef\n");
         id.close();
-        QVERIFY(panel.start());
-        panel.reset();
-        apontarPara(panel.baseUrl());
+        apontarPara(sim.baseUrl());
         Gateway::reset();
     }
 
     void apontarPara(const QString& base) {
         Config c = Config::fromEnvironment();
         c.panelUrl = base;
-        c.caFile = panel.caFile();
-        c.machineIdFile = dir->filePath(QStringLiteral("machine-id"));
+        c.caFile = sim.caFile();
+        c.machineIdFile = tmp.filePath(QStringLiteral("machine-id"));
         Config::set(c);
         RedeImagens::install();
+    }
+
+    // Replies to `path` come `ms` late, so a test can act while the request is out.
+    bool atrasar(const QString& path, int ms) {
+        return sim.override({{QStringLiteral("path"), path}, {QStringLiteral("delayMs"), ms}});
+    }
+    bool falhar(const QString& path, int status) {
+        return sim.override({{QStringLiteral("path"), path}, {QStringLiteral("status"), status}});
+    }
+    int pedidos(const QString& path) { return sim.requests(path).size(); }
+    QString valor(const QString& path, int i, const QString& chave) {
+        const QJsonObject r = sim.requests(path).at(i).toObject();
+        QString v =
+            QUrlQuery(r[QStringLiteral("query")].toString()).queryItemValue(chave, QUrl::FullyDecoded);
+        return v.replace(QLatin1Char('+'), QLatin1Char(' ')); // form encoding
     }
 
     // An address where nothing listens.
@@ -49,6 +74,6 @@ struct Ambiente {
         s.listen(QHostAddress::LocalHost, 0);
         const quint16 port = s.serverPort();
         s.close();
-        return QStringLiteral("http://127.0.0.1:%1").arg(port);
+        return QStringLiteral("https://127.0.0.1:%1").arg(port);
     }
 };

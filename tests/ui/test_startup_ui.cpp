@@ -30,7 +30,7 @@ QQuickItem* procurar(QQuickItem* raiz, const QString& nome) {
 }
 } // namespace
 
-class TstArranque : public QObject {
+class TestStartupUi : public QObject {
     Q_OBJECT
     Ambiente amb;
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -92,6 +92,8 @@ class TstArranque : public QObject {
     }
 
   private slots:
+    void initTestCase() { QVERIFY(amb.iniciar()); }
+
     void init() {
         amb.preparar();
         Fx::reset();
@@ -109,14 +111,14 @@ class TstArranque : public QObject {
         QCOMPARE(janela->title(), QStringLiteral("Teluma"));
         QTRY_COMPARE(janela->opacity(), 1.0); // made opaque once the first frame was drawn
         QTRY_COMPARE(paginaAtual(), QStringLiteral("loginScreen"));
-        QVERIFY(amb.panel.requests().isEmpty()); // the panel was not contacted
+        QCOMPARE(amb.sim.requests().size(), 0); // the panel was not contacted
         QTRY_COMPARE(texto(QStringLiteral("textoSerial")), QStringLiteral("Este PC: ") + Ambiente::kSerial);
         QVERIFY(!visivel(QStringLiteral("caixaErro")));
         foto(QStringLiteral("login"));
 
         // Enter with a wrong password.
         clicar(QStringLiteral("campoUtilizador"));
-        escrever(QStringLiteral("ana"));
+        escrever(QStringLiteral("demo"));
         clicar(QStringLiteral("campoPassword"));
         escrever(QStringLiteral("errada"));
         QCOMPARE(item(QStringLiteral("campoPassword"))->property("echoMode").toInt(),
@@ -125,7 +127,8 @@ class TstArranque : public QObject {
         QTRY_COMPARE(texto(QStringLiteral("textoErro")), QStringLiteral("Utilizador ou password errados."));
         QVERIFY(visivel(QStringLiteral("caixaErro")));
         QVERIFY(item(QStringLiteral("botaoEntrar"))->isEnabled());
-        QCOMPARE(item(QStringLiteral("campoUtilizador"))->property("text").toString(), QStringLiteral("ana"));
+        QCOMPARE(item(QStringLiteral("campoUtilizador"))->property("text").toString(),
+                 QStringLiteral("demo"));
 
         // The eye shows the password and hides it again.
         clicar(QStringLiteral("botaoOlho"));
@@ -137,24 +140,22 @@ class TstArranque : public QObject {
         // Correct it and press the button.
         clicar(QStringLiteral("campoPassword"));
         QTest::keyClick(janela, Qt::Key_A, Qt::ControlModifier);
-        escrever(QStringLiteral("segredo"));
-        amb.panel.setHold(QStringLiteral("/api/v1/pc/login"));
+        escrever(QStringLiteral("demo"));
+        QVERIFY(amb.atrasar(QStringLiteral("/api/v1/pc/login"), 2000));
         clicar(QStringLiteral("botaoEntrar"));
-        QTRY_COMPARE(amb.panel.held(), 1);
+        QTRY_COMPARE(amb.pedidos(QStringLiteral("/api/v1/pc/login")), 2);
         // Busy: the button is disabled and spins instead of showing its label.
         QVERIFY(!item(QStringLiteral("botaoEntrar"))->isEnabled());
         QVERIFY(visivel(QStringLiteral("spinner")));
         QVERIFY(!visivel(QStringLiteral("caixaErro"))); // the new attempt cleared the old error
         foto(QStringLiteral("login-a-entrar"));
-        amb.panel.setHold({});
-        amb.panel.release();
         QTRY_COMPARE(paginaAtual(), QStringLiteral("homeScreen"));
-        QCOMPARE(amb.panel.requests(QStringLiteral("/api/v1/pc/login")).size(), 2);
+        QCOMPARE(amb.pedidos(QStringLiteral("/api/v1/pc/login")), 2);
         QVERIFY(!Gateway::forcedLogout());
     }
 
     void erroDoPainelETentarDeNovo() {
-        amb.panel.setHelloStatus(500);
+        QVERIFY(amb.falhar(QStringLiteral("/api/v1/pc/hello"), 500));
         QVERIFY(arrancar());
         QTRY_VERIFY(visivel(QStringLiteral("vistaErro")));
         QCOMPARE(texto(QStringLiteral("textoErro")), QStringLiteral("O painel respondeu 500."));
@@ -162,18 +163,15 @@ class TstArranque : public QObject {
         foto(QStringLiteral("boot-erro"));
 
         // The panel recovers; while the new hello is out the connecting view is back.
-        amb.panel.setHelloStatus(0);
-        amb.panel.addDevice(Ambiente::kSerial);
-        amb.panel.setHold(QStringLiteral("/api/v1/pc/hello"));
+        QVERIFY(amb.sim.reset());
+        QVERIFY(amb.sim.addDevice(Ambiente::kSerial));
+        QVERIFY(amb.atrasar(QStringLiteral("/api/v1/pc/hello"), 2000));
         clicar(QStringLiteral("botaoTentar"));
         QTRY_VERIFY(visivel(QStringLiteral("vistaLigar")));
         QCOMPARE(texto(QStringLiteral("textoLigar")), QStringLiteral("A ligar ao painel…"));
-        QTRY_COMPARE(amb.panel.held(), 1);
+        QTRY_COMPARE(amb.pedidos(QStringLiteral("/api/v1/pc/hello")), 1); // asked again
         foto(QStringLiteral("boot-a-ligar"));
-        amb.panel.setHold({});
-        amb.panel.release();
         QTRY_COMPARE(paginaAtual(), QStringLiteral("homeScreen"));
-        QCOMPARE(amb.panel.requests(QStringLiteral("/api/v1/pc/hello")).size(), 2);
     }
 
     void ecraAtualizacao_data() {
@@ -232,5 +230,5 @@ class TstArranque : public QObject {
     }
 };
 
-QTEST_MAIN(TstArranque)
-#include "tst_arranque.moc"
+QTEST_MAIN(TestStartupUi)
+#include "test_startup_ui.moc"

@@ -131,4 +131,4 @@ class TstFx : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TstFx)
-#include "tst_fx.moc"
+#include "test_fx.moc"

@@ -1,4 +1,4 @@
-// The boot and login screens' state classes against the fake panel: where each hello and
+// The boot and login screens' state classes against the panel simulator: where each hello and
 // sign-in outcome leads, what is sent, and that a late answer never reaches a closed screen.
 #include "ambiente.h"
 #include "boot.h"
@@ -9,7 +9,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TstEstadosArranque : public QObject {
+namespace {
+const QString kHello = QStringLiteral("/api/v1/pc/hello");
+const QString kLogin = QStringLiteral("/api/v1/pc/login");
+} // namespace
+
+class TestBootLoginState : public QObject {
     Q_OBJECT
     Ambiente amb;
     Navigator* nav = nullptr;
@@ -21,6 +26,8 @@ class TstEstadosArranque : public QObject {
     }
 
   private slots:
+    void initTestCase() { QVERIFY(amb.iniciar()); }
+
     void init() {
         amb.preparar();
         naPagina(QStringLiteral("Boot"));
@@ -31,7 +38,7 @@ class TstEstadosArranque : public QObject {
     void boot_data() {
         QTest::addColumn<bool>("logout");
         QTest::addColumn<bool>("conhecido");
-        QTest::addColumn<int>("estado");
+        QTest::addColumn<int>("estado"); // forced hello status; 0 = the panel's own answer
         QTest::addColumn<QString>("pagina");
         QTest::addColumn<QString>("erro");
         QTest::addColumn<int>("hellos");
@@ -52,15 +59,15 @@ class TstEstadosArranque : public QObject {
         QFETCH(QString, erro);
         QFETCH(int, hellos);
         if (logout) Gateway::setForcedLogout(true);
-        if (conhecido) amb.panel.addDevice(Ambiente::kSerial);
-        amb.panel.setHelloStatus(estado);
+        if (conhecido) QVERIFY(amb.sim.addDevice(Ambiente::kSerial));
+        if (estado) QVERIFY(amb.falhar(kHello, estado));
 
         BootState st;
         st.setNavegador(nav);
         QCoro::waitFor(st.go());
         QCOMPARE(nav->paginas(), QStringList{pagina});
         QCOMPARE(st.erro(), erro);
-        QCOMPARE(amb.panel.requests(QStringLiteral("/api/v1/pc/hello")).size(), hellos);
+        QCOMPARE(amb.pedidos(kHello), hellos);
     }
 
     void bootSemLigacao() {
@@ -75,37 +82,32 @@ class TstEstadosArranque : public QObject {
     }
 
     void bootTentarDeNovo() {
-        amb.panel.setHelloStatus(500);
+        QVERIFY(amb.falhar(kHello, 500));
         BootState st;
         st.setNavegador(nav);
         QCoro::waitFor(st.go());
         QCOMPARE(st.erro(), QStringLiteral("O painel respondeu 500."));
 
         // The panel is back. While the new hello is out the connecting view shows again.
-        amb.panel.setHelloStatus(0);
-        amb.panel.addDevice(Ambiente::kSerial);
-        amb.panel.setHold(QStringLiteral("/api/v1/pc/hello"));
+        QVERIFY(amb.sim.reset());
+        QVERIFY(amb.sim.addDevice(Ambiente::kSerial));
+        QVERIFY(amb.atrasar(kHello, 600));
         auto tarefa = st.go();
         QVERIFY(st.erro().isEmpty());
-        QTRY_COMPARE(amb.panel.held(), 1);
-        amb.panel.setHold({});
-        amb.panel.release();
         QCoro::waitFor(std::move(tarefa));
         QCOMPARE(nav->atual(), QStringLiteral("HomeScreen"));
-        QCOMPARE(amb.panel.requests(QStringLiteral("/api/v1/pc/hello")).size(), 2);
+        QCOMPARE(amb.pedidos(kHello), 1); // the simulator's log was reset before the retry
     }
 
     void bootFechadoAntesDaResposta() {
-        amb.panel.addDevice(Ambiente::kSerial);
-        amb.panel.setHold(QStringLiteral("/api/v1/pc/hello"));
+        QVERIFY(amb.sim.addDevice(Ambiente::kSerial));
+        QVERIFY(amb.atrasar(kHello, 800));
         auto* st = new BootState;
         st->setNavegador(nav);
         QSignalSpy mudou(nav, &Navigator::paginasChanged);
         auto tarefa = st->go();
-        QTRY_COMPARE(amb.panel.held(), 1);
+        QTRY_COMPARE(amb.pedidos(kHello), 1);
         delete st; // the window closed while the panel was thinking
-        amb.panel.setHold({});
-        amb.panel.release();
         QCoro::waitFor(std::move(tarefa));
         QCOMPARE(mudou.count(), 0);
         QCOMPARE(nav->atual(), QStringLiteral("Boot"));
@@ -116,14 +118,14 @@ class TstEstadosArranque : public QObject {
     void loginCamposVazios_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("pass");
-        QTest::newRow("empty password") << "ana"
+        QTest::newRow("empty password") << "demo"
                                         << "";
-        QTest::newRow("password of spaces") << "ana"
+        QTest::newRow("password of spaces") << "demo"
                                             << "   ";
         QTest::newRow("empty user") << ""
-                                    << "segredo";
+                                    << "demo";
         QTest::newRow("user of spaces") << " \t"
-                                        << "segredo";
+                                        << "demo";
     }
     void loginCamposVazios() {
         QFETCH(QString, user);
@@ -136,23 +138,23 @@ class TstEstadosArranque : public QObject {
         QCoro::waitFor(st.submeter());
         QCOMPARE(st.erro(), QStringLiteral("Preenche o utilizador e a password."));
         QVERIFY(!st.busy());
-        QVERIFY(amb.panel.requests().isEmpty());
+        QCOMPARE(amb.pedidos(kLogin), 0);
     }
 
     void loginEnviaValoresAparados() {
+        // Spaces around are dropped; the one inside the password is part of it.
         naPagina(QStringLiteral("LoginScreen"));
         LoginState st;
         st.setNavegador(nav);
         st.setUtilizador(QStringLiteral("  ana "));
-        st.setPassword(QStringLiteral(" segredo\t"));
+        st.setPassword(QStringLiteral(" pass word&1\t"));
         QCoro::waitFor(st.submeter());
-        const auto logins = amb.panel.requests(QStringLiteral("/api/v1/pc/login"));
-        QCOMPARE(logins.size(), 1);
-        QCOMPARE(logins[0].query.queryItemValue(QStringLiteral("username")), QStringLiteral("ana"));
-        QCOMPARE(logins[0].query.queryItemValue(QStringLiteral("password")), QStringLiteral("segredo"));
-        QCOMPARE(logins[0].query.queryItemValue(QStringLiteral("device_id")), Ambiente::kSerial);
+        QCOMPARE(amb.pedidos(kLogin), 1);
+        QCOMPARE(amb.valor(kLogin, 0, QStringLiteral("username")), QStringLiteral("ana"));
+        QCOMPARE(amb.valor(kLogin, 0, QStringLiteral("password")), QStringLiteral("pass word&1"));
+        QCOMPARE(amb.valor(kLogin, 0, QStringLiteral("device_id")), Ambiente::kSerial);
+        QVERIFY2(st.erro().isEmpty(), qPrintable(st.erro()));
         QCOMPARE(nav->paginas(), QStringList{QStringLiteral("HomeScreen")});
-        QVERIFY(st.erro().isEmpty());
         QVERIFY(st.busy()); // the button keeps its busy look until the home screen is shown
         QVERIFY(!Gateway::forcedLogout());
     }
@@ -161,45 +163,39 @@ class TstEstadosArranque : public QObject {
         naPagina(QStringLiteral("LoginScreen"));
         LoginState st;
         st.setNavegador(nav);
-        st.setUtilizador(QStringLiteral("ana"));
-        st.setPassword(QStringLiteral("segredo"));
-        amb.panel.setHold(QStringLiteral("/api/v1/pc/login"));
+        st.setUtilizador(QStringLiteral("demo"));
+        st.setPassword(QStringLiteral("demo"));
+        QVERIFY(amb.atrasar(kLogin, 800));
         auto primeiro = st.submeter();
         QVERIFY(st.busy());
-        QTRY_COMPARE(amb.panel.held(), 1);
+        QTRY_COMPARE(amb.pedidos(kLogin), 1);
+        st._submit(); // Enter again, twice, while the first request is out
         st._submit();
-        st._submit();
-        QTest::qWait(50);
-        amb.panel.setHold({});
-        amb.panel.release();
         QCoro::waitFor(std::move(primeiro));
-        QCOMPARE(amb.panel.requests(QStringLiteral("/api/v1/pc/login")).size(), 1);
         QCOMPARE(nav->atual(), QStringLiteral("HomeScreen"));
+        QCOMPARE(amb.pedidos(kLogin), 1);
     }
 
     void loginPasswordErrada() {
         naPagina(QStringLiteral("LoginScreen"));
         LoginState st;
         st.setNavegador(nav);
-        st.setUtilizador(QStringLiteral("ana"));
+        st.setUtilizador(QStringLiteral("demo"));
         st.setPassword(QStringLiteral("errada"));
         QCoro::waitFor(st.submeter());
         QCOMPARE(st.erro(), QStringLiteral("Utilizador ou password errados."));
         QVERIFY(!st.busy());
-        QCOMPARE(st.utilizador(), QStringLiteral("ana"));
+        QCOMPARE(st.utilizador(), QStringLiteral("demo"));
         QCOMPARE(st.password(), QStringLiteral("errada"));
         QCOMPARE(nav->atual(), QStringLiteral("LoginScreen"));
 
         // Editing keeps the error on screen; the next submission clears it while it runs.
-        st.setPassword(QStringLiteral("segredo"));
+        st.setPassword(QStringLiteral("demo"));
         QCOMPARE(st.erro(), QStringLiteral("Utilizador ou password errados."));
-        amb.panel.setHold(QStringLiteral("/api/v1/pc/login"));
+        QVERIFY(amb.atrasar(kLogin, 300));
         auto tarefa = st.submeter();
         QVERIFY(st.erro().isEmpty());
         QVERIFY(st.busy());
-        QTRY_COMPARE(amb.panel.held(), 1);
-        amb.panel.setHold({});
-        amb.panel.release();
         QCoro::waitFor(std::move(tarefa));
         QCOMPARE(nav->atual(), QStringLiteral("HomeScreen"));
     }
@@ -208,14 +204,12 @@ class TstEstadosArranque : public QObject {
         naPagina(QStringLiteral("LoginScreen"));
         auto* st = new LoginState;
         st->setNavegador(nav);
-        st->setUtilizador(QStringLiteral("ana"));
-        st->setPassword(QStringLiteral("segredo"));
-        amb.panel.setHold(QStringLiteral("/api/v1/pc/login"));
+        st->setUtilizador(QStringLiteral("demo"));
+        st->setPassword(QStringLiteral("demo"));
+        QVERIFY(amb.atrasar(kLogin, 800));
         auto tarefa = st->submeter();
-        QTRY_COMPARE(amb.panel.held(), 1);
+        QTRY_COMPARE(amb.pedidos(kLogin), 1);
         delete st;
-        amb.panel.setHold({});
-        amb.panel.release();
         QCoro::waitFor(std::move(tarefa));
         QCOMPARE(nav->atual(), QStringLiteral("LoginScreen"));
     }
@@ -226,5 +220,5 @@ class TstEstadosArranque : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstEstadosArranque)
-#include "tst_estados_arranque.moc"
+QTEST_GUILESS_MAIN(TestBootLoginState)
+#include "test_boot_login_state.moc"

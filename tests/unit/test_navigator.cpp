@@ -43,4 +43,4 @@ class TstNavigator : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TstNavigator)
-#include "tst_navigator.moc"
+#include "test_navigator.moc"

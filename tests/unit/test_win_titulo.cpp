@@ -97,4 +97,4 @@ class TstWinTitulo : public QObject {
 };
 
 QTEST_MAIN(TstWinTitulo)
-#include "tst_win_titulo.moc"
+#include "test_win_titulo.moc"

@@ -1,0 +1,234 @@
+// The home screen's session keep-alive against the simulator: the beat loop, the silent hello
+// on the 40th beat, the takeover dialog's decisions and the release on disposal; and the top
+// bar's account initial and clock texts.
+#include "config.h"
+#include "gateway.h"
+#include "home_screen.h"
+#include "panel_sim.h"
+#include "rede.h"
+
+#include <memory>
+#include <qcoro/qcorotask.h>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void run(QCoro::Task<void> t) {
+    QCoro::waitFor(std::move(t));
+}
+} // namespace
+
+class TestHome : public QObject {
+    Q_OBJECT
+    PanelSim sim;
+    QTemporaryDir tmp;
+    QString token;
+    int saidas = 0;
+    bool comSessao = false; // a state was made with a token: its disposal releases the session
+
+    // A home screen state as the page makes it, with "Fechar" counted instead of quitting.
+    std::unique_ptr<HomeScreenState> ecra(int periodoMs = 3600 * 1000) {
+        auto st = std::make_unique<HomeScreenState>();
+        st->setPeriodoMs(periodoMs);
+        st->sair = [this] { ++saidas; };
+        comSessao = Gateway::token.has_value();
+        return st;
+    }
+
+    int batidas() { return static_cast<int>(sim.requests("/api/v1/heartbeat").size()); }
+    int hellos() { return static_cast<int>(sim.requests("/api/v1/pc/hello").size()); }
+    QStringList corpos() {
+        QStringList r;
+        for (const auto& b : sim.requests("/api/v1/heartbeat"))
+            r << b.toObject()["body"].toString();
+        return r;
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(sim.start());
+        Config c = Config::fromEnvironment();
+        c.panelUrl = sim.baseUrl();
+        c.caFile = sim.caFile();
+        Config::set(c);
+        RedeImagens::install();
+        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
+        QCOMPARE(QCoro::waitFor(Gateway::login("demo", "demo")), std::nullopt);
+        token = *Gateway::token;
+    }
+
+    void init() {
+        sim.reset();
+        Gateway::token = token;
+        Gateway::timeouts = Gateway::Timeouts{};
+        saidas = 0;
+        comSessao = false;
+    }
+
+    // The release a test's state sends as it goes must not land in the next test's log.
+    void cleanup() {
+        if (comSessao) QTRY_VERIFY(!sim.requests("/api/v1/release").isEmpty());
+    }
+
+    void helloOnThe40thBeatNotThe41st() {
+        auto st = ecra();
+        st->_iniciarSessao(); // beat 1, at once
+        for (int i = 2; i <= 39; ++i)
+            run(st->_bater());
+        QTRY_COMPARE(batidas(), 39);
+        QCOMPARE(st->contador(), 39);
+        QCOMPARE(hellos(), 0);
+
+        run(st->_bater()); // the 40th starts the silent hello
+        QCOMPARE(st->contador(), 0);
+        QTRY_COMPARE(hellos(), 1);
+
+        run(st->_bater()); // the 41st does not
+        QCOMPARE(st->contador(), 1);
+        QTRY_COMPARE(batidas(), 41);
+        QTest::qWait(100);
+        QCOMPARE(hellos(), 1);
+        QVERIFY(!corpos().contains(QStringLiteral("{\"takeover\":true}")));
+    }
+
+    // The period is the timer's: a short one runs 41 beats at once, and disposal stops them and
+    // releases the session.
+    void timerBeatsUntilDisposalThenReleases() {
+        auto st = ecra(10);
+        QSignalSpy contador(st.get(), &HomeScreenState::contadorChanged);
+        st->_iniciarSessao();
+        QCOMPARE(contador.size(), 1); // the first beat does not wait for the timer
+        QTRY_VERIFY_WITH_TIMEOUT(contador.size() >= 41, 20000);
+        st.reset();
+        for (int i = 0; i < 41; ++i)
+            QCOMPARE(contador.at(i).at(0).toInt(), (i + 1) % 40);
+
+        QTRY_COMPARE(sim.requests("/api/v1/release").size(), 1);
+        const auto release = sim.requests("/api/v1/release").at(0).toObject();
+        QCOMPARE(release["headers"].toObject()["authorization"].toString(), "Bearer " + *Gateway::token);
+        QTRY_COMPARE(hellos(), 1);
+        const int depois = batidas();
+        QTest::qWait(150);
+        QCOMPARE(batidas(), depois); // no beat after disposal
+    }
+
+    void onlyBooleanTrueIsAConflict_data() {
+        QTest::addColumn<int>("status"); // 0 = the simulator's own conflict answer
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("boolean true") << 0 << QString() << true;
+        QTest::newRow("text true") << 200 << "{\"conflict\":\"true\"}" << false;
+        QTest::newRow("number 1") << 200 << "{\"conflict\":1}" << false;
+        QTest::newRow("false") << 200 << "{\"conflict\":false}" << false;
+        QTest::newRow("not JSON") << 200 << "conflict" << false;
+        QTest::newRow("status is not looked at") << 500 << "{\"conflict\":true}" << true;
+    }
+    void onlyBooleanTrueIsAConflict() {
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        if (status == 0)
+            sim.setConflict(true);
+        else
+            sim.override({{"path", "/api/v1/heartbeat"}, {"status", status}, {"body", reply}});
+        auto st = ecra();
+        run(st->_bater());
+        QTEST(st->dialogoAberto(), "dialog");
+        QCOMPARE(saidas, 0);
+    }
+
+    // While the dialog is open the beats go on but open no second dialog; "Usar aqui" sends
+    // exactly one takeover beat and the screen stays.
+    void usarAquiTakesTheSessionOver() {
+        sim.setConflict(true);
+        auto st = ecra();
+        QSignalSpy aberturas(st.get(), &HomeScreenState::dialogoAbertoChanged);
+        run(st->_bater());
+        QVERIFY(st->dialogoAberto());
+        run(st->_bater());
+        QCOMPARE(batidas(), 2);
+        QCOMPARE(aberturas.size(), 1);
+
+        st->responderTomada(true);
+        QVERIFY(!st->dialogoAberto());
+        QTRY_COMPARE(batidas(), 3);
+        QCOMPARE(corpos().last(), QStringLiteral("{\"takeover\":true}"));
+        st->responderTomada(true); // a second click on the closing dialog sends nothing more
+        run(st->_bater());         // the session is ours again
+        QVERIFY(!st->dialogoAberto());
+        QCOMPARE(corpos().count(QStringLiteral("{\"takeover\":true}")), 1);
+        QCOMPARE(saidas, 0);
+    }
+
+    void fecharEndsTheApplication() {
+        sim.setConflict(true);
+        auto st = ecra();
+        run(st->_bater());
+        QVERIFY(st->dialogoAberto());
+        st->responderTomada(false);
+        QCOMPARE(saidas, 1);
+        QVERIFY(!st->dialogoAberto());
+        QTest::qWait(100);
+        QVERIFY(!corpos().contains(QStringLiteral("{\"takeover\":true}")));
+    }
+
+    void withoutTokenNothingIsSent() {
+        Gateway::token.reset();
+        sim.setConflict(true);
+        auto st = ecra();
+        st->_iniciarSessao();
+        run(st->_bater());
+        QVERIFY(!st->dialogoAberto());
+        st.reset(); // no release either
+        QTest::qWait(150);
+        QCOMPARE(sim.requests().size(), 0);
+    }
+
+    // A conflict that arrives after the home screen has gone opens nothing.
+    void conflictAfterDisposalIsIgnored() {
+        sim.setConflict(true);
+        sim.override({{"path", "/api/v1/heartbeat"}, {"delayMs", 300}});
+        auto st = ecra();
+        QCoro::Task<void> batida = st->_bater();
+        QTRY_COMPARE(batidas(), 1);
+        st.reset();
+        run(std::move(batida));
+        QCOMPARE(saidas, 0);
+        QTRY_COMPARE(sim.requests("/api/v1/release").size(), 1);
+    }
+
+    void inicialConta_data() {
+        QTest::addColumn<QString>("conta");
+        QTest::addColumn<QString>("inicial");
+        QTest::newRow("trimmed, upper case") << "  ana silva "
+                                             << "A";
+        QTest::newRow("accented") << "élia"
+                                  << "É";
+        QTest::newRow("empty") << ""
+                               << "•";
+        QTest::newRow("blank") << " \t "
+                               << "•";
+    }
+    void inicialConta() {
+        QFETCH(QString, conta);
+        QTEST(HomeScreenState::_inicialConta(conta), "inicial");
+    }
+
+    void relogio_data() {
+        QTest::addColumn<QDateTime>("agora");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("Sunday morning") << QDateTime(QDate(2024, 3, 10), QTime(9, 5)) << "Domingo · 09:05";
+        QTest::newRow("Monday night") << QDateTime(QDate(2024, 3, 11), QTime(23, 59)) << "Segunda · 23:59";
+        QTest::newRow("Tuesday") << QDateTime(QDate(2024, 3, 12), QTime(12, 0)) << "Terça · 12:00";
+        QTest::newRow("Saturday midnight") << QDateTime(QDate(2024, 3, 16), QTime(0, 0)) << "Sábado · 00:00";
+    }
+    void relogio() {
+        QFETCH(QDateTime, agora);
+        QTEST(HomeScreenState::textoRelogio(agora), "texto");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHome)
+#include "test_home.moc"

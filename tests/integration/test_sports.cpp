@@ -1,0 +1,304 @@
+// The "Resultados" section's state against the simulator: the request, the competitions and
+// the filter, visible and silent failures, the refresh timer; and how one match object becomes
+// a card (time line, score, teams, channels).
+#include "config.h"
+#include "gateway.h"
+#include "json.h"
+#include "panel_sim.h"
+#include "rede.h"
+#include "sports.h"
+
+#include <memory>
+#include <QAbstractItemModelTester>
+#include <qcoro/qcorotask.h>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <time.h>
+
+namespace {
+// A match object decoded as the section does.
+Jogo jogo(const QByteArray& json) {
+    const auto j = desporto::decodificar("{\"jogos\":[" + json + "]}");
+    return j && j->size() == 1 ? j->first() : Jogo{};
+}
+
+// The time line of a match decoded from JSON, for a local "now".
+QString quando(const QByteArray& json, const QDateTime& agora) {
+    return desporto::quando(jogo(json), agora);
+}
+
+QString papel(const SportsModel& m, int row, int role) {
+    return m.data(m.index(row), role).toString();
+}
+} // namespace
+
+class TestSports : public QObject {
+    Q_OBJECT
+    PanelSim sim;
+    QTemporaryDir tmp;
+    QString serial;
+
+    std::unique_ptr<SportsState> secao(int periodoMs = 3600 * 1000) {
+        auto st = std::make_unique<SportsState>();
+        st->setPeriodoMs(periodoMs);
+        return st;
+    }
+
+    int pedidos() { return static_cast<int>(sim.requests("/api/v1/sports").size()); }
+
+    // Loads and waits for the answer.
+    void carregar(SportsState& st, bool silencioso = false) { QCoro::waitFor(st._load(silencioso)); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(sim.start());
+        Config c = Config::fromEnvironment();
+        c.panelUrl = sim.baseUrl();
+        c.caFile = sim.caFile();
+        Config::set(c);
+        RedeImagens::install();
+        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
+        serial = QCoro::waitFor(Gateway::deviceSn());
+    }
+
+    void init() { sim.reset(); }
+
+    // The first load: the key alone (no session needed), the serial in the query, the
+    // simulator's twelve matches in the order sent, competitions by first appearance.
+    void loadsTheMatches() {
+        Gateway::token = QStringLiteral("not-sent");
+        auto st = secao();
+        QVERIFY(st->aCarregar());
+        QAbstractItemModelTester tester(st->lista(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        st->iniciar();
+        QTRY_VERIFY(!st->aCarregar());
+        QVERIFY(!st->temErro());
+
+        const auto pedido = sim.requests("/api/v1/sports");
+        QCOMPARE(pedido.size(), 1);
+        QCOMPARE(pedido[0].toObject()["query"].toString(), "sn=" + serial);
+        const QJsonObject h = pedido[0].toObject()["headers"].toObject();
+        QCOMPARE(h["x-api-key"].toString(), sim.apiKey());
+        QVERIFY(!h.contains("authorization"));
+
+        QCOMPARE(st->contagem(), 12);
+        QCOMPARE(st->competicoes(), QStringList({"Liga Lusa", "Taça Atlântica", "Supertaça Ibérica"}));
+        QMap<QString, int> estados;
+        for (int i = 0; i < st->contagem(); ++i)
+            estados[papel(*st->lista(), i, SportsModel::EstadoRole)]++;
+        QCOMPARE(estados.value("live"), 4);
+        QCOMPARE(estados.value("finished"), 4); // "ft" in lower case among them
+        QCOMPARE(estados.value("scheduled"), 4);
+        QVERIFY(
+            papel(*st->lista(), 0, SportsModel::CasaEmblemaRole).startsWith(sim.baseUrl() + "/img/crest/"));
+        Gateway::token.reset();
+    }
+
+    // The filter picks one competition, survives reloads, and shows nothing when its
+    // competition is no longer among the matches.
+    void competitionFilter() {
+        auto st = secao();
+        carregar(*st);
+        st->setCompeticao(QStringLiteral("Taça Atlântica"));
+        const int taca = st->contagem();
+        QVERIFY(taca > 0 && taca < 12);
+        for (int i = 0; i < taca; ++i)
+            QCOMPARE(papel(*st->lista(), i, SportsModel::CompRole), QStringLiteral("Taça Atlântica"));
+        carregar(*st, true);
+        QCOMPARE(st->competicao(), QStringLiteral("Taça Atlântica"));
+        QCOMPARE(st->contagem(), taca);
+
+        sim.override({{"path", "/api/v1/sports"},
+                      {"body", "{\"jogos\":[{\"comp\":\"Liga Lusa\"},{\"comp\":\"\"},{\"comp\":7}]}"}});
+        carregar(*st);
+        QCOMPARE(st->contagem(), 0); // the empty notice, until "Todas"
+        QCOMPARE(st->competicoes(), QStringList{"Liga Lusa"});
+        st->setCompeticao(QString());
+        QCOMPARE(st->contagem(), 3);
+    }
+
+    void visibleFailures_data() {
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QString>("erro"); // empty: only its presence is checked
+        QTest::newRow("jogos is an object")
+            << QJsonObject{{"body", "{\"jogos\":{}}"}} << "resposta inesperada";
+        QTest::newRow("not JSON") << QJsonObject{{"body", "jogos"}} << "resposta inesperada";
+        QTest::newRow("a list") << QJsonObject{{"body", "[]"}} << "resposta inesperada";
+        QTest::newRow("HTTP 503") << QJsonObject{{"status", 503}} << "HTTP 503";
+        QTest::newRow("404 with matches")
+            << QJsonObject{{"status", 404}, {"body", "{\"jogos\":[]}"}} << "HTTP 404";
+        QTest::newRow("time-out") << QJsonObject{{"delayMs", 1500}} << QString();
+    }
+    void visibleFailures() {
+        QFETCH(QJsonObject, rule);
+        QFETCH(QString, erro);
+        rule["path"] = "/api/v1/sports";
+        sim.override(rule);
+        auto st = secao();
+        st->setPrazoMs(400);
+        carregar(*st);
+        QVERIFY(!st->aCarregar());
+        QVERIFY(st->temErro());
+        if (!erro.isEmpty()) QCOMPARE(st->erro(), erro);
+    }
+
+    // A silent refresh never replaces the cards by an error; a successful one clears an error.
+    void silentFailureKeepsTheCards() {
+        auto st = secao();
+        carregar(*st);
+        QCOMPARE(st->contagem(), 12);
+        sim.override({{"path", "/api/v1/sports"}, {"status", 500}});
+        carregar(*st, true);
+        QVERIFY(!st->temErro());
+        QCOMPARE(st->contagem(), 12);
+
+        carregar(*st); // the refresh button shows it
+        QVERIFY(st->temErro());
+        QCOMPARE(st->erro(), QStringLiteral("HTTP 500"));
+
+        sim.reset();
+        carregar(*st, true);
+        QVERIFY(!st->temErro());
+        QVERIFY(!st->aCarregar());
+        QCOMPARE(st->contagem(), 12);
+    }
+
+    // The timer reloads without the spinner; entries that are not objects are not shown.
+    void timerRefreshesSilently() {
+        auto st = secao(40);
+        st->iniciar();
+        QTRY_VERIFY(!st->aCarregar());
+        sim.override(
+            {{"path", "/api/v1/sports"}, {"body", "{\"jogos\":[1,\"x\",null,{\"status\":\"LIVE\"}]}"}});
+        QSignalSpy spinner(st.get(), &SportsState::aCarregarChanged);
+        QTRY_COMPARE(st->contagem(), 1);
+        QTRY_VERIFY(pedidos() >= 4);
+        QCOMPARE(spinner.size(), 0);
+    }
+
+    // A reply that arrives after the section has gone is dropped.
+    void answerAfterDisposalIsDropped() {
+        sim.override({{"path", "/api/v1/sports"}, {"delayMs", 300}});
+        auto st = secao();
+        QCoro::Task<void> carga = st->_load();
+        QTRY_COMPARE(pedidos(), 1);
+        st.reset();
+        QCoro::waitFor(std::move(carga));
+    }
+
+    void timeLine_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("esperado");
+        const QDateTime hoje2005(QDate::currentDate(), QTime(20, 5));
+        const QDateTime sete(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(20, 5));
+        const auto utc = [](const QDateTime& local) { return local.toUTC().toString(Qt::ISODate).toUtf8(); };
+        QTest::newRow("live, no minute") << QByteArray("{\"status\":\"LIVE\"}") << "A JOGAR";
+        QTest::newRow("live, null minute")
+            << QByteArray("{\"status\":\"IN_PLAY\",\"minute\":null}") << "A JOGAR";
+        QTest::newRow("minute 45") << QByteArray("{\"status\":\"IN_PLAY\",\"minute\":45}") << "A JOGAR · 45'";
+        QTest::newRow("minute as text")
+            << QByteArray("{\"status\":\"paused\",\"minute\":\"45+2\"}") << "A JOGAR · 45+2'";
+        QTest::newRow("half time") << QByteArray("{\"status\":\"HALFTIME\",\"minute\":45}")
+                                   << "A JOGAR · 45'";
+        QTest::newRow("ft in lower case") << QByteArray("{\"status\":\"ft\",\"minute\":90}") << "TERMINADO";
+        QTest::newRow("penalties") << QByteArray("{\"status\":\"PEN\"}") << "TERMINADO";
+        QTest::newRow("today") << "{\"status\":\"TIMED\",\"utc\":\"" + utc(hoje2005) + "\"}"
+                               << "Hoje 20:05";
+        QTest::newRow("7 March") << "{\"utc\":\"" + utc(sete) + "\"}"
+                                 << "7/3 20:05";
+        QTest::newRow("offset of its own")
+            << "{\"utc\":\"" + sete.toOffsetFromUtc(3600 * 5).toString(Qt::ISODate).toUtf8() + "\"}"
+            << "7/3 20:05";
+        QTest::newRow("status not text is scheduled")
+            << "{\"status\":1,\"minute\":3,\"utc\":\"" + utc(sete) + "\"}"
+            << "7/3 20:05";
+        QTest::newRow("unparsable") << QByteArray("{\"status\":\"TIMED\",\"utc\":\"amanhã\"}") << "";
+        QTest::newRow("no utc") << QByteArray("{\"status\":\"SCHEDULED\"}") << "";
+    }
+    void timeLine() {
+        QFETCH(QByteArray, json);
+        QTEST(quando(json, QDateTime::currentDateTime()), "esperado");
+    }
+
+    // Kick-off times are shown in local time: in a zone 5 h 30 ahead of UTC, 18:40 UTC on the
+    // 6th is ten past midnight on the 7th.
+    void timeLineInLocalTime() {
+        const QByteArray antes = qgetenv("TZ");
+        qputenv("TZ", "<+0530>-5:30");
+        tzset();
+        const QDateTime agora(QDate(2025, 3, 7), QTime(9, 0));
+        const QByteArray json = "{\"utc\":\"2025-03-06T18:40:00Z\"}";
+        const QString hoje = quando(json, agora);
+        const QString ontem = quando(json, agora.addDays(1));
+        if (antes.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", antes);
+        tzset();
+        QCOMPARE(hoje, QStringLiteral("Hoje 00:10"));
+        QCOMPARE(ontem, QStringLiteral("7/3 00:10"));
+    }
+
+    void card_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("placar");
+        QTest::addColumn<QString>("casa");
+        QTest::addColumn<QString>("fora");
+        QTest::addColumn<QString>("canais");
+        QTest::newRow("full") << QByteArray(
+                                     "{\"home\":{\"short\":\"Tejo\",\"name\":\"Atlético do Tejo\"},"
+                                     "\"away\":{\"name\":\"FC Serra Alta\"},\"score\":{\"h\":2,\"a\":1},"
+                                     "\"chs\":[\"Lusa 1\",\"Golo TV\"]}")
+                              << "2 – 1"
+                              << "Tejo"
+                              << "FC Serra Alta"
+                              << "Lusa 1 · Golo TV";
+        QTest::newRow("h 0, a null") << QByteArray("{\"score\":{\"h\":0,\"a\":null}}") << ""
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("a missing") << QByteArray("{\"score\":{\"h\":1}}") << ""
+                                   << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("score as text") << QByteArray("{\"score\":\"1-0\"}") << ""
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("goals as text") << QByteArray("{\"score\":{\"h\":\"3\",\"a\":\"0\"}}") << "3 – 0"
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("empty short") << QByteArray("{\"home\":{\"short\":\"\",\"name\":\"Naval\"}}") << ""
+                                     << "Naval"
+                                     << ""
+                                     << "";
+        QTest::newRow("team as text") << QByteArray("{\"home\":\"Tejo\",\"away\":[\"x\"]}") << ""
+                                      << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("channels: text only") << QByteArray("{\"chs\":[\"A\",1,null,\"B\",{}]}") << ""
+                                             << ""
+                                             << ""
+                                             << "A · B";
+        QTest::newRow("channels not a list") << QByteArray("{\"chs\":\"Lusa 1\"}") << ""
+                                             << ""
+                                             << ""
+                                             << "";
+    }
+    void card() {
+        QFETCH(QByteArray, json);
+        SportsModel m;
+        m.definir({jogo(json)}, QDateTime::currentDateTime());
+        QTEST(papel(m, 0, SportsModel::PlacarRole), "placar");
+        QTEST(papel(m, 0, SportsModel::CasaNomeRole), "casa");
+        QTEST(papel(m, 0, SportsModel::ForaNomeRole), "fora");
+        QTEST(papel(m, 0, SportsModel::CanaisRole), "canais");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSports)
+#include "test_sports.moc"
