@@ -1,0 +1,103 @@
+// Soak run of the home screen's recurring work against the simulator: the heartbeat loop (with
+// its silent hello every 40th beat) and the sports refresh, on shortened periods, for several
+// minutes. Prints memory, requests per 15 s window (a duplicated timer would raise it), open
+// sockets and descriptors, and fails when any of them keeps growing.
+#include "client.h"
+#include "home_screen.h"
+#include "panel_sim.h"
+#include "sports.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QAbstractEventDispatcher>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <memory>
+
+namespace {
+long rssKiB() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+// Open sockets and all open descriptors of this process.
+std::pair<int, int> descriptors() {
+    int sockets = 0, all = 0;
+    for (const QString& name : QDir("/proc/self/fd").entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        const QByteArray path = ("/proc/self/fd/" + name).toLocal8Bit();
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        ++all;
+        if (std::strncmp(target, "socket:", 7) == 0) ++sockets;
+    }
+    return {sockets, all};
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int minutes = qEnvironmentVariableIntValue("SOAK_MINUTES") > 0 ? qEnvironmentVariableIntValue("SOAK_MINUTES") : 3;
+
+    PanelSim sim;
+    if (!sim.start()) return 2;
+    QTemporaryDir tmp;
+    useSimulator(sim, tmp.path());
+    if (!signIn(sim)) return 2;
+
+    QObject owner;
+    auto* home = new HomeScreenState(&owner);
+    home->sair = [] {};
+    home->setPeriodoMs(25); // 45 s in the product
+    auto* sports = new SportsState(&owner);
+    sports->setPeriodoMs(100); // 60 s in the product
+    home->_iniciarSessao();
+    sports->iniciar();
+
+    // A timer started twice would show as more requests in the same window, so the number of
+    // heartbeats and sports requests per window stands for the number of live timers.
+    struct Sample { long rss; int timers; int sockets; int fds; };
+    auto sample = [&] {
+        const auto [sockets, fds] = descriptors();
+        const int beats = int(sim.requests("/api/v1/heartbeat").size() + sim.requests("/api/v1/sports").size());
+        return Sample{rssKiB(), beats, sockets, fds};
+    };
+    // Let caches and connection pools settle before the first sample.
+    QTest::qWait(20000);
+    sim.reset();
+    sim.addDevice(*Gateway::sn);
+    QTest::qWait(15000);
+    const Sample first = sample();
+    sim.reset();
+    sim.addDevice(*Gateway::sn);
+    QElapsedTimer clock;
+    clock.start();
+    Sample last = first;
+    while (clock.elapsed() < qint64(minutes) * 60 * 1000) {
+        QTest::qWait(15000);
+        last = sample();
+        std::printf("soak %3llds: rss %ld KiB, requests in the window %d, sockets %d, descriptors %d\n",
+                    clock.elapsed() / 1000, last.rss, last.timers, last.sockets, last.fds);
+        std::fflush(stdout);
+        sim.reset(); // the simulator's own request log must not grow without bound either
+        sim.addDevice(*Gateway::sn);
+    }
+    const long grow = last.rss - first.rss;
+    std::printf("soak: rss %ld -> %ld KiB (%+ld), requests per window %d -> %d, sockets %d -> %d, descriptors %d -> %d\n",
+                first.rss, last.rss, grow, first.timers, last.timers, first.sockets, last.sockets, first.fds, last.fds);
+    const bool ok = grow < 8 * 1024 && last.timers <= first.timers * 12 / 10 && last.sockets <= first.sockets + 2 &&
+                    last.fds <= first.fds + 2;
+    std::printf("soak: %s\n", ok ? "no growth" : "GROWTH");
+    delete home;
+    delete sports;
+    return ok ? 0 : 1;
+}
