@@ -4,6 +4,7 @@
 #include "config.h"
 #include "gateway.h"
 #include "home_screen.h"
+#include "client.h"
 #include "panel_sim.h"
 #include "rede.h"
 
@@ -14,12 +15,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-void run(QCoro::Task<void> t) {
-    QCoro::waitFor(std::move(t));
-}
-} // namespace
 
 class TestHome : public QObject {
     Q_OBJECT
@@ -50,12 +45,7 @@ class TestHome : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        Config::set(c);
-        RedeImagens::install();
-        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
+        useSimulator(sim, tmp.path());
         QCOMPARE(QCoro::waitFor(Gateway::login("demo", "demo")), std::nullopt);
         token = *Gateway::token;
     }

@@ -4,6 +4,7 @@
 #include "config.h"
 #include "gateway.h"
 #include "json.h"
+#include "client.h"
 #include "panel_sim.h"
 #include "rede.h"
 #include "sports.h"
@@ -55,12 +56,7 @@ class TestSports : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        Config::set(c);
-        RedeImagens::install();
-        qputenv("LOCALAPPDATA", tmp.path().toUtf8());
+        useSimulator(sim, tmp.path());
         serial = QCoro::waitFor(Gateway::deviceSn());
     }
 

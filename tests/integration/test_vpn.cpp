@@ -300,8 +300,9 @@ class TestVpn : public QObject {
         QTest::qWait(600);
         QCOMPARE(tunnels().size(), runsMeanwhile ? 1u : 0u);
         QCOMPARE(run(std::move(connecting)), std::optional<QString>(WinVpn::kTooSlow));
-        // 16 probes, 100 ms apart here: it gave up only after all of them.
-        QVERIFY2(clock.elapsed() >= 16 * 100, qPrintable(QString::number(clock.elapsed())));
+        // 16 probes, 100 ms apart here: it gave up only after all of them. Qt's coarse timers
+        // may fire up to 5 % early, so the bound allows that much.
+        QVERIFY2(clock.elapsed() >= 16 * 100 * 95 / 100, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(clock.elapsed() < 6000);
         QVERIFY(WinVpn::wanted);
         QVERIFY(!WinVpn::ready && !WinVpn::proc);

@@ -29,16 +29,11 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "itens.h"
+
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
 namespace {
-QQuickItem* procurar(QQuickItem* raiz, const QString& nome) {
-    if (!raiz) return nullptr;
-    if (raiz->objectName() == nome) return raiz;
-    for (QQuickItem* filho : raiz->childItems())
-        if (QQuickItem* r = procurar(filho, nome)) return r;
-    return nullptr;
-}
 
 const QStringList kSecoes = {"secaoDireto", "secaoGuia",       "secaoFilmes",
                              "secaoSeries", "secaoResultados", "secaoRadio"};

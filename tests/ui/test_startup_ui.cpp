@@ -18,17 +18,10 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "itens.h"
+
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
-namespace {
-QQuickItem* procurar(QQuickItem* raiz, const QString& nome) {
-    if (!raiz) return nullptr;
-    if (raiz->objectName() == nome) return raiz;
-    for (QQuickItem* filho : raiz->childItems())
-        if (QQuickItem* r = procurar(filho, nome)) return r;
-    return nullptr;
-}
-} // namespace
 
 class TestStartupUi : public QObject {
     Q_OBJECT
