@@ -1,5 +1,7 @@
 #include "home_screen.h"
 
+#include "palco.h"
+
 #include "gateway.h"
 
 #include <QCoreApplication>
@@ -70,6 +72,7 @@ void HomeScreenState::atualizarConta() {
 }
 
 void HomeScreenState::_desligarPalco() {
+    Palco::desligar();
     emit palcoDesligado();
 }
 

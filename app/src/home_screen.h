@@ -91,11 +91,11 @@ class HomeScreenState : public QObject {
     void dialogoAbertoChanged();
     void contadorChanged(int contador);
     void periodoMsChanged();
-    // The live preview must stop. The live stage listens here until `Palco` exists.
+    // The live preview was asked to stop (through `Palco`).
     void palcoDesligado();
 
   private:
-    // Where `Palco::desligar()` is called once the live stage exists.
+    // Stops the live preview through `Palco`.
     void _desligarPalco();
     QCoro::Task<void> renovarSessao();
     QCoro::Task<void> tomarSessao();
