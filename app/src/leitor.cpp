@@ -97,6 +97,7 @@ Leitor::Leitor(QObject* parent) : QObject(parent) {
     opcao("vo", "libmpv");
     // Software decoding: PCs without a usable GPU decoder would otherwise probe for one.
     opcao("hwdec", "no");
+    opcao("gpu-hwdec-interop", "no");
     opcao("keep-open", "yes");
     // Streams over HTTPS are verified like every other connection of the client.
     opcao("tls-verify", "yes");

@@ -104,10 +104,7 @@ class Renderizador : public QQuickFramebufferObject::Renderer {
 
 } // namespace
 
-MpvVideo::MpvVideo(QQuickItem* parent) : QQuickFramebufferObject(parent) {
-    // QOpenGLFramebufferObject is bottom-up; mpv draws top-down into it.
-    setMirrorVertically(true);
-}
+MpvVideo::MpvVideo(QQuickItem* parent) : QQuickFramebufferObject(parent) {}
 
 void MpvVideo::setLeitor(Leitor* l) {
     if (m_leitor == l) return;
