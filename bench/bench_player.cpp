@@ -4,6 +4,9 @@
 //            time, which counts from its start-up);
 //   switch — the running player replaced by one for another channel (what the stage does on a
 //            click) until the new first frame, against the mpv program opening that stream.
+//   cold start — the program teluma_pc started on a known PC until its live stage shows the
+//            first frame, against the mpv program started on the same channel until its first
+//            frame (both wall time from the start of the process).
 // Figures are medians over the rounds, printed as ratios against the anchor of the same run.
 // Needs an X display (bench/player runs it under Xvfb) and the mpv program.
 #include "client.h"
@@ -58,6 +61,27 @@ double anchorMpv(const QString& url, const QString& ca) {
     static const QRegularExpression linha(R"(\[\s*([0-9.]+)\]\s+\[cplayer\] first video frame after restart shown)");
     const auto m = linha.match(QString::fromUtf8(p.readAll()));
     return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : -1;
+}
+
+// Wall time from starting `programa` until a line of its output matches `marca`, in ms.
+double ateLinha(const QString& programa, const QStringList& args, const QProcessEnvironment& env,
+                const QRegularExpression& marca) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(programa, args);
+    double ms = -1;
+    QByteArray resto;
+    while (ms < 0 && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        resto += p.readAll();
+        if (QString::fromUtf8(resto).contains(marca)) ms = t.nsecsElapsed() / 1e6;
+    }
+    p.kill();
+    p.waitForFinished();
+    return ms;
 }
 
 } // namespace
@@ -140,11 +164,40 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     delete atual;
+    janela.reset();
+
+    // Cold start of the whole program on a PC the panel knows (no sign-in screen), to the
+    // stage playing the first channel; the stage's stream was prepared before.
+    QList<double> arranqueNos, arranqueMpv;
+    const QString teluma = QCoreApplication::applicationDirPath() + "/../host/teluma_pc";
+    sim.get("/media/live/1001.m3u8");
+    for (int r = 0; r < rondas; ++r) {
+        QTemporaryDir dados;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TELUMA_PANEL_URL", sim.baseUrl());
+        env.insert("TELUMA_CA_FILE", sim.caFile());
+        env.insert("TELUMA_MACHINE_ID_FILE", idFile);
+        env.insert("LOCALAPPDATA", dados.path());
+        env.insert("QT_LOGGING_RULES", "teluma.leitor.info=true");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        sim.addDevice(Gateway::sn.value_or(QString()));
+        arranqueNos << ateLinha(teluma, {}, env, QRegularExpression("primeira imagem"));
+        arranqueMpv << ateLinha("mpv",
+                                {"--no-config", "--msg-level=all=v", "--vo=gpu", "--gpu-api=opengl",
+                                 "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes",
+                                 "--tls-ca-file=" + sim.caFile(), "--geometry=1280x720", url(1001)},
+                                env, QRegularExpression("first video frame after restart shown"));
+        std::printf("round %d: cold start to a playing stage %.0f ms (mpv program to its first frame %.0f ms)\n",
+                    r + 1, arranqueNos.last(), arranqueMpv.last());
+        std::fflush(stdout);
+    }
 
     const double an = mediana(abrirNos), am = mediana(abrirMpv), tn = mediana(trocarNos), tm = mediana(trocarMpv);
     std::printf("\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n", an, am,
                 an / am);
     std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.3x)\n", tn, tm,
                 tn / tm);
+    const double cn = mediana(arranqueNos), cm = mediana(arranqueMpv);
+    std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx\n", cn, cm, cn / cm);
     return 0;
 }

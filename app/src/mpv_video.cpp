@@ -126,6 +126,8 @@ void MpvVideo::_renderPronto() {
 void MpvVideo::_primeiraImagem() {
     if (m_comImagem) return;
     m_comImagem = true;
+    // Info level (off unless asked for): the start-up benchmark waits for this line.
+    qCInfo(lcLeitor) << "primeira imagem";
     emit comImagemChanged();
     emit primeiraImagem();
 }
