@@ -9,7 +9,7 @@ Item {
     property Leitor leitor
     property bool live: false
     property bool ecraInteiro: false
-    // The stage's small preview: no seek bar or volume slider, just the essentials.
+    // The stage's preview: only play/pause and mute, in a pill at the top left.
     property bool compacto: false
     property bool visiveis: true
 
@@ -48,13 +48,44 @@ Item {
         onDoubleClicked: ctl.alternarEcraInteiro()
     }
 
+    // The stage's preview keeps its bottom for the channel's details and its top right for its
+    // own buttons: there the controls are a small pill at the top left.
+    Rectangle {
+        id: pilula
+        objectName: "controlosCompactos"
+        visible: ctl.compacto && opacity > 0
+        opacity: ctl.visiveis ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        anchors { left: parent.left; top: parent.top; margins: 16 }
+        width: linhaCompacta.width + 8
+        height: 48
+        radius: 24
+        color: Qt.rgba(0, 0, 0, 0.6)
+        HoverHandler { onHoveredChanged: if (hovered) ctl.mostrar() }
+        Row {
+            id: linhaCompacta
+            anchors.centerIn: parent
+            BotaoLeitor {
+                icone: ctl.leitor.pausa ? "reproduzir" : "pausa"
+                cheio: ctl.leitor.pausa
+                dica: ctl.leitor.pausa ? "Reproduzir" : "Pausa"
+                onAcionado: ctl.leitor.alternarPausa()
+            }
+            BotaoLeitor {
+                icone: ctl.leitor.mudo || ctl.leitor.volume <= 0 ? "somRiscado" : "som"
+                dica: ctl.leitor.mudo ? "Ligar som" : "Sem som"
+                onAcionado: ctl.leitor.alternarMudo()
+            }
+        }
+    }
+
     Item {
         id: painel
         objectName: "controlos"
+        visible: !ctl.compacto && opacity > 0
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: ctl.compacto ? 56 : 96
+        height: 96
         opacity: ctl.visiveis ? 1 : 0
-        visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
         Rectangle {
@@ -71,7 +102,7 @@ Item {
         Item {
             id: barra
             objectName: "barraTempo"
-            visible: !ctl.compacto && !ctl.live && ctl.leitor.pesquisavel && ctl.leitor.duracao > 0
+            visible: !ctl.live && ctl.leitor.pesquisavel && ctl.leitor.duracao > 0
             anchors { left: parent.left; right: parent.right; bottom: linha.top; leftMargin: 20; rightMargin: 20; bottomMargin: 4 }
             height: 18
             property real fracao: ctl.leitor.duracao > 0 ? Math.min(1, ctl.leitor.posicao / ctl.leitor.duracao) : 0
@@ -107,7 +138,7 @@ Item {
 
         Row {
             id: linha
-            anchors { left: parent.left; bottom: parent.bottom; leftMargin: 12; bottomMargin: ctl.compacto ? 8 : 14 }
+            anchors { left: parent.left; bottom: parent.bottom; leftMargin: 12; bottomMargin: 14 }
             spacing: 4
 
             BotaoLeitor {
@@ -126,7 +157,6 @@ Item {
             // Volume slider.
             Item {
                 objectName: "volume"
-                visible: !ctl.compacto
                 width: 96; height: 40
                 Rectangle {
                     id: pistaVol
