@@ -37,4 +37,10 @@ std::vector<long long> endProcessesNamed(const std::string& name);
 // parent counts as ended: it holds no files or ports any more).
 bool processRunning(long long pid);
 
+#ifdef _WIN32
+// Keeps the display and the system awake (true) or lets them sleep again (false), through the
+// thread execution state. Linux asks the desktop over D-Bus instead, outside this layer.
+void keepDisplayAwake(bool on);
+#endif
+
 } // namespace platform

@@ -151,7 +151,7 @@ Rectangle {
             Icone {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: 1
-                nome: "play"
+                nome: "reproduzir"
                 cheio: true
                 tamanho: 14
                 cor: linha.pairado || linha.selecionado ? Fx.accent : "#8A8A8A"

@@ -7,7 +7,7 @@ Item {
     property string nome
     property real tamanho: 24
     property color cor: "white"
-    // Filled shapes (the play triangle, a favourite's star) paint their inside too.
+    // Filled as well as stroked (solid play triangle, filled star).
     property bool cheio: false
 
     implicitWidth: tamanho
@@ -34,10 +34,16 @@ Item {
         "atualizar": "M 19.6 14.2 A 7.8 7.8 0 1 1 17.7 6.6 L 20.5 9.3 M 20.5 4.2 L 20.5 9.3 L 15.4 9.3",
         "bola": "M 21 12 A 9 9 0 1 1 3 12 A 9 9 0 1 1 21 12 Z M 12 8.6 L 15.2 10.9 L 14 14.6 L 10 14.6 L 8.8 10.9 Z M 12 8.6 L 12 3.2 M 15.2 10.9 L 20.4 9.3 M 14 14.6 L 17.2 19.2 M 10 14.6 L 6.8 19.2 M 8.8 10.9 L 3.6 9.3",
         "escudo": "M 12 3 L 19.5 5.8 L 19.5 11.5 C 19.5 16 16.4 19.3 12 21 C 7.6 19.3 4.5 16 4.5 11.5 L 4.5 5.8 Z",
+        // Player.
+        "voltar": "M 20 12 L 4.5 12 M 11 5 L 4 12 L 11 19",
+        "reproduzir": "M 7 4.8 L 19 12 L 7 19.2 Z",
+        "pausa": "M 7.5 5 L 7.5 19 M 16.5 5 L 16.5 19",
+        "som": "M 3.5 9.5 L 7 9.5 L 12 5 L 12 19 L 7 14.5 L 3.5 14.5 Z M 15.5 9 C 16.8 10.5 16.8 13.5 15.5 15 M 18.3 6.5 C 21 9.5 21 14.5 18.3 17.5",
+        "somRiscado": "M 3.5 9.5 L 7 9.5 L 12 5 L 12 19 L 7 14.5 L 3.5 14.5 Z M 16 9.5 L 21 14.5 M 21 9.5 L 16 14.5",
+        "ecraInteiro": "M 3.5 9 L 3.5 3.5 L 9 3.5 M 15 3.5 L 20.5 3.5 L 20.5 9 M 20.5 15 L 20.5 20.5 L 15 20.5 M 9 20.5 L 3.5 20.5 L 3.5 15",
+        "sairEcraInteiro": "M 9 3.5 L 9 9 L 3.5 9 M 20.5 9 L 15 9 L 15 3.5 M 15 20.5 L 15 15 L 20.5 15 M 3.5 15 L 9 15 L 9 20.5",
         // Live section and stage.
-        "play": "M 7.5 4.8 L 19 12 L 7.5 19.2 Z",
         "estrela": "M 12 2.8 L 14.8 8.6 L 21.2 9.4 L 16.5 13.8 L 17.7 20.2 L 12 17.1 L 6.3 20.2 L 7.5 13.8 L 2.8 9.4 L 9.2 8.6 Z",
-        "ecraInteiro": "M 4 9 L 4 4 L 9 4 M 15 4 L 20 4 L 20 9 M 20 15 L 20 20 L 15 20 M 9 20 L 4 20 L 4 15",
         "fechar": "M 6 6 L 18 18 M 18 6 L 6 18",
         "chevronEsquerda": "M 15 5 L 8 12 L 15 19",
         "chevronDireita": "M 9 5 L 16 12 L 9 19"

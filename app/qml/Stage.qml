@@ -115,7 +115,7 @@ Item {
                 Icone {
                     anchors.centerIn: parent
                     anchors.horizontalCenterOffset: 2
-                    nome: "play"
+                    nome: "reproduzir"
                     cheio: true
                     tamanho: 30
                     cor: Fx.accent
@@ -246,7 +246,7 @@ Item {
                     Btn {
                         objectName: "botaoVerAgora"
                         primario: true
-                        icone: "play"
+                        icone: "reproduzir"
                         iconeCheio: true
                         rotulo: "Ver agora"
                         onAcionado: palco.estado.ver()

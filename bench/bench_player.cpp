@@ -1,0 +1,150 @@
+// How fast a channel starts. For each round, on streams the simulator has already prepared:
+//   open   — a player page created in a window until its first frame is drawn, against the
+//            mpv program opening the same stream (its own log's "first video frame ... shown"
+//            time, which counts from its start-up);
+//   switch — the running player replaced by one for another channel (what the stage does on a
+//            click) until the new first frame, against the mpv program opening that stream.
+// Figures are medians over the rounds, printed as ratios against the anchor of the same run.
+// Needs an X display (bench/player runs it under Xvfb) and the mpv program.
+#include "client.h"
+#include "leitor.h"
+#include "mpv_video.h"
+#include "panel_sim.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(TelumaPlugin)
+
+namespace {
+
+double mediana(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.isEmpty()) return 0;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+MpvVideo* videoDe(QQuickItem* raiz) {
+    if (auto* v = qobject_cast<MpvVideo*>(raiz)) return v;
+    for (QQuickItem* f : raiz->childItems())
+        if (auto* v = videoDe(f)) return v;
+    return nullptr;
+}
+
+// The mpv program's own time from its start to the first frame on screen, in ms (-1 = none).
+double anchorMpv(const QString& url, const QString& ca) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("mpv", {"--no-config", "--msg-time", "--msg-level=all=v", "--vo=gpu", "--gpu-api=opengl",
+                    "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes", "--tls-ca-file=" + ca,
+                    "--frames=1", "--geometry=1280x720", url});
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    static const QRegularExpression linha(R"(\[\s*([0-9.]+)\]\s+\[cplayer\] first video frame after restart shown)");
+    const auto m = linha.match(QString::fromUtf8(p.readAll()));
+    return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    const int rondas = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 5;
+
+    PanelSim sim;
+    QTemporaryDir tmp;
+    if (!sim.start()) return 1;
+    const QString idFile = tmp.path() + "/machine-id";
+    {
+        QFile f(idFile);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        f.write("0123456789abcdef0123456789abcdef\n");
+    }
+    useSimulator(sim, tmp.path() + "/data", idFile);
+    if (!signIn(sim)) return 1;
+    Leitor::opcoesExtra = {{"ao", "null"}};
+
+    // Two channels per round; each is prepared by the simulator before anything is timed.
+    QList<int> canais;
+    for (int i = 0; i < 2 * rondas; ++i) canais << 1020 + i;
+    for (int c : canais) sim.get(QString("/media/live/%1.m3u8").arg(c));
+    auto url = [&](int c) { return sim.baseUrl() + QString("/media/live/%1.m3u8").arg(c); };
+
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/qt/qml");
+    QQmlComponent janelaC(&engine);
+    janelaC.setData("import QtQuick\nWindow { width: 1280; height: 720; color: 'black'; visible: true }",
+                    QUrl("qrc:/bench/Janela.qml"));
+    std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow*>(janelaC.create()));
+    if (!janela || !QTest::qWaitForWindowExposed(janela.get())) return 1;
+    QQmlComponent leitorC(&engine);
+    leitorC.setData("import QtQuick\nimport Teluma\n"
+                    "PlayerScreen { anchors.fill: parent; inline: true; live: true; title: 'Canal' }",
+                    QUrl("qrc:/bench/Leitor.qml"));
+
+    // Creates a player for `u` in the window and returns the ms until its first frame.
+    QQuickItem* atual = nullptr;
+    auto abrir = [&](const QString& u, bool trocar) -> double {
+        QElapsedTimer t;
+        t.start();
+        if (trocar && atual) {
+            delete atual;
+            atual = nullptr;
+        }
+        auto* item = qobject_cast<QQuickItem*>(leitorC.beginCreate(engine.rootContext()));
+        item->setProperty("url", u);
+        item->setParentItem(janela->contentItem());
+        leitorC.completeCreate();
+        MpvVideo* v = videoDe(item);
+        QSignalSpy primeira(v, &MpvVideo::primeiraImagem);
+        const bool ok = primeira.count() > 0 || primeira.wait(30000);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!trocar && atual) delete atual;
+        atual = item;
+        return ok ? ms : -1;
+    };
+
+    QList<double> abrirNos, abrirMpv, trocarNos, trocarMpv;
+    for (int r = 0; r < rondas; ++r) {
+        const int a = canais[2 * r], b = canais[2 * r + 1];
+        // The anchor runs first on odd rounds, second on even ones, so neither side always
+        // meets a colder cache.
+        const bool mpvPrimeiro = r % 2;
+        if (mpvPrimeiro) abrirMpv << anchorMpv(url(a), sim.caFile());
+        delete atual;
+        atual = nullptr;
+        QTest::qWait(300); // the previous core is gone
+        abrirNos << abrir(url(a), false);
+        if (!mpvPrimeiro) abrirMpv << anchorMpv(url(a), sim.caFile());
+        QTest::qWait(1500); // playing steadily before the switch
+        trocarNos << abrir(url(b), true);
+        trocarMpv << anchorMpv(url(b), sim.caFile());
+        std::printf("round %d: open %.0f ms (mpv %.0f ms), switch %.0f ms (mpv %.0f ms)\n", r + 1, abrirNos.last(),
+                    abrirMpv.last(), trocarNos.last(), trocarMpv.last());
+        std::fflush(stdout);
+    }
+    delete atual;
+
+    const double an = mediana(abrirNos), am = mediana(abrirMpv), tn = mediana(trocarNos), tm = mediana(trocarMpv);
+    std::printf("\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n", an, am,
+                an / am);
+    std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.3x)\n", tn, tm,
+                tn / tm);
+    return 0;
+}
