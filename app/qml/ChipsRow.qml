@@ -16,18 +16,22 @@ Item {
     // then; nothing is decided before the row has a width to scroll in.
     property bool bordaEsquerda: false
     property bool bordaDireita: false
-    readonly property real maximo: Math.max(0, fl.contentWidth - fl.width)
+    // Read afresh, not through a binding: the change handlers below may run before a binding
+    // on the same values has caught up.
+    function maximo() {
+        return Math.max(0, fl.contentWidth - fl.width)
+    }
 
     function recalcular() {
         if (fl.width <= 0) return
         const esquerda = fl.contentX > 4
-        const direita = fl.contentX < linha.maximo - 4
+        const direita = fl.contentX < linha.maximo() - 4
         if (esquerda !== bordaEsquerda) bordaEsquerda = esquerda
         if (direita !== bordaDireita) bordaDireita = direita
     }
 
     function levarPara(x) {
-        return Math.max(0, Math.min(linha.maximo, x))
+        return Math.max(0, Math.min(linha.maximo(), x))
     }
 
     function passo(dx) {

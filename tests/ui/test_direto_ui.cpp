@@ -8,6 +8,7 @@
 #include "gateway.h"
 #include "palco.h"
 #include "panel_sim.h"
+#include "som.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -31,24 +32,17 @@ class TestDiretoUi : public QObject {
     }
     QQuickItem* leitor() { return item(QStringLiteral("leitorPalco")); }
 
-    // The delegates of the channel list that exist now, top to bottom.
-    QList<QQuickItem*> linhas() {
-        QList<QQuickItem*> r;
-        auto* lista = item(QStringLiteral("listaCanais"));
-        auto* conteudo = lista ? lista->property("contentItem").value<QQuickItem*>() : nullptr;
-        if (!conteudo) return r;
-        for (QQuickItem* i : conteudo->childItems())
-            if (i->objectName() == QLatin1String("linhaCanal") && i->isVisible()) r << i;
-        std::sort(r.begin(), r.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    // The row the channel list shows for `i`, or null while it has none.
+    QQuickItem* linha(int i) {
+        QQuickItem* lista = item(QStringLiteral("listaCanais"));
+        QQuickItem* r = nullptr;
+        if (lista)
+            QMetaObject::invokeMethod(lista, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, r), Q_ARG(int, i));
         return r;
     }
-    QString emLinha(int i, const char* nome) {
-        const auto l = linhas();
-        return i < l.size() ? JanelaHome::texto(procurar(l[i], nome)) : QStringLiteral("<no row>");
-    }
+    QString emLinha(int i, const char* nome) { return JanelaHome::texto(procurar(linha(i), nome)); }
     bool visivelEmLinha(int i, const char* nome) {
-        const auto l = linhas();
-        QQuickItem* x = i < l.size() ? procurar(l[i], nome) : nullptr;
+        QQuickItem* x = procurar(linha(i), nome);
         return x && x->isVisible();
     }
 
@@ -70,6 +64,7 @@ class TestDiretoUi : public QObject {
     void initTestCase() { QVERIFY(sim.start()); }
     void init() {
         w.preparar();
+        UltimoCanal::reset();
         Favorites::reset();
         Gateway::_epgCache.clear();
     }
@@ -83,8 +78,8 @@ class TestDiretoUi : public QObject {
         QVERIFY(st);
         const XtItem primeiro = st->canais().first();
         QCOMPARE(JanelaHome::texto(item("contagemCanais")), QStringLiteral("156 canais"));
-        QCOMPARE(emLinha(0, "nomeCanal"), primeiro.name);
-        QCOMPARE(emLinha(1, "nomeCanal"), st->canais().at(1).name);
+        QTRY_COMPARE(emLinha(0, "nomeCanal"), primeiro.name);
+        QTRY_COMPARE(emLinha(1, "nomeCanal"), st->canais().at(1).name);
         QVERIFY(visivelEmLinha(0, "liveTag"));
         QVERIFY(!visivelEmLinha(1, "liveTag"));
         // Each row gets its own channel's programme, with its start and progress bar.
@@ -128,6 +123,17 @@ class TestDiretoUi : public QObject {
         QTest::qWait(50);
         QCOMPARE(leitor(), novo.data());
 
+        // "Ecra inteiro" takes that same player's view to the whole window, and it comes back.
+        QQuickItem* vista = st->pega()->vista();
+        QVERIFY(vista);
+        w.clicar(item("botaoEcraInteiro"));
+        QTRY_VERIFY(vista->property("ecraInteiro").toBool());
+        QCOMPARE(leitor(), novo.data());
+        QVERIFY(QMetaObject::invokeMethod(vista, "sairEcraInteiro"));
+        QVERIFY(!vista->property("ecraInteiro").toBool());
+        QCOMPARE(leitor(), novo.data());
+        w.janela->resize(1280, 720);
+
         // The central button after another stop.
         w.clicar(item("botaoParar"));
         QTRY_VERIFY(!leitor());
@@ -135,7 +141,7 @@ class TestDiretoUi : public QObject {
         QTRY_VERIFY(leitor());
 
         // Another row: a new player for that channel, the live tag moves.
-        w.clicar(procurar(linhas().at(2), "playLinha"));
+        w.clicar(procurar(linha(2), "playLinha"));
         QTRY_COMPARE(leitor()->property("title").toString(), st->canais().at(2).name);
         QVERIFY(visivelEmLinha(2, "liveTag"));
         QVERIFY(!visivelEmLinha(0, "liveTag"));
@@ -151,20 +157,33 @@ class TestDiretoUi : public QObject {
         QCOMPARE(st->selecionadoId(), st->canais().at(2).id);
     }
 
-    // A logo that does not load, and a channel without one, show the grey television.
+    // A logo that does not load, and a channel without one, show the grey television. (Pictures
+    // are cached for the whole process, so the failing one is a logo no other test loads.)
     void failingLogo() {
-        QVERIFY(sim.override({{"path", "/img/logo/1001.png"}, {"status", 404}}));
+        UltimoCanal::guardar(QStringLiteral("1150"));
+        QVERIFY(sim.override({{"path", "/img/logo/1150.png"}, {"status", 404}}));
         QVERIFY(abrir());
-        auto logo = [this](int linha) {
-            const auto l = linhas();
-            return linha < l.size() ? procurar(l[linha], "imagemLogo") : nullptr;
-        };
-        QTRY_COMPARE(logo(1)->property("status").toInt(), 1); // Image.Ready
-        QVERIFY(logo(1)->isVisible());
-        QVERIFY(!procurar(linhas().at(1), "televisaoLogo")->isVisible());
-        QTRY_VERIFY(!logo(0)->isVisible());
-        QVERIFY(procurar(linhas().at(0), "televisaoLogo")->isVisible());
-        QVERIFY(procurar(item("logoPalco"), "televisaoLogo")->isVisible());
+        DiretoState* st = estado();
+        QCOMPARE(st->selecionadoId(), QStringLiteral("1150"));
+        QQuickItem* palco = item("logoPalco");
+        QTRY_VERIFY(!procurar(palco, "imagemLogo")->isVisible());
+        QVERIFY(procurar(palco, "televisaoLogo")->isVisible());
+        QTRY_VERIFY(!sim.requests("/img/logo/1150.png").isEmpty());
+
+        // A row whose logo loads shows the picture.
+        QQuickItem* imagem = procurar(linha(0), "imagemLogo");
+        QTRY_COMPARE(imagem->property("status").toInt(), 1); // Image.Ready
+        QVERIFY(imagem->isVisible());
+        QVERIFY(!procurar(linha(0), "televisaoLogo")->isVisible());
+
+        // A station without a logo.
+        st->escolherCategoria(QStringLiteral("12"));
+        QTRY_VERIFY(!st->aCarregar());
+        st->selecionar(11);
+        QCOMPARE(st->selecionado()->name, QStringLiteral("Rádio Ilhas"));
+        QVERIFY(!st->selecionado()->icon);
+        QTRY_VERIFY(procurar(palco, "televisaoLogo")->isVisible());
+        QVERIFY(!procurar(palco, "imagemLogo")->isVisible());
     }
 
     // "★ Favoritos" lists the live favourites, each row with its own channel's programme.
@@ -177,13 +196,13 @@ class TestDiretoUi : public QObject {
         QCOMPARE(JanelaHome::texto(item("contagemCanais")), QStringLiteral("1 favoritos"));
         QVERIFY(item("chipFavoritos")->property("selecionado").toBool());
         QVERIFY(!item("chipCategoria0")->property("selecionado").toBool());
-        QTRY_COMPARE(linhas().size(), 1);
-        QCOMPARE(emLinha(0, "nomeCanal"), fav.name);
+        QTRY_COMPARE(item("listaCanais")->property("count").toInt(), 1);
+        QTRY_COMPARE(emLinha(0, "nomeCanal"), fav.name);
         QTRY_COMPARE(emLinha(0, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(fav.id)).now->title);
         w.foto(QStringLiteral("direto-favoritos"));
 
         // The star on the stage follows the store at once.
-        w.clicar(linhas().at(0));
+        w.clicar(linha(0));
         QTRY_COMPARE(JanelaHome::texto(procurar(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Nos favoritos"));
         w.clicar(item("botaoFavorito"));
         QTRY_COMPARE(JanelaHome::texto(procurar(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Favorito"));
