@@ -69,13 +69,16 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             spacing: 3
 
-            RowLayout {
+            // The name takes what it needs; the live tag follows it and is never pushed out.
+            Item {
+                id: linhaNome
                 Layout.fillWidth: true
-                spacing: 8
+                implicitHeight: nome.implicitHeight
                 Text {
+                    id: nome
                     objectName: "nomeCanal"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    width: Math.min(implicitWidth, linhaNome.width - (tag.visible ? tag.width + 8 : 0))
+                    anchors.verticalCenter: parent.verticalCenter
                     text: linha.canal.name || ""
                     color: "white"
                     font.pixelSize: 15
@@ -84,7 +87,11 @@ Rectangle {
                     maximumLineCount: 1
                 }
                 Row {
+                    id: tag
                     objectName: "liveTag"
+                    anchors.left: nome.right
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: linha.selecionado
                     spacing: 5
                     Pulse { anchors.verticalCenter: parent.verticalCenter }
@@ -97,7 +104,6 @@ Rectangle {
                         font.letterSpacing: 0.8
                     }
                 }
-                Item { Layout.fillWidth: true }
             }
 
             RowLayout {
