@@ -1,9 +1,12 @@
 import QtQuick
 import Teluma
 
-// A filter chip: accent border and bold accent text on an accent tint when selected, a faint
-// outline and grey text otherwise.
-Rectangle {
+// A chip: a fully rounded one-line label with an action. By default it is the chip of the
+// catalogue rows (ChipsRow): filled with the accent and its label in onAccent when selected, a
+// faint outline and light grey label otherwise, and 8 px of space after it. With `contorno`
+// it is the competition filter of "Resultados": accent border and bold accent text on an accent
+// tint when selected, and no space after it (that list spaces its chips itself).
+Item {
     id: chip
 
     // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
@@ -13,32 +16,42 @@ Rectangle {
     }
     property string rotulo
     property bool selecionado: false
+    property bool contorno: false
 
     signal acionado
 
-    implicitWidth: texto.implicitWidth + 32
+    implicitWidth: pilula.width + (contorno ? 0 : 8)
     implicitHeight: 34
-    radius: height / 2
-    color: selecionado ? chip.tinta(0.18) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0)
-    border.width: 1
-    border.color: selecionado ? Fx.accent : Qt.rgba(1, 1, 1, 0.14)
-    Behavior on color { ColorAnimation { duration: 140 } }
-    Behavior on border.color { ColorAnimation { duration: 140 } }
 
-    Text {
-        id: texto
-        anchors.centerIn: parent
-        text: chip.rotulo
-        color: chip.selecionado ? Fx.accent : "#B4B4B4"
-        font.pixelSize: 14
-        font.weight: chip.selecionado ? Font.Bold : Font.Medium
-    }
+    Rectangle {
+        id: pilula
+        objectName: "pilulaChip"
+        width: texto.implicitWidth + 32
+        height: chip.height
+        radius: height / 2
+        color: chip.contorno
+               ? (chip.selecionado ? chip.tinta(0.18) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0))
+               : (chip.selecionado ? Fx.accent : Qt.rgba(1, 1, 1, 0))
+        border.width: chip.selecionado && !chip.contorno ? 0 : 1
+        border.color: chip.selecionado && chip.contorno ? Fx.accent : Qt.rgba(1, 1, 1, 0.14)
+        Behavior on color { ColorAnimation { duration: 140 } }
+        Behavior on border.color { ColorAnimation { duration: 140 } }
 
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: chip.acionado()
+        Text {
+            id: texto
+            anchors.centerIn: parent
+            text: chip.rotulo
+            color: chip.selecionado ? (chip.contorno ? Fx.accent : Fx.onAccent) : "#B4B4B4"
+            font.pixelSize: 14
+            font.weight: chip.contorno ? (chip.selecionado ? Font.Bold : Font.Medium) : Font.DemiBold
+        }
+
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: chip.acionado()
+        }
     }
 }

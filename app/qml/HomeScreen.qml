@@ -289,7 +289,7 @@ Item {
         anchors.bottom: parent.bottom
         currentIndex: st.secao
 
-        Item { objectName: "secaoDireto" }
+        Direto { objectName: "secaoDireto" }
         Item { objectName: "secaoGuia" }
         Item { objectName: "secaoFilmes" }
         Item { objectName: "secaoSeries" }

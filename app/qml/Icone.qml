@@ -41,7 +41,12 @@ Item {
         "som": "M 3.5 9.5 L 7 9.5 L 12 5 L 12 19 L 7 14.5 L 3.5 14.5 Z M 15.5 9 C 16.8 10.5 16.8 13.5 15.5 15 M 18.3 6.5 C 21 9.5 21 14.5 18.3 17.5",
         "somRiscado": "M 3.5 9.5 L 7 9.5 L 12 5 L 12 19 L 7 14.5 L 3.5 14.5 Z M 16 9.5 L 21 14.5 M 21 9.5 L 16 14.5",
         "ecraInteiro": "M 3.5 9 L 3.5 3.5 L 9 3.5 M 15 3.5 L 20.5 3.5 L 20.5 9 M 20.5 15 L 20.5 20.5 L 15 20.5 M 9 20.5 L 3.5 20.5 L 3.5 15",
-        "sairEcraInteiro": "M 9 3.5 L 9 9 L 3.5 9 M 20.5 9 L 15 9 L 15 3.5 M 15 20.5 L 15 15 L 20.5 15 M 3.5 15 L 9 15 L 9 20.5"
+        "sairEcraInteiro": "M 9 3.5 L 9 9 L 3.5 9 M 20.5 9 L 15 9 L 15 3.5 M 15 20.5 L 15 15 L 20.5 15 M 3.5 15 L 9 15 L 9 20.5",
+        // Live section and stage.
+        "estrela": "M 12 2.8 L 14.8 8.6 L 21.2 9.4 L 16.5 13.8 L 17.7 20.2 L 12 17.1 L 6.3 20.2 L 7.5 13.8 L 2.8 9.4 L 9.2 8.6 Z",
+        "fechar": "M 6 6 L 18 18 M 18 6 L 6 18",
+        "chevronEsquerda": "M 15 5 L 8 12 L 15 19",
+        "chevronDireita": "M 9 5 L 16 12 L 9 19"
     })
 
     // Drawn opaque at the final size in a multisampled layer, so edges stay smooth when scaled

@@ -82,6 +82,7 @@ Item {
                 required property var modelData
                 required property int index
                 objectName: "chip" + index
+                contorno: true
                 rotulo: modelData
                 selecionado: index === 0 ? st.competicao === "" : st.competicao === modelData
                 onAcionado: st.competicao = index === 0 ? "" : modelData

@@ -29,7 +29,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "itens.h"
+#include "janela_home.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -42,33 +42,15 @@ const QStringList kSecoes = {"secaoDireto", "secaoGuia",       "secaoFilmes",
 class TestHomeUi : public QObject {
     Q_OBJECT
     PanelSim sim;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow* janela = nullptr;
+    JanelaHome w{sim};
+    QQuickWindow*& janela = w.janela;
 
-    // The real start-up with this PC known to the panel: boot, hello, home screen.
-    bool arrancar() {
-        engine = std::make_unique<QQmlApplicationEngine>();
-        janela = QCoro::waitFor(Entrada::executar(*engine, Entrada::Janela{}));
-        if (!janela) return false;
-        Entrada::mostrarComPrimeiroFrame(janela);
-        if (!QTest::qWaitForWindowExposed(janela)) return false;
-        return QTest::qWaitFor([this] { return paginaAtual() == QLatin1String("homeScreen"); }, 15000);
-    }
-
-    QQuickItem* pilha() { return procurar(janela->contentItem(), QStringLiteral("pilha")); }
-
-    QString paginaAtual() {
-        auto* p = pilha();
-        if (!p || p->property("busy").toBool()) return QString();
-        auto* atual = p->property("currentItem").value<QQuickItem*>();
-        return atual ? atual->objectName() : QString();
-    }
-
-    QQuickItem* item(const QString& nome) {
-        auto* p = pilha();
-        return procurar(p ? p->property("currentItem").value<QQuickItem*>() : nullptr, nome);
-    }
+    bool arrancar() { return w.arrancar(); }
+    QString paginaAtual() { return w.paginaAtual(); }
+    QQuickItem* item(const QString& nome) { return w.item(nome); }
+    QString texto(QQuickItem* i) { return JanelaHome::texto(i); }
+    void clicar(QQuickItem* i) { w.clicar(i); }
+    void foto(const QString& nome, QSize tamanho = QSize(1280, 720)) { w.foto(nome, tamanho); }
 
     // The dialog's items live in the window's overlay, outside the page.
     QQuickItem* noOverlay(const QString& nome) { return procurar(janela->contentItem(), nome); }
@@ -86,15 +68,6 @@ class TestHomeUi : public QObject {
         return s ? s->findChild<SportsState*>() : nullptr;
     }
 
-    QString texto(QQuickItem* i) { return i ? i->property("text").toString() : QStringLiteral("<none>"); }
-
-    void clicar(QQuickItem* i) {
-        QVERIFY(i);
-        QVERIFY(i->isVisible());
-        const QPoint centro = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
-        QTest::mouseClick(janela, Qt::LeftButton, {}, centro);
-    }
-
     QStringList secoesVisiveis() {
         QStringList r;
         for (const QString& s : kSecoes) {
@@ -107,45 +80,10 @@ class TestHomeUi : public QObject {
         return r;
     }
 
-    void foto(const QString& nome, QSize tamanho = QSize(1280, 720)) {
-        const QString pasta = qEnvironmentVariable("TELUMA_SCREENSHOTS");
-        if (pasta.isEmpty()) return;
-        janela->resize(tamanho);
-        QTest::mouseMove(janela, QPoint(tamanho.width() - 2, tamanho.height() - 2));
-        QTest::qWait(1200); // layouts, transitions and crest images settle
-        QVERIFY(janela->grabWindow().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
-    }
-
   private slots:
     void initTestCase() { QVERIFY(sim.start()); }
-
-    void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        qputenv("LOCALAPPDATA", dir->path().toLocal8Bit());
-        QFile id(dir->filePath(QStringLiteral("machine-id")));
-        QVERIFY(id.open(QIODevice::WriteOnly));
-        id.write("00112233445566778899aabbccddeeff\n");
-        id.close();
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        c.machineIdFile = dir->filePath(QStringLiteral("machine-id"));
-        Config::set(c);
-        RedeImagens::install();
-        Gateway::reset();
-        Fx::reset();
-        QVERIFY(sim.reset());
-        QVERIFY(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
-    }
-
-    void cleanup() {
-        engine.reset();
-        janela = nullptr;
-        Brand::reset();
-        Fx::reset();
-        BrandQml::notificarTodos();
-    }
+    void init() { w.preparar(); }
+    void cleanup() { w.fechar(); }
 
     void railSwitchesSectionsThatWereAllCreatedAtOnce() {
         QVERIFY(arrancar());
@@ -184,7 +122,7 @@ class TestHomeUi : public QObject {
 
         // Settings and search leave the section as it is and stop nothing; their pages are not
         // part of the application yet, so nothing is pushed.
-        Navigator* nav = engine->singletonInstance<Navigator*>(qmlTypeId("Teluma", 1, 0, "Navigator"));
+        Navigator* nav = w.engine->singletonInstance<Navigator*>(qmlTypeId("Teluma", 1, 0, "Navigator"));
         QVERIFY(nav);
         const QStringList paginas = nav->paginas();
         QVERIFY(!item("railDefinicoes")->property("selecionado").toBool());

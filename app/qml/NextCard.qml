@@ -1,0 +1,40 @@
+import QtQuick
+import Teluma
+
+// One of the next programmes: its start in the accent over its title; "—" over
+// "Sem informação" when there is none.
+Rectangle {
+    id: cartao
+
+    // A guide entry as a map (start, title…), or null.
+    property var entrada: null
+
+    implicitHeight: 78
+    radius: 14
+    color: "#161618"
+    border.width: 1
+    border.color: Qt.rgba(1, 1, 1, 0.06)
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 14
+        spacing: 4
+        Text {
+            objectName: "inicioSeguinte"
+            text: cartao.entrada ? cartao.entrada.start : "—"
+            color: Fx.accent
+            font.pixelSize: 13
+            font.bold: true
+        }
+        Text {
+            objectName: "tituloSeguinte"
+            width: parent.width
+            text: cartao.entrada ? cartao.entrada.title : "Sem informação"
+            color: "#D8D8D8"
+            font.pixelSize: 13
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+}
