@@ -192,7 +192,7 @@ Item {
         }
 
         BotaoLeitor {
-            objectName: "botaoEcraInteiro"
+            objectName: "botaoEcraInteiroLeitor"
             anchors { right: parent.right; rightMargin: 12; verticalCenter: linha.verticalCenter }
             icone: ctl.ecraInteiro ? "sairEcraInteiro" : "ecraInteiro"
             dica: ctl.ecraInteiro ? "Sair do ecrã inteiro" : "Ecrã inteiro"

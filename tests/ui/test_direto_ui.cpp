@@ -6,6 +6,7 @@
 #include "direto.h"
 #include "favorites.h"
 #include "gateway.h"
+#include "leitor.h"
 #include "palco.h"
 #include "panel_sim.h"
 #include "som.h"
@@ -61,7 +62,10 @@ class TestDiretoUi : public QObject {
     }
 
   private slots:
-    void initTestCase() { QVERIFY(sim.start()); }
+    void initTestCase() {
+        QVERIFY(sim.start());
+        Leitor::opcoesExtra = {{"ao", "null"}}; // Xvfb has no sound device
+    }
     void init() {
         w.preparar();
         UltimoCanal::reset();

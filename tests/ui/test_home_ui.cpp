@@ -7,6 +7,7 @@
 #include "config.h"
 #include "entry.h"
 #include "gateway.h"
+#include "leitor.h"
 #include "home_screen.h"
 #include "json.h"
 #include "navigator.h"
@@ -26,6 +27,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QGuiApplication>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -81,7 +83,13 @@ class TestHomeUi : public QObject {
     }
 
   private slots:
-    void initTestCase() { QVERIFY(sim.start()); }
+    void initTestCase() {
+        QVERIFY(sim.start());
+        // The home screen starts the stage's preview: no sound device here, and no video
+        // drawing on the offscreen platform (scripts/screenshots runs this in an X display).
+        Leitor::opcoesExtra = {{"ao", "null"}};
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) Leitor::opcoesExtra.append(std::pair<QString, QString>("vo", "null"));
+    }
     void init() { w.preparar(); }
     void cleanup() { w.fechar(); }
 

@@ -6,6 +6,7 @@
 #include "brand.h"
 #include "brand_qml.h"
 #include "entry.h"
+#include "leitor.h"
 #include "theme.h"
 
 #include <QQmlComponent>
@@ -15,6 +16,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QGuiApplication>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -85,7 +87,13 @@ class TestStartupUi : public QObject {
     }
 
   private slots:
-    void initTestCase() { QVERIFY(amb.iniciar()); }
+    void initTestCase() {
+        QVERIFY(amb.iniciar());
+        // The home screen starts the stage's preview: no sound device here, and no video
+        // drawing on the offscreen platform (scripts/screenshots runs this in an X display).
+        Leitor::opcoesExtra = {{"ao", "null"}};
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) Leitor::opcoesExtra.append(std::pair<QString, QString>("vo", "null"));
+    }
 
     void init() {
         amb.preparar();
