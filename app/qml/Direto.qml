@@ -98,6 +98,16 @@ Item {
                 bottomMargin: 22
                 boundsBehavior: Flickable.StopAtBounds
                 model: st.lista
+                // The selected channel is always in sight (the remembered one may be far down).
+                function mostrarSelecionado() {
+                    const i = st.lista.linhaDe(st.selecionadoId)
+                    if (i >= 0) positionViewAtIndex(i, ListView.Contain)
+                }
+                Connections {
+                    target: st
+                    function onSelecionadoChanged() { Qt.callLater(lista.mostrarSelecionado) }
+                }
+                onCountChanged: Qt.callLater(lista.mostrarSelecionado)
                 delegate: ChannelRow {
                     required canal
                     required property string canalId

@@ -71,6 +71,12 @@ QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+int ChannelListModel::linhaDe(const QString& id) const {
+    for (qsizetype i = 0; i < m_canais.size(); ++i)
+        if (m_canais[i].id == id) return int(i);
+    return -1;
+}
+
 QHash<int, QByteArray> ChannelListModel::roleNames() const {
     return {{IdRole, "canalId"}, {NameRole, "nome"}, {IconRole, "icone"}, {ItemRole, "canal"}};
 }

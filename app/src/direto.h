@@ -52,6 +52,8 @@ class ChannelListModel : public QAbstractListModel {
     // Replaces the rows; an identical list leaves the rows (and their now/next) alone.
     void definir(QList<XtItem> canais);
     const QList<XtItem>& canais() const { return m_canais; }
+    // The row showing channel `id`, or -1.
+    Q_INVOKABLE int linhaDe(const QString& id) const;
 
   private:
     QList<XtItem> m_canais;

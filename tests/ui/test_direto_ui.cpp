@@ -174,11 +174,14 @@ class TestDiretoUi : public QObject {
         QVERIFY(procurar(palco, "televisaoLogo")->isVisible());
         QTRY_VERIFY(!sim.requests("/img/logo/1150.png").isEmpty());
 
-        // A row whose logo loads shows the picture.
-        QQuickItem* imagem = procurar(linha(0), "imagemLogo");
+        // The list shows the remembered channel, far down; the row above it has a logo that
+        // loads, and shows the picture.
+        const int acima = st->lista()->linhaDe(QStringLiteral("1150")) - 1;
+        QTRY_VERIFY(linha(acima));
+        QQuickItem* imagem = procurar(linha(acima), "imagemLogo");
         QTRY_COMPARE(imagem->property("status").toInt(), 1); // Image.Ready
         QVERIFY(imagem->isVisible());
-        QVERIFY(!procurar(linha(0), "televisaoLogo")->isVisible());
+        QVERIFY(!procurar(linha(acima), "televisaoLogo")->isVisible());
 
         // A station without a logo.
         st->escolherCategoria(QStringLiteral("12"));

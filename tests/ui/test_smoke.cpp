@@ -1,0 +1,91 @@
+// Smoke test of the shipped program: teluma_pc started on a PC the panel knows, with a
+// remembered channel, reaches the home screen and its stage plays that channel. The X display's
+// picture is taken (ImageMagick's import) and must show the video; with TELUMA_SCREENSHOTS set
+// it is kept there.
+#include "client.h"
+#include "panel_sim.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSmoke : public QObject {
+    Q_OBJECT
+    PanelSim sim;
+    QTemporaryDir tmp;
+
+  private slots:
+    void initTestCase() { QVERIFY(sim.start()); }
+
+    void stagePlaysTheRememberedChannel() {
+        QVERIFY(!qEnvironmentVariable("DISPLAY").isEmpty());
+        const QString idFile = tmp.path() + "/machine-id";
+        QFile id(idFile);
+        QVERIFY(id.open(QIODevice::WriteOnly));
+        id.write("00112233445566778899aabbccddeeff\n");
+        id.close();
+        // The serial this machine id gives, known to the panel: no sign-in screen.
+        useSimulator(sim, tmp.path() + "/data", idFile);
+        QVERIFY(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
+        QDir().mkpath(tmp.path() + "/data/Teluma");
+        QFile ultimo(tmp.path() + "/data/Teluma/ultimo_canal.json");
+        QVERIFY(ultimo.open(QIODevice::WriteOnly));
+        ultimo.write("{\"id\":\"1007\"}");
+        ultimo.close();
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TELUMA_PANEL_URL", sim.baseUrl());
+        env.insert("TELUMA_VPN_URL", sim.baseUrl());
+        env.insert("TELUMA_CA_FILE", sim.caFile());
+        env.insert("TELUMA_MACHINE_ID_FILE", idFile);
+        env.insert("LOCALAPPDATA", tmp.path() + "/data");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QT_LOGGING_RULES", "teluma.leitor.info=true");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(TELUMA_PC, {});
+        QVERIFY(p.waitForStarted());
+
+        QByteArray saida;
+        QElapsedTimer t;
+        t.start();
+        while (!saida.contains("primeira imagem") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
+            p.waitForReadyRead(200);
+            saida += p.readAll();
+        }
+        QVERIFY2(saida.contains("primeira imagem"), saida.right(3000).constData());
+        // The stream is the remembered channel's, not the first of the list.
+        QVERIFY(!sim.requests("/media/live/1007.m3u8").isEmpty());
+        QVERIFY(sim.requests("/media/live/1001.m3u8").isEmpty());
+
+        QTest::qWait(1500); // a few frames on, controls faded
+        const QString foto = tmp.path() + "/smoke.png";
+        QCOMPARE(QProcess::execute("import", {"-window", "root", "-crop", "1280x720+10+10", foto}), 0);
+        QImage img(foto);
+        QVERIFY(!img.isNull());
+        // The stage (right of the 410 px list) shows the video's colour bars.
+        int coloridos = 0, total = 0;
+        for (int y = 120; y < 420; y += 10)
+            for (int x = 560; x < 1220; x += 10, ++total) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.saturation() > 120 && c.value() > 120) ++coloridos;
+            }
+        QVERIFY2(coloridos > total / 5, qPrintable(QString("%1 of %2").arg(coloridos).arg(total)));
+        const QString pasta = qEnvironmentVariable("TELUMA_SCREENSHOTS");
+        if (!pasta.isEmpty()) {
+            QFile::remove(pasta + "/arranque-palco.png");
+            QVERIFY(QFile::copy(foto, pasta + "/arranque-palco.png"));
+        }
+
+        p.terminate();
+        if (!p.waitForFinished(5000)) p.kill();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSmoke)
+#include "test_smoke.moc"
