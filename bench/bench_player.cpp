@@ -94,12 +94,7 @@ int main(int argc, char** argv) {
     PanelSim sim;
     QTemporaryDir tmp;
     if (!sim.start()) return 1;
-    const QString idFile = tmp.path() + "/machine-id";
-    {
-        QFile f(idFile);
-        if (!f.open(QIODevice::WriteOnly)) return 1;
-        f.write("0123456789abcdef0123456789abcdef\n");
-    }
+    const QString idFile = writeMachineId(tmp.path());
     useSimulator(sim, tmp.path() + "/data", idFile);
     if (!signIn(sim)) return 1;
     Leitor::opcoesExtra = {{"ao", "null"}};

@@ -81,11 +81,7 @@ class TestPlayer : public QObject {
     void initTestCase() {
         QVERIFY(sim.start());
         QVERIFY(QFile::exists(TELUMA_TUNNEL_STANDIN));
-        const QString idFile = tmp.path() + "/machine-id";
-        QFile f(idFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("0123456789abcdef0123456789abcdef\n");
-        f.close();
+        const QString idFile = writeMachineId(tmp.path());
         useSimulator(sim, tmp.path() + "/data", idFile);
         Config c = Config::get();
         c.vpnUrl = sim.baseUrl();

@@ -59,11 +59,7 @@ class TestPlayerUi : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        const QString idFile = tmp.path() + "/machine-id";
-        QFile f(idFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("0123456789abcdef0123456789abcdef\n");
-        f.close();
+        const QString idFile = writeMachineId(tmp.path());
         useSimulator(sim, tmp.path() + "/data", idFile);
         QVERIFY(signIn(sim));
         Leitor::opcoesExtra = {{"ao", "null"}};

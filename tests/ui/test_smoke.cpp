@@ -23,11 +23,7 @@ class TestSmoke : public QObject {
 
     void stagePlaysTheRememberedChannel() {
         QVERIFY(!qEnvironmentVariable("DISPLAY").isEmpty());
-        const QString idFile = tmp.path() + "/machine-id";
-        QFile id(idFile);
-        QVERIFY(id.open(QIODevice::WriteOnly));
-        id.write("00112233445566778899aabbccddeeff\n");
-        id.close();
+        const QString idFile = writeMachineId(tmp.path(), "00112233445566778899aabbccddeeff");
         // The serial this machine id gives, known to the panel: no sign-in screen.
         useSimulator(sim, tmp.path() + "/data", idFile);
         QVERIFY(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
