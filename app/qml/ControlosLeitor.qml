@@ -182,11 +182,13 @@ Item {
                 objectName: "tempo"
                 anchors.verticalCenter: parent.verticalCenter
                 leftPadding: 8
-                color: "white"
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-                text: ctl.live || ctl.leitor.duracao <= 0
-                      ? ctl.tempo(ctl.leitor.posicao)
+                // A live stream has no useful clock: it says so instead.
+                color: ctl.live ? "#FF5B6E" : "white"
+                font.pixelSize: ctl.live ? 13 : 14
+                font.weight: ctl.live ? Font.Bold : Font.DemiBold
+                font.letterSpacing: ctl.live ? 1 : 0
+                text: ctl.live ? "● AO VIVO"
+                      : ctl.leitor.duracao <= 0 ? ctl.tempo(ctl.leitor.posicao)
                       : ctl.tempo(ctl.leitor.posicao) + " / " + ctl.tempo(ctl.leitor.duracao)
             }
         }

@@ -133,6 +133,7 @@ class TestDiretoUi : public QObject {
         w.clicar(item("botaoEcraInteiro"));
         QTRY_VERIFY(vista->property("ecraInteiro").toBool());
         QCOMPARE(leitor(), novo.data());
+        w.foto(QStringLiteral("direto-ecra-inteiro"));
         QVERIFY(QMetaObject::invokeMethod(vista, "sairEcraInteiro"));
         QVERIFY(!vista->property("ecraInteiro").toBool());
         QCOMPARE(leitor(), novo.data());
