@@ -6,7 +6,9 @@
 #include "direto.h"
 #include "favorites.h"
 #include "gateway.h"
+#include "home_screen.h"
 #include "leitor.h"
+#include "mpv_video.h"
 #include "palco.h"
 #include "panel_sim.h"
 #include "som.h"
@@ -160,6 +162,29 @@ class TestDiretoUi : public QObject {
         QVERIFY(!leitor());
         QVERIFY(item("playCentral")->isVisible());
         QCOMPARE(st->selecionadoId(), st->canais().at(2).id);
+    }
+
+    // A full-page player stops the preview first; its back arrow returns home with the channel
+    // still selected and the stage stopped.
+    void fullPagePlayerStopsThePreview() {
+        QVERIFY(abrir());
+        DiretoState* st = estado();
+        const QString selecionado = st->selecionadoId();
+        auto* home = item("homeScreen")->findChild<HomeScreenState*>();
+        QVERIFY(home && home->navegador());
+        home->navegador()->push("PlayerScreen", {{"title", "Filme de Teste"},
+                                                 {"url", sim.baseUrl() + "/media/vod/20001.mp4"},
+                                                 {"itemId", "20001"}});
+        QTRY_COMPARE(w.paginaAtual(), QStringLiteral("playerScreen"));
+        QTRY_VERIFY(!st->temPalco());
+        QCOMPARE(st->selecionadoId(), selecionado);
+        auto* video = qobject_cast<MpvVideo*>(item("video"));
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(video->comImagem(), 20000);
+        w.clicar(item("voltar"));
+        QTRY_COMPARE(w.paginaAtual(), QStringLiteral("homeScreen"));
+        QVERIFY(!leitor());
+        QVERIFY(item("playCentral")->isVisible());
     }
 
     // A logo that does not load, and a channel without one, show the grey television. (Pictures
