@@ -130,6 +130,22 @@ Item {
             visible: running
         }
 
+        // A stream that cannot be played says so instead of leaving a black screen.
+        Column {
+            objectName: "falhaLeitor"
+            anchors.centerIn: parent
+            visible: st.leitor.falhou
+            spacing: 10
+            Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "erro"; tamanho: 40; cor: "#B4B4B4" }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Não foi possível reproduzir este conteúdo."
+                color: "white"
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+            }
+        }
+
         ControlosLeitor {
             id: controlos
             anchors.fill: parent

@@ -361,9 +361,10 @@ void Leitor::tratar(const mpv_event& e) {
         const auto* f = static_cast<const mpv_event_end_file*>(e.data);
         m_terminado = true;
         m_carregado = false;
+        m_falhou = f && f->reason == MPV_END_FILE_REASON_ERROR;
         emit estadoChanged();
         int codigo = -1;
-        if (f && f->reason == MPV_END_FILE_REASON_ERROR) {
+        if (m_falhou) {
             codigo = f->error;
             emit erro(QString::fromUtf8(mpv_error_string(f->error)));
         }

@@ -38,6 +38,8 @@ class Leitor : public QObject {
     // Loaded and not waiting for data.
     Q_PROPERTY(bool aReproduzir READ aReproduzir NOTIFY estadoChanged)
     Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY estadoChanged)
+    // The stream could not be played (it failed to open, or broke off with an error).
+    Q_PROPERTY(bool falhou READ falhou NOTIFY estadoChanged)
 
   public:
     // Options every player gets before it starts, after the built-in ones. The product sets
@@ -69,6 +71,7 @@ class Leitor : public QObject {
     bool carregado() const { return m_carregado; }
     bool aReproduzir() const { return m_carregado && !m_pausa && !m_esperaDados; }
     bool aCarregar() const { return !m_terminado && (!m_carregado || m_esperaDados); }
+    bool falhou() const { return m_falhou; }
     // Exact (not rate-limited) position, for the resume saves.
     double posicaoExata() const { return m_posicaoExata; }
 
@@ -134,6 +137,7 @@ class Leitor : public QObject {
     bool m_pesquisavel = false;
     bool m_carregado = false;
     bool m_terminado = false;
+    bool m_falhou = false;
     bool m_esperaDados = false;
     bool m_videoLigado = false;
     bool m_videoPronto = false;

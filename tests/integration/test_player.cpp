@@ -115,6 +115,7 @@ class TestPlayer : public QObject {
         QVERIFY(abrir(*s));
         QCOMPARE(s->passos(), (QStringList{"hwdec", "volume", "subscricoes", "abrir", "play", "deinterlace", "vf_check"}));
         QVERIFY(s->leitor()->carregado());
+        QVERIFY(!s->leitor()->falhou());
         QCOMPARE(s->leitor()->volume(), Som::kDefaultVol);
 
         // Events go out without waiting for the panel.
@@ -267,6 +268,7 @@ class TestPlayer : public QObject {
     void errorsAreReported() {
         auto s = ecra(media("vod/nao-existe.mp4"), false);
         QVERIFY(abrir(*s)); // a stream that fails still completes the sequence
+        QVERIFY(s->leitor()->falhou());
         QTRY_VERIFY_WITH_TIMEOUT(!eventos("player_error").isEmpty(), 5000);
         const QJsonObject e = eventos("player_error").first();
         QCOMPARE(e["title"].toString(), QString("Filme de Teste"));

@@ -32,6 +32,25 @@ class TestPlayerUi : public QObject {
     std::unique_ptr<QQuickWindow> janela;
 
     QQuickItem* item(const QString& nome) { return procurar(janela->contentItem(), nome); }
+
+    // A shown window holding a full-page player of the movie at `url`.
+    std::unique_ptr<QQuickWindow> pagina(const QString& url) {
+        QQmlComponent c(&engine);
+        c.setData(QString("import QtQuick\nimport Teluma\n"
+                          "Window { width: 960; height: 600; color: 'black'\n"
+                          "  PlayerScreen { anchors.fill: parent; title: 'Filme de Teste'; itemId: '20001'; url: '%1' } }")
+                      .arg(url)
+                      .toUtf8(),
+                  QUrl("qrc:/teste/Janela.qml"));
+        std::unique_ptr<QQuickWindow> j(qobject_cast<QQuickWindow*>(c.create()));
+        if (!j) {
+            qWarning() << c.errorString();
+            return j;
+        }
+        j->show();
+        if (!QTest::qWaitForWindowExposed(j.get())) j.reset();
+        return j;
+    }
     PlayerScreenState* estado() { return item("playerScreen")->property("estado").value<PlayerScreenState*>(); }
     Leitor* leitor() { return estado()->leitor(); }
 
@@ -65,17 +84,8 @@ class TestPlayerUi : public QObject {
         Leitor::opcoesExtra = {{"ao", "null"}};
 
         engine.addImportPath("qrc:/qt/qml");
-        QQmlComponent c(&engine);
-        c.setData(QString("import QtQuick\nimport Teluma\n"
-                          "Window { width: 960; height: 600; color: 'black'\n"
-                          "  PlayerScreen { anchors.fill: parent; title: 'Filme de Teste'; itemId: '20001'; url: '%1' } }")
-                      .arg(sim.baseUrl() + "/media/vod/20001.mp4")
-                      .toUtf8(),
-                  QUrl("qrc:/teste/Janela.qml"));
-        janela.reset(qobject_cast<QQuickWindow*>(c.create()));
-        QVERIFY2(janela, qPrintable(c.errorString()));
-        janela->show();
-        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        janela = pagina(sim.baseUrl() + "/media/vod/20001.mp4");
+        QVERIFY(janela);
     }
 
     void cleanupTestCase() { janela.reset(); }
@@ -145,6 +155,15 @@ class TestPlayerUi : public QObject {
         QCOMPARE(vista->parentItem(), lugarAntes);
         QTRY_VERIFY(janela->visibility() != QWindow::FullScreen);
         QVERIFY(l->carregado());
+    }
+
+    // A stream that cannot be played says so, and the page stays usable.
+    void failedStreamSaysSo() {
+        janela = pagina(sim.baseUrl() + "/media/vod/nao-existe.mp4");
+        QVERIFY(janela);
+        QTRY_VERIFY_WITH_TIMEOUT(item("falhaLeitor")->isVisible(), 15000);
+        QVERIFY(item("voltar")->isVisible());
+        foto("leitor-falha");
     }
 };
 
