@@ -164,6 +164,24 @@ class TestDiretoUi : public QObject {
         QCOMPARE(st->selecionadoId(), st->canais().at(2).id);
     }
 
+    // Clicking through channels quickly leaves exactly one player, on the last channel clicked,
+    // playing; the players passed over release their cores.
+    void quickSwitching() {
+        QVERIFY(abrir());
+        DiretoState* st = estado();
+        for (int i = 1; i <= 6; ++i) {
+            w.clicar(linha(i));
+            QTest::qWait(i % 2 ? 30 : 120); // some mid-opening, some just loaded
+        }
+        const XtItem ultimo = st->canais().at(6);
+        QTRY_COMPARE(leitor()->property("url").toString(), ultimo.url);
+        auto* video = qobject_cast<MpvVideo*>(procurar(leitor(), "video"));
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(video->comImagem(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Leitor::nucleosVivos(), 1, 10000);
+        QCOMPARE(UltimoCanal::id.value_or(QString()), ultimo.id);
+    }
+
     // A full-page player stops the preview first; its back arrow returns home with the channel
     // still selected and the stage stopped.
     void fullPagePlayerStopsThePreview() {
