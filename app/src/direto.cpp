@@ -6,6 +6,7 @@
 #include "som.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickItem>
@@ -48,7 +49,24 @@ QVariantMap entradaQml(const EpgEntry& e) {
 }
 } // namespace
 
+QTimer* relogioProgresso() {
+    static QPointer<QTimer> t;
+    if (!t) {
+        t = new QTimer(qApp);
+        t->setInterval(30000);
+        t->setTimerType(Qt::VeryCoarseTimer);
+        t->start();
+    }
+    return t;
+}
+
 // ---- Rows ----
+
+ChannelRowState::ChannelRowState(QObject* parent) : QObject(parent) {
+    connect(relogioProgresso(), &QTimer::timeout, this, [this] {
+        if (m_agora && m_agora->now) emit agoraChanged();
+    });
+}
 
 int ChannelListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_canais.size());
@@ -118,6 +136,9 @@ QCoro::Task<void> ChannelRowState::pedir(QString id) {
 // ---- Section ----
 
 DiretoState::DiretoState(QObject* parent) : QObject(parent), m_pega(new LeitorPega(this)) {
+    connect(relogioProgresso(), &QTimer::timeout, this, [this] {
+        if (!m_dia.isEmpty()) emit guiaChanged();
+    });
     QPointer<DiretoState> self(this);
     Palco::registar(this, [self] {
         if (self) self->_desligarPalco();

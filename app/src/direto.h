@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -62,6 +63,10 @@ class ChannelListModel : public QAbstractListModel {
 // One channel row's now/next: asked when the row first shows a channel, forgotten and asked
 // again when the row comes to show another one; an answer for a channel the row no longer
 // shows is dropped.
+// The clock that moves the programme progress bars on while the screen stays open: the guide
+// data does not change, but the time does.
+QTimer* relogioProgresso();
+
 class ChannelRowState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -73,7 +78,7 @@ class ChannelRowState : public QObject {
     Q_PROPERTY(QString info READ info NOTIFY agoraChanged)
     Q_PROPERTY(double progresso READ progresso NOTIFY agoraChanged)
   public:
-    using QObject::QObject;
+    explicit ChannelRowState(QObject* parent = nullptr);
     QString canalId() const { return m_canalId; }
     void setCanalId(const QString& id);
     bool chegou() const { return m_agora.has_value(); }

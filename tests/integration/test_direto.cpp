@@ -345,6 +345,22 @@ class TestDireto : public QObject {
         QCOMPARE(linha.inicio(), QString());
     }
 
+    // While the screen stays open the progress bars move on: the stage and each row with a
+    // current programme are redrawn on the progress clock.
+    void progressMovesOn() {
+        auto st = abrir();
+        QTRY_VERIFY(!st->diaGuia().isEmpty());
+        ChannelRowState linha;
+        linha.setCanalId(QStringLiteral("1001"));
+        QTRY_VERIFY(linha.chegou());
+        QSignalSpy palco(st.get(), &DiretoState::guiaChanged);
+        QSignalSpy fila(&linha, &ChannelRowState::agoraChanged);
+        relogioProgresso()->start(50);
+        QVERIFY(palco.wait(2000));
+        QTRY_VERIFY(fila.count() > 0);
+        relogioProgresso()->start(30000);
+    }
+
     void currentAndNext_data() {
         QTest::addColumn<QList<EpgEntry>>("dia");
         QTest::addColumn<QString>("atual");
