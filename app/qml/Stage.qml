@@ -100,12 +100,14 @@ Item {
                 }
             }
 
-            // 3. Stopped: the central play button starts the preview again.
+            // 3. Stopped: the central play button starts the preview again. Centred in the panel,
+            // but never lower than the middle of the space above the channel block, which it
+            // must not cover in a small window.
             Rectangle {
                 objectName: "playCentral"
                 visible: !palco.aTocar
-                anchors.centerIn: parent
-                anchors.verticalCenterOffset: -40
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: Math.max(8, Math.min(parent.height / 2 - 40, bloco.y / 2) - height / 2)
                 width: 74
                 height: 74
                 radius: 37
@@ -240,8 +242,10 @@ Item {
                     }
                 }
 
-                Row {
+                // Wraps onto a second line when the stage is narrow (a small window).
+                Flow {
                     Layout.topMargin: 8
+                    Layout.fillWidth: true
                     spacing: 10
                     Btn {
                         objectName: "botaoVerAgora"

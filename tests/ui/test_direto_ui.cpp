@@ -119,6 +119,7 @@ class TestDiretoUi : public QObject {
         QCOMPARE(JanelaHome::texto(item("canalPalco")), primeiro.name);
         w.foto(QStringLiteral("direto-parado"));
         w.foto(QStringLiteral("direto-parado-1920x1080"), QSize(1920, 1080));
+        w.foto(QStringLiteral("direto-parado-pequena"), QSize(1024, 640));
         w.janela->resize(1280, 720);
 
         // "Ver agora" brings a new player; pressing it again keeps that one.
