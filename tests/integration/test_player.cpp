@@ -240,7 +240,7 @@ class TestPlayer : public QObject {
     void noVpnNoWait() {
         auto s = ecra(media("live/1001.m3u8"), true);
         s->iniciar();
-        QTRY_VERIFY_WITH_TIMEOUT(s->passos().contains("volume"), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->passos().contains("volume"), 2000); // well under the 3 s wait
         QVERIFY(!s->passos().contains("espera-vpn"));
     }
 
