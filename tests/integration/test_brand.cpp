@@ -5,6 +5,7 @@
 #include "gateway.h"
 #include "client.h"
 #include "panel_sim.h"
+#include "support/ficheiros.h"
 #include "rede.h"
 #include "som.h"
 #include "theme.h"
@@ -18,10 +19,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace {
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestBrand : public QObject {

@@ -5,6 +5,7 @@
 #include "gateway.h"
 #include "client.h"
 #include "panel_sim.h"
+#include "support/ficheiros.h"
 #include "rede.h"
 #include "som.h"
 
@@ -35,16 +36,6 @@ class TestGateway : public QObject {
     QTemporaryDir tmp;
 
     QString snFile() const { return Gateway::_ficheiroSn(); }
-    void writeFile(const QString& path, const QByteArray& content) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-    QByteArray readFile(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     void setMachineId(const QByteArray& id) { writeFile(tmp.path() + "/machine-id", id); }
 
     // Signs the device in through the panel so that hellos succeed.

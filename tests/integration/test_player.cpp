@@ -27,11 +27,6 @@ QJsonObject corpo(const QJsonValue& r) {
     return QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
 }
 
-QByteArray lerFicheiro(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestPlayer : public QObject {
@@ -210,7 +205,7 @@ class TestPlayer : public QObject {
         QCOMPARE(run(s->leitor()->ler("http-proxy")).texto, PlayerScreenState::kProxy);
         QTRY_COMPARE(eventos("play").size(), 1);
         QCOMPARE(eventos("play").value(0)["viaVpn"], QJsonValue(true));
-        const QByteArray log = lerFicheiro(tmp.path() + "/tunnel.log");
+        const QByteArray log = readFile(tmp.path() + "/tunnel.log");
         QVERIFY2(log.contains("CONNECT " + QUrl(sim.baseUrl()).authority().toUtf8()), log);
         // Closing the player leaves the tunnel up for the next stream.
         s.reset();

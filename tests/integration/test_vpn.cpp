@@ -5,6 +5,7 @@
 #include "config.h"
 #include "gateway.h"
 #include "panel_sim.h"
+#include "support/ficheiros.h"
 #include "platform.h"
 #include "rede.h"
 #include "som.h"
@@ -41,18 +42,6 @@ const QByteArray kHttpSection = "\n\n[http]\nBindAddress = 127.0.0.1:25344\n";
 
 std::vector<long long> tunnels() {
     return platform::processesNamed("wireproxy");
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
 }
 
 QStringList commandLine(qint64 pid) {

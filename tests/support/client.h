@@ -6,21 +6,13 @@
 #include "gateway.h"
 #include "panel_sim.h"
 #include "rede.h"
+#include "ficheiros.h"
 
-#include <QFile>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
 template <class T> T run(QCoro::Task<T> t) { return QCoro::waitFor(std::move(t)); }
 inline void run(QCoro::Task<void> t) { QCoro::waitFor(std::move(t)); }
-
-// Writes a machine-id file in `dir` (the id decides the device serial) and returns its path.
-inline QString writeMachineId(const QString& dir, const QByteArray& id = "0123456789abcdef0123456789abcdef") {
-    const QString path = dir + QStringLiteral("/machine-id");
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(id + '\n');
-    return path;
-}
 
 // Trust the simulator, send every panel request to it, keep state files under `dataRoot`.
 inline void useSimulator(const PanelSim& sim, const QString& dataRoot, const QString& machineIdFile = {}) {

@@ -1,6 +1,7 @@
 // Data directory, last channel and volume stores, and the atomic replacement of state files.
 #include "favorites.h"
 #include "som.h"
+#include "support/ficheiros.h"
 #include "statefile.h"
 
 #include <QDir>
@@ -13,17 +14,6 @@ class TestStores : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
 
-    static void writeFile(const QString& path, const QByteArray& content) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    static QByteArray readFile(const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return f.readAll();
-    }
 
 private slots:
     void init() {
