@@ -11,6 +11,7 @@
 #include <atomic>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <mpv/client.h>
 
 Q_LOGGING_CATEGORY(lcLeitor, "teluma.leitor")
@@ -73,9 +74,10 @@ class Leitor::Aguardar {
 int Leitor::nucleosVivos() { return g_nucleos.load(); }
 
 Leitor::Leitor(QObject* parent) : QObject(parent) {
-    // mpv refuses to start under a numeric locale other than "C" (the application object sets
-    // the user's); nothing of ours formats numbers through the C locale.
-    std::setlocale(LC_NUMERIC, "C");
+    // mpv refuses to start under a numeric locale other than "C". The program sets it once at
+    // start, before any other thread runs (setlocale is not thread-safe); this only covers hosts
+    // that did not, such as the tests.
+    if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0) std::setlocale(LC_NUMERIC, "C");
     mpv_handle* h = mpv_create();
     if (!h) qFatal("mpv_create failed");
     ++g_nucleos;
@@ -95,8 +97,8 @@ Leitor::Leitor(QObject* parent) : QObject(parent) {
     opcao("input-default-bindings", "no");
     opcao("input-vo-keyboard", "no");
     opcao("vo", "libmpv");
-    // Software decoding: PCs without a usable GPU decoder would otherwise probe for one.
-    opcao("hwdec", "no");
+    // Decoding stays mpv's default (software) unless the screen sets `hwdec`; no GPU decoder
+    // interop is probed for drawing either (on PCs without one it only costs start-up time).
     opcao("gpu-hwdec-interop", "no");
     opcao("keep-open", "yes");
     // Streams over HTTPS are verified like every other connection of the client.
