@@ -101,13 +101,12 @@ Item {
             }
 
             // 3. Stopped: the central play button starts the preview again. Centred in the panel,
-            // but never lower than the middle of the space above the channel block, which it
-            // must not cover in a small window.
+            // lifted just enough to stay clear of the channel block when the two would meet.
             Rectangle {
                 objectName: "playCentral"
                 visible: !palco.aTocar
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: Math.max(8, Math.min(parent.height / 2 - 40, bloco.y / 2) - height / 2)
+                y: Math.max(8, Math.min((parent.height - height) / 2, bloco.y - height - 16))
                 width: 74
                 height: 74
                 radius: 37
