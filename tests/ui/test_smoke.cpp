@@ -1,7 +1,8 @@
 // Smoke test of the shipped program: teluma_pc started on a PC the panel knows, with a
-// remembered channel, reaches the home screen and its stage plays that channel. The X display's
-// picture is taken (ImageMagick's import) and must show the video; with TELUMA_SCREENSHOTS set
-// it is kept there.
+// remembered channel, reaches the home screen and its stage plays that channel. It runs on an X
+// server of its own (other tests draw windows on the shared one at the same time), whose picture
+// is taken (ImageMagick's import) and must show the video; with TELUMA_SCREENSHOTS set it is
+// kept there.
 #include "client.h"
 #include "panel_sim.h"
 
@@ -18,11 +19,27 @@ class TestSmoke : public QObject {
     PanelSim sim;
     QTemporaryDir tmp;
 
+    QProcess xvfb;
+    QString ecra; // ":N", the private X server's display
+
   private slots:
-    void initTestCase() { QVERIFY(sim.start()); }
+    void initTestCase() {
+        QVERIFY(sim.start());
+        // -displayfd: the server picks a free display number and writes it once it is ready.
+        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        QVERIFY(xvfb.waitForStarted());
+        QByteArray numero;
+        while (!numero.contains('\n') && xvfb.waitForReadyRead(10000)) numero += xvfb.readAllStandardOutput();
+        QVERIFY2(!numero.trimmed().isEmpty(), "Xvfb did not start");
+        ecra = ":" + QString::fromLatin1(numero.trimmed());
+    }
+
+    void cleanupTestCase() {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
 
     void stagePlaysTheRememberedChannel() {
-        QVERIFY(!qEnvironmentVariable("DISPLAY").isEmpty());
         const QString idFile = writeMachineId(tmp.path(), "00112233445566778899aabbccddeeff");
         // The serial this machine id gives, known to the panel: no sign-in screen.
         useSimulator(sim, tmp.path() + "/data", idFile);
@@ -41,6 +58,7 @@ class TestSmoke : public QObject {
         env.insert("TELUMA_MACHINE_ID_FILE", idFile);
         env.insert("LOCALAPPDATA", tmp.path() + "/data");
         env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", ecra);
         env.insert("QT_LOGGING_RULES", "teluma.leitor.info=true");
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -61,7 +79,11 @@ class TestSmoke : public QObject {
 
         QTest::qWait(1500); // a few frames on, controls faded
         const QString foto = tmp.path() + "/smoke.png";
-        QCOMPARE(QProcess::execute("import", {"-window", "root", "-crop", "1280x720+10+10", foto}), 0);
+        QProcess importar;
+        importar.setProcessEnvironment(env);
+        importar.start("import", {"-window", "root", "-crop", "1280x720+10+10", foto});
+        QVERIFY(importar.waitForFinished(20000));
+        QCOMPARE(importar.exitCode(), 0);
         QImage img(foto);
         QVERIFY(!img.isNull());
         // The stage (right of the 410 px list) shows the video's colour bars.
