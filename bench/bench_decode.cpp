@@ -12,7 +12,7 @@
 //
 // Internal modes, used by the figures above: --rss-probe WHAT FILE runs one decode (or one walk)
 // in a fresh process and prints its RSS high-water before and after.
-#include "xt_decode.h"
+#include "model/xt_decode.h"
 
 #include <QCoreApplication>
 #include <QDir>

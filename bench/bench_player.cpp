@@ -10,8 +10,8 @@
 // Figures are medians over the rounds, printed as ratios against the anchor of the same run.
 // Needs an X display (bench/player runs it under Xvfb) and the mpv program.
 #include "client.h"
-#include "leitor.h"
-#include "mpv_video.h"
+#include "player/mpv_player.h"
+#include "player/mpv_video.h"
 #include "panel_sim.h"
 
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // minutes. Prints memory, requests per 15 s window (a duplicated timer would raise it), open
 // sockets and descriptors, and fails when any of them keeps growing.
 #include "client.h"
-#include "home_screen.h"
+#include "screens/home_screen.h"
 #include "panel_sim.h"
-#include "sports.h"
+#include "screens/sports.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // teluma_pc: the program the user starts. It owns the main window and the QML engine for the
 // whole process and runs the event loop; everything else lives in the `app` library.
-#include "entry.h"
+#include "shell/entry.h"
 
 #include <clocale>
 #include <qcoro/qcorotask.h>

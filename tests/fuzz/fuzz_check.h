@@ -2,7 +2,7 @@
 // the input that broke it.
 #pragma once
 
-#include "json.h"
+#include "core/json.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,7 +7,7 @@
 //    text, in order (checked against the text-form reader, an independent parser); anything that
 //    is not JSON loads nothing;
 //  - every loaded entry is a favourite for isFav, and byKind returns exactly those of its kind.
-#include "favorites.h"
+#include "services/favorites.h"
 #include "fuzz_check.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 //    and the reverse, except for nesting beyond the reader's guard and integers beyond 64 bits;
 //  - a parsed container's text form is JSON again and reads back to the same tree.
 #include "fuzz_check.h"
-#include "json.h"
+#include "core/json.h"
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>

@@ -6,7 +6,7 @@
 // Properties, besides "no crash, no leak, no UB": the volume stays a number from 0 to 100, and a
 // remembered channel is only ever taken from a JSON string.
 #include "fuzz_check.h"
-#include "som.h"
+#include "services/som.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // streaming decoders to. Both must agree on every reply the tree reader accepts.
 #pragma once
 
-#include "json.h"
-#include "xt_decode.h"
+#include "core/json.h"
+#include "model/xt_decode.h"
 
 #include <QRegularExpression>
 

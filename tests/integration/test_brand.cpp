@@ -1,14 +1,14 @@
 // Branding: colour and image checks, and the panel's brand applied, saved and restored, with
 // the logo downloaded from the simulator.
-#include "brand.h"
-#include "config.h"
-#include "gateway.h"
+#include "services/brand.h"
+#include "core/config.h"
+#include "panel/gateway.h"
 #include "client.h"
 #include "panel_sim.h"
 #include "support/ficheiros.h"
-#include "rede.h"
-#include "som.h"
-#include "theme.h"
+#include "core/rede.h"
+#include "services/som.h"
+#include "services/theme.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Catalogue requests through the panel's proxy path, against the simulator: what is sent, what
 // comes back, every failure, and the radio listing built from the live categories.
-#include "config.h"
-#include "gateway.h"
+#include "core/config.h"
+#include "panel/gateway.h"
 #include "client.h"
 #include "panel_sim.h"
-#include "rede.h"
+#include "core/rede.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

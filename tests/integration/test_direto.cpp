@@ -2,13 +2,13 @@
 // channel and stages it, category and favourites chips, failed requests, late guides, the
 // stage's actions and the stop hook through Palco; and what the stage and a row make of a
 // guide (current programme, next three, the row's information text).
-#include "direto.h"
-#include "favorites.h"
-#include "gateway.h"
-#include "palco.h"
+#include "screens/direto.h"
+#include "services/favorites.h"
+#include "panel/gateway.h"
+#include "services/palco.h"
 #include "client.h"
 #include "panel_sim.h"
-#include "som.h"
+#include "services/som.h"
 
 #include <memory>
 #include <QAbstractItemModelTester>

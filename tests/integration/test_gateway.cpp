@@ -1,13 +1,13 @@
 // The panel client against the simulator over real HTTPS on loopback: device serial, hello with
 // its serial recovery, login, events, and every error text and time-out, asserting what was sent.
-#include "brand.h"
-#include "config.h"
-#include "gateway.h"
+#include "services/brand.h"
+#include "core/config.h"
+#include "panel/gateway.h"
 #include "client.h"
 #include "panel_sim.h"
 #include "support/ficheiros.h"
-#include "rede.h"
-#include "som.h"
+#include "core/rede.h"
+#include "services/som.h"
 
 #include <QDir>
 #include <QFile>

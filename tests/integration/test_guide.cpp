@@ -1,10 +1,10 @@
 // Programme guide requests against the simulator: the now/next cache, the day guide's shapes,
 // and catch-up addresses.
-#include "config.h"
-#include "gateway.h"
+#include "core/config.h"
+#include "panel/gateway.h"
 #include "client.h"
 #include "panel_sim.h"
-#include "rede.h"
+#include "core/rede.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

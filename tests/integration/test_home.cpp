@@ -1,12 +1,12 @@
 // The home screen's session keep-alive against the simulator: the beat loop, the silent hello
 // on the 40th beat, the takeover dialog's decisions and the release on disposal; and the top
 // bar's account initial and clock texts.
-#include "config.h"
-#include "gateway.h"
-#include "home_screen.h"
+#include "core/config.h"
+#include "panel/gateway.h"
+#include "screens/home_screen.h"
 #include "client.h"
 #include "panel_sim.h"
-#include "rede.h"
+#include "core/rede.h"
 
 #include <memory>
 #include <qcoro/qcorotask.h>

@@ -2,12 +2,12 @@
 // streams: the opening sequence and its order, the tunnel's proxy, resume positions, the
 // volume kept on close, error events, and the stage stopped by a full-page player.
 #include "client.h"
-#include "leitor.h"
-#include "palco.h"
+#include "player/mpv_player.h"
+#include "services/palco.h"
 #include "panel_sim.h"
-#include "player_screen.h"
-#include "som.h"
-#include "win_vpn.h"
+#include "player/player_screen.h"
+#include "services/som.h"
+#include "vpn/win_vpn.h"
 
 #include <QElapsedTimer>
 #include <QFile>

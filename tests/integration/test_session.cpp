@@ -1,9 +1,9 @@
 // Session keep-alive, profile and resume positions against the simulator.
-#include "config.h"
-#include "gateway.h"
+#include "core/config.h"
+#include "panel/gateway.h"
 #include "client.h"
 #include "panel_sim.h"
-#include "rede.h"
+#include "core/rede.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,14 +2,14 @@
 // program, on the real port 25344: allocation, the files it writes, starting, probing,
 // stopping (by process id and by name), the watchdog, the start-up fail-safe, waiting for a
 // tunnel, overlapping connects, and traffic through the proxy.
-#include "config.h"
-#include "gateway.h"
+#include "core/config.h"
+#include "panel/gateway.h"
 #include "panel_sim.h"
 #include "support/ficheiros.h"
 #include "platform.h"
-#include "rede.h"
-#include "som.h"
-#include "win_vpn.h"
+#include "core/rede.h"
+#include "services/som.h"
+#include "vpn/win_vpn.h"
 
 #include <qcoro/qcorotask.h>
 #include <QDir>

@@ -2,10 +2,10 @@
 // completion on the test's event loop.
 #pragma once
 
-#include "config.h"
-#include "gateway.h"
+#include "core/config.h"
+#include "panel/gateway.h"
 #include "panel_sim.h"
-#include "rede.h"
+#include "core/rede.h"
 #include "ficheiros.h"
 
 #include <QTest>

@@ -2,11 +2,11 @@
 // fixed machine id and a fresh data directory (LOCALAPPDATA) for each test.
 #pragma once
 
-#include "config.h"
-#include "gateway.h"
+#include "core/config.h"
+#include "panel/gateway.h"
 #include "panel_sim.h"
-#include "rede.h"
-#include "som.h"
+#include "core/rede.h"
+#include "services/som.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,14 +4,14 @@
 // folder (see scripts/screenshots).
 #pragma once
 
-#include "brand.h"
-#include "brand_qml.h"
-#include "config.h"
-#include "entry.h"
-#include "gateway.h"
+#include "services/brand.h"
+#include "services/brand_qml.h"
+#include "core/config.h"
+#include "shell/entry.h"
+#include "panel/gateway.h"
 #include "panel_sim.h"
-#include "rede.h"
-#include "theme.h"
+#include "core/rede.h"
+#include "services/theme.h"
 
 #include "itens.h"
 

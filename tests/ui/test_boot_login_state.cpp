@@ -1,9 +1,9 @@
 // The boot and login screens' state classes against the panel simulator: where each hello and
 // sign-in outcome leads, what is sent, and that a late answer never reaches a closed screen.
 #include "ambiente.h"
-#include "boot.h"
-#include "login_screen.h"
-#include "navigator.h"
+#include "shell/boot.h"
+#include "screens/login_screen.h"
+#include "shell/navigator.h"
 
 #include <qcoro/qcorotask.h>
 #include <QSignalSpy>

@@ -3,15 +3,15 @@
 // player coming and going with "Parar", "Ver agora", the central button and the rail, logos that
 // fail, the favourites chip, and the chip row's scroll edges. With TELUMA_SCREENSHOTS set it also
 // saves pictures of the section (see scripts/screenshots).
-#include "direto.h"
-#include "favorites.h"
-#include "gateway.h"
-#include "home_screen.h"
-#include "leitor.h"
-#include "mpv_video.h"
-#include "palco.h"
+#include "screens/direto.h"
+#include "services/favorites.h"
+#include "panel/gateway.h"
+#include "screens/home_screen.h"
+#include "player/mpv_player.h"
+#include "player/mpv_video.h"
+#include "services/palco.h"
 #include "panel_sim.h"
-#include "som.h"
+#include "services/som.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>

@@ -2,19 +2,19 @@
 // the rail switches sections that were all created at once, the sports section shows the
 // panel's matches, and a conflict brings up the takeover dialog. With TELUMA_SCREENSHOTS set to
 // a folder (and a real display, see scripts/screenshots) it also saves what the user sees.
-#include "brand.h"
-#include "brand_qml.h"
-#include "config.h"
-#include "entry.h"
-#include "gateway.h"
-#include "leitor.h"
-#include "home_screen.h"
-#include "json.h"
-#include "navigator.h"
+#include "services/brand.h"
+#include "services/brand_qml.h"
+#include "core/config.h"
+#include "shell/entry.h"
+#include "panel/gateway.h"
+#include "player/mpv_player.h"
+#include "screens/home_screen.h"
+#include "core/json.h"
+#include "shell/navigator.h"
 #include "panel_sim.h"
-#include "rede.h"
-#include "sports.h"
-#include "theme.h"
+#include "core/rede.h"
+#include "screens/sports.h"
+#include "services/theme.h"
 
 #include <memory>
 #include <qcoro/qcorotask.h>

@@ -3,11 +3,11 @@
 // back, and the video view goes to full screen and back with the same player. With
 // TELUMA_SCREENSHOTS set to a folder it also saves what the user sees.
 #include "client.h"
-#include "leitor.h"
-#include "mpv_video.h"
+#include "player/mpv_player.h"
+#include "player/mpv_video.h"
 #include "panel_sim.h"
-#include "player_screen.h"
-#include "som.h"
+#include "player/player_screen.h"
+#include "services/som.h"
 
 #include <QImage>
 #include <QQmlComponent>

@@ -3,11 +3,11 @@
 // TELUMA_SCREENSHOTS set to a folder (and a real display, see scripts/screenshots) it also
 // saves what the user sees at each step.
 #include "ambiente.h"
-#include "brand.h"
-#include "brand_qml.h"
-#include "entry.h"
-#include "leitor.h"
-#include "theme.h"
+#include "services/brand.h"
+#include "services/brand_qml.h"
+#include "shell/entry.h"
+#include "player/mpv_player.h"
+#include "services/theme.h"
 
 #include <QQmlComponent>
 

@@ -1,7 +1,7 @@
 // Reading panel replies: the text-form rules of items and categories, and the JSON reader of
 // small replies.
-#include "json.h"
-#include "xt_decode.h"
+#include "core/json.h"
+#include "model/xt_decode.h"
 
 #include <QTest>
 

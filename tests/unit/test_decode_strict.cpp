@@ -1,7 +1,7 @@
 // The decoders of panel replies must refuse anything that is not JSON, wherever the fault hides,
 // and accept everything that is. Each case here is an input the fuzzers found handled wrongly.
-#include "json.h"
-#include "xt_decode.h"
+#include "core/json.h"
+#include "model/xt_decode.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Guide listings: times as written, progress across midnight, base64 titles, catch-up starts.
-#include "epg.h"
-#include "json.h"
+#include "model/epg.h"
+#include "core/json.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Favourites: the file format, loading odd files, and toggling.
-#include "favorites.h"
-#include "som.h"
+#include "services/favorites.h"
+#include "services/som.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The accent colour: readability on the dark background, the colours derived from it, and the
 // reading of the system registry's two accent values.
-#include "theme.h"
+#include "services/theme.h"
 
 #include <qcoro/qcorotask.h>
 #include <QSignalSpy>

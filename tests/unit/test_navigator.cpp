@@ -1,5 +1,5 @@
 // The navigator: the page stack that the QML StackView follows.
-#include "navigator.h"
+#include "shell/navigator.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -19,16 +19,16 @@ class TstNavigator : public QObject {
         QCOMPARE(replaced.at(0).at(0).toString(), QStringLiteral("HomeScreen"));
         QCOMPARE(n.paginas(), QStringList{QStringLiteral("HomeScreen")}); // Boot is gone for good
 
-        n.push(QStringLiteral("DetailScreen"), {{QStringLiteral("id"), 7}});
+        n.push(QStringLiteral("PlayerScreen"), {{QStringLiteral("id"), 7}});
         QCOMPARE(pushed.at(0).at(1).toMap().value(QStringLiteral("id")).toInt(), 7);
-        QCOMPARE(n.atual(), QStringLiteral("DetailScreen"));
+        QCOMPARE(n.atual(), QStringLiteral("PlayerScreen"));
 
         QVERIFY(n.pop());
         QCOMPARE(n.atual(), QStringLiteral("HomeScreen"));
         QVERIFY(!n.pop()); // the last page stays
         QCOMPARE(popped.count(), 1);
 
-        n.push(QStringLiteral("SettingsScreen"));
+        n.push(QStringLiteral("PlayerScreen"));
         n.replaceAll(QStringLiteral("LoginScreen")); // logout: nothing to go back to
         QCOMPARE(n.paginas(), QStringList{QStringLiteral("LoginScreen")});
     }
@@ -38,6 +38,24 @@ class TstNavigator : public QObject {
         QSignalSpy all(&n, &Navigator::replacedAll);
         n.replace(QStringLiteral("Boot"));
         QCOMPARE(all.count(), 1);
+        QCOMPARE(n.paginas(), QStringList{QStringLiteral("Boot")});
+    }
+
+    // Every name maps to a file of the module; a name without a page is refused loudly and the
+    // stack is left as it was.
+    void pageTable() {
+        for (const char* page : {"Boot", "LoginScreen", "HomeScreen", "PlayerScreen"}) {
+            const QUrl url = Navigator::pageUrl(QString::fromLatin1(page));
+            QVERIFY2(url.toString().endsWith(QLatin1Char('/') + QLatin1String(page) + QLatin1String(".qml")), page);
+        }
+        Navigator n;
+        n.replaceAll(QStringLiteral("Boot"));
+        QSignalSpy pushed(&n, &Navigator::pushed), all(&n, &Navigator::replacedAll);
+        QTest::ignoreMessage(QtCriticalMsg, "no such page: \"Boot.qml\"");
+        n.push(QStringLiteral("Boot.qml"));
+        QTest::ignoreMessage(QtCriticalMsg, "no such page: \"NoSuchScreen\"");
+        n.replaceAll(QStringLiteral("NoSuchScreen"));
+        QCOMPARE(pushed.count() + all.count(), 0);
         QCOMPARE(n.paginas(), QStringList{QStringLiteral("Boot")});
     }
 };

@@ -1,8 +1,8 @@
 // Data directory, last channel and volume stores, and the atomic replacement of state files.
-#include "favorites.h"
-#include "som.h"
+#include "services/favorites.h"
+#include "services/som.h"
 #include "support/ficheiros.h"
-#include "statefile.h"
+#include "core/statefile.h"
 
 #include <QDir>
 #include <QFile>

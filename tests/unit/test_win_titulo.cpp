@@ -1,5 +1,5 @@
 // The window title writer: finds this process's main window and retries while it is missing.
-#include "win_titulo.h"
+#include "services/win_titulo.h"
 
 #include <memory>
 #include <QQuickWindow>

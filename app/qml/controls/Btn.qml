@@ -1,0 +1,53 @@
+import QtQuick
+import Teluma
+
+// A 42 px button with an icon and a bold label. Primary: filled with the accent, icon and label
+// in onAccent. Secondary: a faint white fill and outline, white label, the icon in `corIcone`.
+Rectangle {
+    id: btn
+
+    property bool primario: false
+    property string icone
+    property bool iconeCheio: false
+    property string rotulo
+    property color corIcone: "white"
+
+    signal acionado
+
+    implicitWidth: conteudo.implicitWidth + 36
+    implicitHeight: 42
+    radius: 12
+    color: primario ? Fx.accent : Qt.rgba(1, 1, 1, area.containsMouse ? 0.10 : 0.06)
+    border.width: primario ? 0 : 1
+    border.color: Qt.rgba(1, 1, 1, 0.14)
+    Behavior on color { ColorAnimation { duration: 140 } }
+
+    Row {
+        id: conteudo
+        anchors.centerIn: parent
+        spacing: 8
+        LineIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            nome: btn.icone
+            tamanho: 18
+            cheio: btn.iconeCheio
+            cor: btn.primario ? Fx.onAccent : btn.corIcone
+        }
+        Text {
+            objectName: "rotuloBtn"
+            anchors.verticalCenter: parent.verticalCenter
+            text: btn.rotulo
+            color: btn.primario ? Fx.onAccent : "white"
+            font.pixelSize: 14
+            font.bold: true
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: btn.acionado()
+    }
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import Teluma
+
+// A channel's logo in a dark rounded box, fitted without cropping; a grey television stands in
+// when there is no address or the picture does not load.
+Rectangle {
+    id: logo
+
+    property string url
+
+    radius: 9
+    color: "#0B0B0D"
+    border.width: 1
+    border.color: Qt.rgba(1, 1, 1, 0.08)
+
+    Image {
+        id: imagem
+        objectName: "imagemLogo"
+        anchors.fill: parent
+        anchors.margins: 5
+        visible: logo.url !== "" && status !== Image.Error
+        source: logo.url
+        sourceSize.width: 160
+        fillMode: Image.PreserveAspectFit
+        asynchronous: true
+        smooth: true
+    }
+
+    LineIcon {
+        objectName: "televisaoLogo"
+        anchors.centerIn: parent
+        visible: !imagem.visible
+        nome: "televisao"
+        tamanho: Math.max(8, Math.min(logo.width, logo.height) - 10 - 8)
+        cor: "#6E6E6E"
+    }
+}

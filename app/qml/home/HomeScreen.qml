@@ -1,0 +1,314 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Teluma
+
+// The home shell: the top bar, the rail and the six sections. Every section is created with
+// the page and kept while hidden, so each loads once and keeps its lists, selection, scroll
+// position and player; only the chosen one is painted and gets input. The page's state keeps
+// the session alive for as long as the page exists.
+Item {
+    id: ecra
+    objectName: "homeScreen"
+
+    HomeScreenState {
+        id: st
+        objectName: "homeState"
+        navegador: Navigator
+    }
+
+    readonly property color regra: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color cinza: "#B4B4B4"
+
+    Rectangle {
+        anchors.fill: parent
+        color: Fx.fundo
+    }
+
+    // ---- Top bar ----
+    Item {
+        id: barra
+        objectName: "barraTopo"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 60
+
+        // What the search launcher may take: its full 320 px when there is room, less on a
+        // narrow window, never less than its icon.
+        readonly property real livre: width - 24 - marca.width - 24 - direita.width - 24 - 24
+
+        Row {
+            id: esquerda
+            anchors.left: parent.left
+            anchors.leftMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 24
+
+            BrandTitulo {
+                id: marca
+                objectName: "marcaTopo"
+                anchors.verticalCenter: parent.verticalCenter
+                tamanho: 22
+            }
+
+            Rectangle {
+                id: pesquisa
+                objectName: "lancadorPesquisa"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(38, Math.min(320, barra.livre))
+                height: 38
+                radius: 12
+                color: areaPesquisa.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0.03)
+                border.width: 1
+                border.color: areaPesquisa.containsMouse ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.10)
+                Behavior on color { ColorAnimation { duration: 140 } }
+                Behavior on border.color { ColorAnimation { duration: 140 } }
+
+                LineIcon {
+                    id: lupa
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: "lupa"
+                    tamanho: 18
+                    cor: "#9E9E9E"
+                }
+                Text {
+                    objectName: "dicaPesquisa"
+                    anchors.left: lupa.right
+                    anchors.leftMargin: 10
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: pesquisa.width > 110
+                    text: "Pesquisar canais, filmes, séries…"
+                    color: "#8A8A8A"
+                    font.pixelSize: 14
+                    elide: Text.ElideRight
+                }
+                MouseArea {
+                    id: areaPesquisa
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: st.abrirPesquisa()
+                }
+            }
+        }
+
+        Row {
+            id: direita
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 18
+
+            // The notification bell takes this place when it arrives.
+            Item {
+                objectName: "lugarSino"
+                anchors.verticalCenter: parent.verticalCenter
+                width: childrenRect.width
+                height: 38
+            }
+
+            Text {
+                objectName: "relogio"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: ecra.width >= 720
+                text: st.relogio
+                color: ecra.cinza
+                font.pixelSize: 14
+                font.weight: Font.Medium
+            }
+
+            Rectangle {
+                id: pilula
+                objectName: "pilulaConta"
+                anchors.verticalCenter: parent.verticalCenter
+                height: 44
+                width: linhaConta.implicitWidth + 16 + 9
+                radius: height / 2
+                color: Qt.rgba(1, 1, 1, 0.03)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.10)
+
+                Row {
+                    id: linhaConta
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
+
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 1
+                        Text {
+                            objectName: "nomeConta"
+                            width: Math.min(implicitWidth, ecra.width < 1000 ? 120 : 200)
+                            text: st.conta
+                            color: "white"
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            text: "Ligado ao painel"
+                            color: "#9E9E9E"
+                            font.pixelSize: 11
+                        }
+                    }
+
+                    Item {
+                        objectName: "emblemaConta"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 26
+                        height: 26
+
+                        Shape {
+                            anchors.fill: parent
+                            layer.enabled: true
+                            layer.samples: 4
+                            ShapePath {
+                                strokeColor: "transparent"
+                                fillGradient: LinearGradient {
+                                    x1: 0; y1: 0; x2: 26; y2: 26
+                                    GradientStop { position: 0; color: Fx.accent }
+                                    GradientStop { position: 1; color: Fx.accentDeep }
+                                }
+                                startX: 13; startY: 0
+                                PathArc { x: 13; y: 26; radiusX: 13; radiusY: 13 }
+                                PathArc { x: 13; y: 0; radiusX: 13; radiusY: 13 }
+                            }
+                        }
+                        Text {
+                            objectName: "inicialConta"
+                            anchors.centerIn: parent
+                            text: st.inicialConta
+                            color: Fx.onAccent
+                            font.pixelSize: 13
+                            font.weight: Font.ExtraBold
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.top: barra.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 1
+        color: ecra.regra
+    }
+
+    // ---- Rail ----
+    Flickable {
+        id: rail
+        objectName: "rail"
+        anchors.top: barra.bottom
+        anchors.topMargin: 1
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        width: 88
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, topoRail.height + 16 + 28 + definicoes.height + 14)
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: topoRail
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 16
+            spacing: 6
+
+            Item {
+                width: 64
+                height: 40 + 14
+                BrandEmblema {
+                    objectName: "emblemaRail"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
+            }
+
+            Repeater {
+                model: [
+                    { rotulo: "Direto", icone: "televisao" },
+                    { rotulo: "Guia", icone: "calendario" },
+                    { rotulo: "Filmes", icone: "filme" },
+                    { rotulo: "Séries", icone: "colecao" },
+                    { rotulo: "Resultados", icone: "placar" },
+                    { rotulo: "Rádio", icone: "radio" }
+                ]
+                RailItem {
+                    required property var modelData
+                    required property int index
+                    objectName: "rail" + index
+                    rotulo: modelData.rotulo
+                    icone: modelData.icone
+                    selecionado: st.secao === index
+                    onAcionado: st.selecionar(index)
+                }
+            }
+        }
+
+        RailItem {
+            id: definicoes
+            objectName: "railDefinicoes"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: rail.contentHeight - height - 14
+            rotulo: "Definições"
+            icone: "engrenagem"
+            onAcionado: st.abrirDefinicoes()
+        }
+    }
+
+    Rectangle {
+        anchors.top: barra.bottom
+        anchors.topMargin: 1
+        anchors.bottom: parent.bottom
+        anchors.left: rail.right
+        width: 1
+        color: ecra.regra
+    }
+
+    // ---- Sections ----
+    // Each slot is filled by its section as it is built; an empty slot keeps its place.
+    StackLayout {
+        id: secoes
+        objectName: "secoes"
+        anchors.top: barra.bottom
+        anchors.topMargin: 1
+        anchors.left: rail.right
+        anchors.leftMargin: 1
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        currentIndex: st.secao
+
+        Direto { objectName: "secaoDireto" }
+        Item { objectName: "secaoGuia" }
+        Item { objectName: "secaoFilmes" }
+        Item { objectName: "secaoSeries" }
+        SportsSection { objectName: "secaoResultados" }
+        Item { objectName: "secaoRadio" }
+    }
+
+    TakeoverDialog {
+        estado: st
+    }
+
+    // The account label falls back to the brand's name, so it follows a brand change.
+    Connections {
+        target: Brand
+        function onMudou() { st.atualizarConta() }
+    }
+
+    Component.onCompleted: {
+        st._iniciarSessao()
+        st.esperarPrimeiroFrame(Window.window)
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Teluma
+
+// The account is in use on another device: take the session over here or close the
+// application. It only closes through one of its two answers.
+Dialog {
+    id: dialogo
+    objectName: "dialogoTomada"
+
+    required property HomeScreenState estado
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(500, (parent ? parent.width : 500) - 48)
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    padding: 28
+    topPadding: 26
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.87)
+    }
+
+    background: Rectangle {
+        radius: 18
+        color: "#2B2B2B"
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+    }
+
+    header: null
+
+    contentItem: ColumnLayout {
+        spacing: 14
+
+        Label {
+            objectName: "tituloTomada"
+            Layout.fillWidth: true
+            text: "O serviço está ligado noutro equipamento"
+            color: "white"
+            font.pixelSize: 20
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "textoTomada"
+            Layout.fillWidth: true
+            text: "Esta conta só pode estar a ser usada num sítio de cada vez.\n\nFecha a aplicação no outro equipamento para continuares aqui, ou escolhe \"Usar aqui\" para passar a sessão para este computador."
+            color: "#C8C8C8"
+            font.pixelSize: 15
+            lineHeight: 1.2
+            wrapMode: Text.Wrap
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            spacing: 10
+
+            Item { Layout.fillWidth: true }
+
+            Button {
+                id: fechar
+                objectName: "botaoFechar"
+                text: "Fechar"
+                flat: true
+                implicitHeight: 44
+                topInset: 0
+                bottomInset: 0
+                leftPadding: 20
+                rightPadding: 20
+                onClicked: dialogo.estado.responderTomada(false)
+                contentItem: Text {
+                    text: fechar.text
+                    color: "white"
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 10
+                    color: fechar.pressed ? Qt.rgba(1, 1, 1, 0.12) : fechar.hovered ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0)
+                    Behavior on color { ColorAnimation { duration: 140 } }
+                }
+            }
+            FilledButton {
+                objectName: "botaoUsarAqui"
+                text: "Usar aqui"
+                implicitHeight: 44
+                onClicked: dialogo.estado.responderTomada(true)
+            }
+        }
+    }
+
+    Connections {
+        target: dialogo.estado
+        function onDialogoAbertoChanged() {
+            if (dialogo.estado.dialogoAberto)
+                dialogo.open()
+            else
+                dialogo.close()
+        }
+    }
+}

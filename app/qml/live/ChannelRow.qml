@@ -1,0 +1,174 @@
+import QtQuick
+import QtQuick.Layouts
+import Teluma
+
+// One channel of the live list: logo, name (with the live tag on the selected row), the current
+// programme with its start and progress, and a round play button. The row asks for its
+// channel's current programme itself, and asks again when it comes to show another channel.
+Rectangle {
+    id: linha
+
+    // The channel as a map (id, name, icon, url…).
+    property var canal: ({})
+    property bool selecionado: false
+    readonly property bool pairado: area.containsMouse || areaPlay.containsMouse
+
+    signal acao
+    signal tocar
+
+    function tinta(a) {
+        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
+    }
+
+    ChannelRowState {
+        id: agora
+        canalId: linha.canal.id || ""
+    }
+
+    implicitHeight: 72
+    radius: 14
+    border.width: 1
+    border.color: selecionado ? tinta(0.4) : pairado ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(1, 1, 1, 0.05)
+    Behavior on border.color { ColorAnimation { duration: 140 } }
+    gradient: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop {
+            position: 0
+            color: linha.selecionado ? linha.tinta(0.12) : linha.pairado ? "#232326" : "#161618"
+            Behavior on color { ColorAnimation { duration: 140 } }
+        }
+        GradientStop {
+            position: 1
+            color: linha.selecionado ? "#2A2A2E" : linha.pairado ? "#232326" : "#161618"
+            Behavior on color { ColorAnimation { duration: 140 } }
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: linha.acao()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 12
+
+        ChLogo {
+            Layout.preferredWidth: 56
+            Layout.preferredHeight: 40
+            url: linha.canal.icon || ""
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 3
+
+            // The name takes what it needs; the live tag follows it and is never pushed out.
+            Item {
+                id: linhaNome
+                Layout.fillWidth: true
+                implicitHeight: nome.implicitHeight
+                Text {
+                    id: nome
+                    objectName: "nomeCanal"
+                    width: Math.min(implicitWidth, linhaNome.width - (tag.visible ? tag.width + 8 : 0))
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: linha.canal.name || ""
+                    color: "white"
+                    font.pixelSize: 15
+                    font.bold: true
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Row {
+                    id: tag
+                    objectName: "liveTag"
+                    anchors.left: nome.right
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: linha.selecionado
+                    spacing: 5
+                    Pulse { anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "AO VIVO"
+                        color: "#FF5B6E"
+                        font.pixelSize: 10
+                        font.bold: true
+                        font.letterSpacing: 0.8
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Text {
+                    objectName: "inicioPrograma"
+                    visible: agora.inicio !== ""
+                    text: agora.inicio
+                    color: Fx.accent
+                    font.pixelSize: 12
+                    font.bold: true
+                }
+                Text {
+                    objectName: "infoPrograma"
+                    Layout.fillWidth: true
+                    text: agora.info
+                    color: "#A8A8A8"
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+
+            Rectangle {
+                objectName: "progressoPrograma"
+                visible: agora.inicio !== ""
+                Layout.fillWidth: true
+                Layout.preferredHeight: 3
+                Layout.topMargin: 2
+                radius: 1.5
+                color: Qt.rgba(1, 1, 1, 0.10)
+                Rectangle {
+                    width: parent.width * Math.max(0, Math.min(1, agora.progresso))
+                    height: parent.height
+                    radius: parent.radius
+                    color: Fx.accent
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "playLinha"
+            Layout.preferredWidth: 34
+            Layout.preferredHeight: 34
+            radius: 17
+            color: "transparent"
+            border.width: 1.5
+            border.color: linha.pairado || linha.selecionado ? Fx.accent : "#6E6E6E"
+            Behavior on border.color { ColorAnimation { duration: 140 } }
+            LineIcon {
+                anchors.centerIn: parent
+                anchors.horizontalCenterOffset: 1
+                nome: "reproduzir"
+                cheio: true
+                tamanho: 14
+                cor: linha.pairado || linha.selecionado ? Fx.accent : "#8A8A8A"
+            }
+            MouseArea {
+                id: areaPlay
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: linha.tocar()
+            }
+        }
+    }
+}

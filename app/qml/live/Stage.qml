@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Layouts
+import Teluma
+
+// The live stage: the selected channel described in a large panel (logo, name, current
+// programme with its times and progress, the actions) over its playing preview, then the next
+// three programmes. Everything comes from the section's state; the stage keeps nothing itself.
+Item {
+    id: palco
+
+    property DiretoState estado
+
+    readonly property var canal: estado ? estado.selecionado : ({})
+    readonly property var atual: estado ? estado.atual : ({})
+    readonly property bool aTocar: estado ? estado.temPalco : false
+
+    function tinta(a) {
+        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 14
+
+        Rectangle {
+            id: painel
+            objectName: "painelPalco"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            radius: 20
+            clip: true
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#1C1C22" }
+                GradientStop { position: 1; color: "#0C0C0F" }
+            }
+
+            // The player is identified by the staged channel: another channel always gets a new
+            // player, the same one (a reload of its category) keeps the running one.
+            readonly property string chave: palco.aTocar ? "stage-" + palco.estado.palcoId : ""
+
+            // Darker towards the right as well, so the panel reads as a diagonal gradient.
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
+                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.35) }
+                }
+            }
+
+            // 1. Seen only while the preview is stopped: the video covers them.
+            Row {
+                objectName: "liveTagPalco"
+                x: 22
+                y: 22
+                spacing: 7
+                Pulse { anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "AO VIVO"
+                    color: "#FF5B6E"
+                    font.pixelSize: 12
+                    font.bold: true
+                    font.letterSpacing: 1
+                }
+            }
+            Rectangle {
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 18
+                width: selo.implicitWidth + 20
+                height: 26
+                radius: 13
+                color: Qt.rgba(0, 0, 0, 0.45)
+                Text {
+                    id: selo
+                    anchors.centerIn: parent
+                    text: "1080p · 50 fps"
+                    color: "#A8A8A8"
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                }
+            }
+
+            // 2. The preview, only while a channel is staged.
+            Repeater {
+                model: painel.chave !== "" ? [painel.chave] : []
+                delegate: PlayerScreen {
+                    objectName: "leitorPalco"
+                    anchors.fill: parent
+                    inline: true
+                    live: true
+                    title: palco.estado.palco.name || ""
+                    url: palco.estado.palco.url || ""
+                    pega: palco.estado.pega
+                }
+            }
+
+            // 3. Stopped: the central play button starts the preview again. Centred in the panel,
+            // lifted just enough to stay clear of the channel block when the two would meet.
+            Rectangle {
+                objectName: "playCentral"
+                visible: !palco.aTocar
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: Math.max(8, Math.min((parent.height - height) / 2, bloco.y - height - 16))
+                width: 74
+                height: 74
+                radius: 37
+                color: palco.tinta(0.16)
+                border.width: 1.5
+                border.color: palco.tinta(0.5)
+                LineIcon {
+                    anchors.centerIn: parent
+                    anchors.horizontalCenterOffset: 2
+                    nome: "reproduzir"
+                    cheio: true
+                    tamanho: 30
+                    cor: Fx.accent
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: palco.estado.ver()
+                }
+            }
+
+            // 4. Playing: full screen and stop, over the video.
+            Row {
+                visible: palco.aTocar
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                spacing: 10
+                StageBtn {
+                    objectName: "botaoEcraInteiro"
+                    icone: "ecraInteiro"
+                    rotulo: "Ecra inteiro"
+                    onAcionado: palco.estado.ecraInteiro()
+                }
+                StageBtn {
+                    objectName: "botaoParar"
+                    icone: "fechar"
+                    rotulo: "Parar"
+                    onAcionado: palco.estado.parar()
+                }
+            }
+
+            // 5. The channel block along the bottom, on a fade to black.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: bloco.height + 28 + 70
+                radius: painel.radius
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
+                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.92) }
+                }
+            }
+
+            ColumnLayout {
+                id: bloco
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 28
+                spacing: 8
+
+                RowLayout {
+                    spacing: 12
+                    ChLogo {
+                        objectName: "logoPalco"
+                        Layout.preferredWidth: 52
+                        Layout.preferredHeight: 36
+                        url: palco.canal.icon || ""
+                    }
+                    Text {
+                        objectName: "canalPalco"
+                        text: palco.canal.name || ""
+                        color: "#D0D0D0"
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                    }
+                }
+
+                Text {
+                    objectName: "tituloPalco"
+                    Layout.fillWidth: true
+                    text: palco.atual.title !== undefined ? palco.atual.title : (palco.canal.name || "")
+                    color: "white"
+                    font.pixelSize: 34
+                    font.weight: Font.ExtraBold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+
+                Text {
+                    objectName: "descricaoPalco"
+                    Layout.fillWidth: true
+                    visible: (palco.atual.description || "") !== ""
+                    text: palco.atual.description || ""
+                    color: "#C4C4C4"
+                    font.pixelSize: 14
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+
+                RowLayout {
+                    objectName: "progressoPalco"
+                    visible: (palco.atual.start || "") !== ""
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 560
+                    spacing: 12
+                    Text {
+                        text: palco.atual.start || ""
+                        color: "#D0D0D0"
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 5
+                        radius: 2.5
+                        color: Qt.rgba(1, 1, 1, 0.12)
+                        Rectangle {
+                            width: parent.width * Math.max(0, Math.min(1, palco.atual.progresso || 0))
+                            height: parent.height
+                            radius: parent.radius
+                            color: Fx.accent
+                        }
+                    }
+                    Text {
+                        text: palco.atual.end || ""
+                        color: "#D0D0D0"
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                }
+
+                // Wraps onto a second line when the stage is narrow (a small window).
+                Flow {
+                    Layout.topMargin: 8
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Btn {
+                        objectName: "botaoVerAgora"
+                        primario: true
+                        icone: "reproduzir"
+                        iconeCheio: true
+                        rotulo: "Ver agora"
+                        onAcionado: palco.estado.ver()
+                    }
+                    FavButton {
+                        objectName: "botaoFavorito"
+                        item: palco.canal
+                    }
+                    Btn {
+                        objectName: "botaoGuiaCanal"
+                        icone: "calendario"
+                        rotulo: "Guia do canal"
+                        onAcionado: palco.estado._showChannelGuide()
+                    }
+                }
+            }
+        }
+
+        Text {
+            text: "A SEGUIR NESTE CANAL"
+            color: "#8A8A8A"
+            font.pixelSize: 12
+            font.bold: true
+            font.letterSpacing: 1.6
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+            Repeater {
+                model: 3
+                NextCard {
+                    required property int index
+                    objectName: "seguinte" + index
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    entrada: palco.estado ? palco.estado.seguintes[index] : null
+                }
+            }
+        }
+    }
+}

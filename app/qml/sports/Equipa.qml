@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Teluma
+
+// One side of a match: crest and name, mirrored for the away side so both names meet the
+// score in the middle.
+Item {
+    id: equipa
+    property string nome
+    property string emblema
+    property bool fora: false
+
+    implicitHeight: 32
+    implicitWidth: 120
+
+    RowLayout {
+        anchors.fill: parent
+        layoutDirection: equipa.fora ? Qt.RightToLeft : Qt.LeftToRight
+        spacing: 10
+
+        Item {
+            Layout.preferredWidth: 26
+            Layout.preferredHeight: 26
+            Image {
+                id: imagem
+                objectName: "emblemaEquipa"
+                anchors.fill: parent
+                source: equipa.emblema
+                sourceSize.width: 52
+                sourceSize.height: 52
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                smooth: true
+                visible: status === Image.Ready
+            }
+            // Without a crest, or when it cannot be loaded.
+            LineIcon {
+                objectName: "escudo"
+                anchors.centerIn: parent
+                visible: equipa.emblema === "" || imagem.status === Image.Error
+                nome: "escudo"
+                tamanho: 24
+                cor: "#8A8A8A"
+            }
+        }
+        Label {
+            objectName: "nomeEquipa"
+            Layout.fillWidth: true
+            text: equipa.nome
+            color: "white"
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: equipa.fora ? Text.AlignRight : Text.AlignLeft
+        }
+    }
+}

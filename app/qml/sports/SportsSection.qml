@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Teluma
+
+// "Resultados": the panel's football matches with a competition filter. It loads when the
+// home screen is built and refreshes itself quietly every minute while the home screen exists,
+// shown or not.
+Item {
+    id: secao
+
+    property alias estado: st
+
+    SportsState {
+        id: st
+        objectName: "sportsState"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 32
+        anchors.rightMargin: 32
+        anchors.topMargin: 24
+        spacing: 16
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+
+            Label {
+                text: "Resultados"
+                color: "white"
+                font.pixelSize: 28
+                font.bold: true
+            }
+            Label {
+                objectName: "contagemJogos"
+                Layout.alignment: Qt.AlignBottom
+                Layout.bottomMargin: 4
+                visible: !st.aCarregar
+                text: st.contagem + " jogos"
+                color: "#9E9E9E"
+                font.pixelSize: 15
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                id: atualizar
+                objectName: "botaoAtualizar"
+                enabled: !st.aCarregar
+                implicitWidth: 44
+                implicitHeight: 44
+                padding: 0
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: "Atualizar"
+                onClicked: st.carregar()
+                contentItem: Item {
+                    LineIcon {
+                        anchors.centerIn: parent
+                        nome: "atualizar"
+                        tamanho: 22
+                        cor: atualizar.enabled ? "white" : "#5A5A5A"
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: chips
+            objectName: "chips"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 34
+            visible: st.competicoes.length > 0
+            orientation: ListView.Horizontal
+            spacing: 8
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: ["Todas"].concat(st.competicoes)
+            delegate: Chip {
+                required property var modelData
+                required property int index
+                objectName: "chip" + index
+                contorno: true
+                rotulo: modelData
+                selecionado: index === 0 ? st.competicao === "" : st.competicao === modelData
+                onAcionado: st.competicao = index === 0 ? "" : modelData
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "aCarregar"
+                anchors.centerIn: parent
+                visible: st.aCarregar
+                running: visible
+            }
+
+            Aviso {
+                objectName: "avisoErro"
+                anchors.fill: parent
+                visible: !st.aCarregar && st.temErro
+                icone: "nuvemRiscada"
+                titulo: "Não deu para ir buscar os jogos."
+                texto: "Verifica a ligação à internet e tenta outra vez."
+                botao: "Tentar outra vez"
+                onAcionado: st.carregar()
+            }
+
+            Aviso {
+                objectName: "avisoVazio"
+                anchors.fill: parent
+                visible: !st.aCarregar && !st.temErro && st.contagem === 0
+                icone: "bola"
+                titulo: "Sem jogos para mostrar agora."
+                texto: "Assim que houver jogos marcados, aparecem aqui."
+            }
+
+            ListView {
+                id: lista
+                objectName: "listaJogos"
+                anchors.fill: parent
+                visible: !st.aCarregar && !st.temErro && st.contagem > 0
+                clip: true
+                spacing: 10
+                bottomMargin: 24
+                boundsBehavior: Flickable.StopAtBounds
+                model: st.lista
+                ScrollBar.vertical: ScrollBar {}
+                delegate: CartaoJogo {
+                    required estado
+                    required quando
+                    required comp
+                    required casaNome
+                    required casaEmblema
+                    required foraNome
+                    required foraEmblema
+                    required placar
+                    required canais
+                    objectName: "cartaoJogo"
+                    width: lista.width - 14
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: st.iniciar()
+}

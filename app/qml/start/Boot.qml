@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Teluma
+
+// The boot screen: "connecting" while the panel is asked, or the failure with a retry button.
+Item {
+    id: ecra
+    objectName: "boot"
+
+    BootState {
+        id: st
+        navegador: Navigator
+    }
+
+    Component.onCompleted: st._go()
+
+    ColumnLayout {
+        objectName: "vistaLigar"
+        anchors.centerIn: parent
+        visible: st.erro === ""
+        spacing: 24
+
+        BrandTitulo {
+            Layout.alignment: Qt.AlignHCenter
+        }
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            running: parent.visible
+            Material.accent: Fx.accent
+        }
+        Label {
+            objectName: "textoLigar"
+            Layout.alignment: Qt.AlignHCenter
+            text: "A ligar ao painel…"
+            color: Qt.rgba(1, 1, 1, 0.54)
+            font.pixelSize: 15
+        }
+    }
+
+    ColumnLayout {
+        objectName: "vistaErro"
+        anchors.centerIn: parent
+        width: Math.min(520, ecra.width - 48)
+        visible: st.erro !== ""
+        spacing: 18
+
+        LineIcon {
+            Layout.alignment: Qt.AlignHCenter
+            nome: "nuvemRiscada"
+            tamanho: 48
+            cor: Qt.rgba(1, 1, 1, 0.38)
+        }
+        Label {
+            objectName: "textoErro"
+            Layout.fillWidth: true
+            text: st.erro
+            color: "#FF6B6B"
+            font.pixelSize: 15
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        FilledButton {
+            objectName: "botaoTentar"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 6
+            text: "Tentar de novo"
+            onClicked: st._go()
+        }
+    }
+}

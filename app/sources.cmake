@@ -1,0 +1,36 @@
+# Source lists of the `app` library by layer, defined once. The fuzzers and the benchmarks link
+# the lower layers from here instead of naming app files themselves.
+set(TELUMA_APP_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/src)
+set(TELUMA_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR}/platform)
+
+if(WIN32)
+  set(TELUMA_PLATFORM_SOURCES ${TELUMA_PLATFORM_DIR}/platform.h ${TELUMA_PLATFORM_DIR}/win.cpp)
+else()
+  set(TELUMA_PLATFORM_SOURCES ${TELUMA_PLATFORM_DIR}/platform.h ${TELUMA_PLATFORM_DIR}/posix.cpp)
+endif()
+
+# core: configuration, the JSON reader, results, state files (Qt Core only) ...
+set(TELUMA_CORE_SOURCES
+  core/config.h core/config.cpp
+  core/json.h core/json.cpp core/json_text.h
+  core/result.h
+  core/statefile.h core/statefile.cpp)
+
+# ... and the HTTP factory (Qt Network and Qml), which only the app links.
+set(TELUMA_NET_SOURCES core/rede.h core/rede.cpp)
+
+# model: panel replies decoded into typed values (Qt Core only).
+set(TELUMA_MODEL_SOURCES
+  model/xt_decode.h model/xt_decode.cpp
+  model/epg.h model/epg.cpp
+  model/item_map.h model/item_map.cpp)
+
+# The stores whose files the fuzzers read (Qt Core only).
+set(TELUMA_STORE_SOURCES
+  services/som.h services/som.cpp
+  services/favorites.h services/favorites.cpp)
+
+list(TRANSFORM TELUMA_CORE_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)
+list(TRANSFORM TELUMA_NET_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)
+list(TRANSFORM TELUMA_MODEL_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)
+list(TRANSFORM TELUMA_STORE_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)

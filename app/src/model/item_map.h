@@ -1,0 +1,15 @@
+// Catalogue items as QML sees them.
+//
+// QML gets an `XtItem` as a plain map (kind, id, name, icon, url, tvArchive), so views can bind
+// to its members and hand it back to C++ unchanged.
+#pragma once
+
+#include "model/xt_decode.h"
+
+#include <QVariantMap>
+
+namespace itens {
+QVariantMap paraQml(const XtItem& item);
+// The inverse of paraQml; members missing from the map are left at their defaults.
+XtItem deQml(const QVariantMap& m);
+} // namespace itens

@@ -1,0 +1,302 @@
+#include "model/xt_decode.h"
+
+#include "core/json_text.h"
+
+#include <simdjson.h>
+#include <string_view>
+
+namespace {
+using namespace simdjson;
+
+using jsontext::fromView;
+using jsontext::trimmed;
+
+// Nesting guard for values read in full: a reply of nested brackets must not exhaust a worker's
+// stack (the text-form reader in json.cpp refuses the same depth).
+constexpr int kMaxDepth = 64;
+
+// Reads a value in full for its validity alone. On-Demand checks nothing of what it skips, so an
+// unused member could otherwise hide broken JSON ("tru", a missing colon) and such a reply would
+// pass as if it were JSON.
+error_code validate(ondemand::value v, int depth) {
+    if (depth > kMaxDepth) return DEPTH_ERROR;
+    ondemand::json_type t;
+    if (auto e = v.type().get(t)) return e;
+    switch (t) {
+    case ondemand::json_type::object: {
+        ondemand::object o;
+        if (auto e = v.get_object().get(o)) return e;
+        for (auto field : o) {
+            std::string_view key;
+            if (auto e = field.unescaped_key().get(key)) return e;
+            ondemand::value child;
+            if (auto e = field.value().get(child)) return e;
+            if (auto e = validate(child, depth + 1)) return e;
+        }
+        return SUCCESS;
+    }
+    case ondemand::json_type::array: {
+        ondemand::array a;
+        if (auto e = v.get_array().get(a)) return e;
+        for (auto element : a) {
+            ondemand::value child;
+            if (auto e = element.get(child)) return e;
+            if (auto e = validate(child, depth + 1)) return e;
+        }
+        return SUCCESS;
+    }
+    case ondemand::json_type::string: {
+        std::string_view str;
+        return v.get_string().get(str);
+    }
+    case ondemand::json_type::number: {
+        ondemand::number n;
+        return v.get_number().get(n);
+    }
+    case ondemand::json_type::boolean: {
+        bool b;
+        return v.get_bool().get(b);
+    }
+    case ondemand::json_type::null: {
+        bool n = false;
+        if (auto e = v.is_null().get(n)) return e;
+        return n ? SUCCESS : INCORRECT_TYPE;
+    }
+    }
+    return INCORRECT_TYPE;
+}
+
+// A container's exact source text, checked in full. Only odd replies put one where a text is
+// expected, so the second parse of that snippet costs nothing in practice.
+error_code containerText(ondemand::value v, bool object, std::string_view& out) {
+    if (object) {
+        ondemand::object o;
+        if (auto e = v.get_object().get(o)) return e;
+        if (auto e = o.raw_json().get(out)) return e;
+    } else {
+        ondemand::array a;
+        if (auto e = v.get_array().get(a)) return e;
+        if (auto e = a.raw_json().get(out)) return e;
+    }
+    thread_local dom::parser checker; // iterative: no stack to exhaust
+    dom::element ignored;
+    return checker.parse(out.data(), out.size()).get(ignored);
+}
+
+// One captured member: missing, JSON null, or present with its text form.
+struct Slot {
+    bool present = false;
+    bool isNull = false;
+    // Points into the reply (numbers, containers) or into the parser's string buffer (unescaped
+    // strings); both stay valid until the parser reads the next reply.
+    std::string_view text;
+
+    std::string_view view() const { return present ? text : std::string_view("null"); }
+};
+
+error_code capture(ondemand::value v, Slot& s) {
+    s.present = true;
+    ondemand::json_type t;
+    if (auto e = v.type().get(t)) return e;
+    switch (t) {
+    case ondemand::json_type::string: return v.get_string().get(s.text);
+    case ondemand::json_type::number: {
+        s.text = trimmed(v.raw_json_token());
+        ondemand::number n;
+        return v.get_number().get(n);
+    }
+    case ondemand::json_type::boolean: {
+        bool b;
+        if (auto e = v.get_bool().get(b)) return e;
+        s.text = b ? "true" : "false";
+        return SUCCESS;
+    }
+    case ondemand::json_type::null: {
+        bool n = false;
+        if (auto e = v.is_null().get(n)) return e;
+        s.isNull = true;
+        s.text = "null";
+        return n ? SUCCESS : INCORRECT_TYPE;
+    }
+    case ondemand::json_type::object: return containerText(v, true, s.text);
+    case ondemand::json_type::array: return containerText(v, false, s.text);
+    }
+    return INCORRECT_TYPE;
+}
+
+// A whole decimal number, optionally signed; anything else (letters, a fraction) gives 0.
+qint64 wholeNumber(std::string_view t) {
+    std::string_view s = t;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    bool neg = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        neg = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || s.size() > 18) return 0;
+    qint64 n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return neg ? -n : n;
+}
+
+enum Key { kSeriesId, kStreamId, kStreamIcon, kCover, kName, kTlUrl, kAdded, kLastModified, kTvArchive, kCount };
+
+int keyIndex(std::string_view k) {
+    switch (k.size()) {
+    case 4: return k == "name" ? kName : -1;
+    case 5: return k == "cover" ? kCover : (k == "added" ? kAdded : -1);
+    case 6: return k == "tl_url" ? kTlUrl : -1;
+    case 9: return k == "series_id" ? kSeriesId : (k == "stream_id" ? kStreamId : -1);
+    case 11: return k == "stream_icon" ? kStreamIcon : -1;
+    case 10: return k == "tv_archive" ? kTvArchive : -1;
+    case 13: return k == "last_modified" ? kLastModified : -1;
+    default: return -1;
+    }
+}
+
+error_code decodeItem(ondemand::object obj, const QString& kind, bool series, XtItem& item) {
+    Slot got[kCount];
+    for (auto field : obj) {
+        std::string_view key;
+        if (auto e = field.unescaped_key().get(key)) return e;
+        const int idx = keyIndex(key);
+        ondemand::value v;
+        if (auto e = field.value().get(v)) return e;
+        if (idx < 0) {
+            if (auto e = validate(v, 1)) return e;
+            continue;
+        }
+        got[idx] = Slot{};
+        if (auto e = capture(v, got[idx])) return e;
+    }
+    item.kind = kind;
+    item.id = fromView(got[series ? kSeriesId : kStreamId].view());
+
+    const Slot& iconSlot =
+        (got[kStreamIcon].present && !got[kStreamIcon].isNull) ? got[kStreamIcon] : got[kCover];
+    if (iconSlot.present && !iconSlot.view().empty()) item.icon = fromView(iconSlot.view());
+
+    const Slot& name = got[kName];
+    item.name = (name.present && !name.isNull) ? fromView(name.text) : QString();
+    const Slot& url = got[kTlUrl];
+    item.url = (url.present && !url.isNull) ? fromView(url.text) : QString();
+
+    const Slot& added = got[kAdded].present ? got[kAdded] : got[kLastModified];
+    item.added = added.present ? wholeNumber(added.view()) : 0;
+    item.tvArchive = got[kTvArchive].present && got[kTvArchive].view() == "1";
+    return SUCCESS;
+}
+
+QString errorText(error_code e) { return fromView(error_message(e)); }
+
+// Runs `each` over every element of a top-level array, after `reserve` with the element count. A
+// document that is valid JSON but not an array yields nothing; a parse error anywhere fails.
+//
+// Kernel: this file is built without -march, so On-Demand's walk is simdjson's generic code. The
+// heavy parts do not depend on that: the structural index and string unescaping go through the
+// kernel the library picks at run time (AVX-512 or AVX2 where present). An AVX2 build of this
+// file measured within 5% of the generic one (bench/run), not worth a second, dispatched build.
+template <class R, class F> QString forEachElement(const QByteArray& utf8, R&& reserve, F&& each, bool* isArray) {
+    thread_local ondemand::parser parser;
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end. The network layer reserves that
+    // room behind a reply, so the body is read in place; other buffers are copied first (for a
+    // whole catalogue the copy alone costs about a tenth of the decode).
+    const qsizetype room = const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd();
+    padded_string copy;
+    padded_string_view padded;
+    if (room >= qsizetype(SIMDJSON_PADDING)) {
+        padded = padded_string_view(utf8.constData(), size_t(utf8.size()), size_t(utf8.size() + room));
+    } else {
+        copy = padded_string(utf8.constData(), size_t(utf8.size()));
+        padded = copy;
+    }
+    ondemand::document doc;
+    if (auto e = parser.iterate(padded).get(doc)) return errorText(e);
+    ondemand::json_type t;
+    if (auto e = doc.type().get(t)) return errorText(e);
+    *isArray = t == ondemand::json_type::array;
+    if (!*isArray) {
+        // Still validate the whole text: invalid JSON fails even when it is not an array.
+        dom::parser validator;
+        dom::element ignored;
+        if (auto e = validator.parse(padded).get(ignored)) return errorText(e);
+        return {};
+    }
+    ondemand::array arr;
+    if (auto e = doc.get_array().get(arr)) return errorText(e);
+    // Counting first lets the list be allocated once instead of growing through 17 copies of a
+    // 100 000-item catalogue; the count is a quick skip over the structural index.
+    size_t count = 0;
+    if (auto e = arr.count_elements().get(count)) return errorText(e);
+    reserve(count);
+    for (auto element : arr) {
+        ondemand::value v;
+        if (auto e = element.get(v)) return errorText(e);
+        ondemand::json_type et;
+        if (auto e = v.type().get(et)) return errorText(e);
+        if (et != ondemand::json_type::object) return QStringLiteral("elemento da lista não é um objeto");
+        ondemand::object o;
+        if (auto e = v.get_object().get(o)) return errorText(e);
+        if (auto e = each(o)) return errorText(e);
+    }
+    // Past the array there must be nothing but white space.
+    if (!doc.current_location().error()) return errorText(TRAILING_CONTENT);
+    return {};
+}
+} // namespace
+
+Result<QList<XtItem>> decodeItems(const QString& kind, const QByteArray& utf8) {
+    QList<XtItem> out;
+    const bool series = kind != QLatin1String("live") && kind != QLatin1String("movie");
+    bool isArray = false;
+    const QString err = forEachElement(
+        utf8, [&](size_t n) { out.reserve(qsizetype(n)); },
+        [&](ondemand::object o) {
+            XtItem item;
+            auto e = decodeItem(o, kind, series, item);
+            if (!e) out.push_back(std::move(item));
+            return e;
+        },
+        &isArray);
+    if (!err.isEmpty()) return Result<QList<XtItem>>::fail(err);
+    return Result<QList<XtItem>>::ok(std::move(out));
+}
+
+Result<QList<XtCat>> decodeCategories(const QByteArray& utf8) {
+    QList<XtCat> out;
+    bool isArray = false;
+    const QString err = forEachElement(
+        utf8, [&](size_t n) { out.reserve(qsizetype(n)); },
+        [&](ondemand::object o) {
+            Slot id, name;
+            for (auto field : o) {
+                std::string_view key;
+                if (auto e = field.unescaped_key().get(key)) return e;
+                Slot* target = key == "category_id" ? &id : key == "category_name" ? &name : nullptr;
+                ondemand::value v;
+                if (auto e = field.value().get(v)) return e;
+                if (!target) {
+                    if (auto e = validate(v, 1)) return e;
+                    continue;
+                }
+                *target = Slot{};
+                if (auto e = capture(v, *target)) return e;
+            }
+            out.push_back(XtCat{fromView(id.view()), fromView(name.view())});
+            return SUCCESS;
+        },
+        &isArray);
+    if (!err.isEmpty()) return Result<QList<XtCat>>::fail(err);
+    return Result<QList<XtCat>>::ok(std::move(out));
+}
+
+Result<XtItem> XtItem::fromJson(const QString& kind, const QByteArray& objectJson) {
+    auto r = decodeItems(kind, QByteArray("[") + objectJson + "]");
+    if (!r.isOk()) return Result<XtItem>::fail(r.error);
+    if (r.value->size() != 1) return Result<XtItem>::fail(QStringLiteral("não é um objeto"));
+    return Result<XtItem>::ok(r.value->first());
+}

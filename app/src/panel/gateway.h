@@ -1,0 +1,105 @@
+// Gateway: the client of the panel's HTTP API. One session per process, so every member is
+// static. Operations the user waits for (connect, login) answer nothing on success and a
+// Portuguese text for the user otherwise; catalogue calls answer a Result and let the screen
+// decide what to show; background calls swallow their errors.
+#pragma once
+
+#include "model/epg.h"
+#include "core/rede.h"
+#include "core/result.h"
+#include "model/xt_decode.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <utility>
+
+class Gateway {
+public:
+    // Session state.
+    static std::optional<QString> token;
+    static std::optional<QString> conta;
+    static std::optional<QString> sn;
+    static bool vpnAtivo;
+    static std::optional<QString> vpnVoucher;
+    static std::optional<QString> vpnModo;
+
+    // Total deadline of each request, in ms. Tests shorten them; the product never does.
+    struct Timeouts {
+        int hello = 20000;
+        int login = 25000;
+        int event = 12000;
+        int xt = 25000;
+        int shortEpg = 15000;
+        int dayEpg = 20000;
+        int timeshift = 15000;
+        int heartbeat = 12000;
+        int release = 8000;
+        int profile = 12000;
+        int resume = 12000;
+    };
+    static Timeouts timeouts;
+    static constexpr qint64 kCatalogueMaxBytes = 256LL * 1024 * 1024;
+
+    static inline const QString kNeedsLogin = QStringLiteral("NEEDS_LOGIN");
+
+    // The device serial WIN-XXXX-XXXX-XXXX: cached, else sn.txt, else derived from the machine id.
+    static QCoro::Task<QString> deviceSn();
+    // Hello. nullopt on success; "NEEDS_LOGIN" when the panel does not know the device;
+    // otherwise a text for the user.
+    static QCoro::Task<std::optional<QString>> connect(bool silencioso = false);
+    // User name and password already trimmed by the caller. nullopt on success.
+    static QCoro::Task<std::optional<QString>> login(QString user, QString password);
+    static bool forcedLogout();
+    static void setForcedLogout(bool on);
+    // Telemetry: fire and forget; nothing is sent without a token.
+    static void event(const QString& type, nlohmann::ordered_json data = nlohmann::ordered_json::object());
+    static QCoro::Task<void> eventAwaitable(QString type, nlohmann::ordered_json data);
+    // The account label shown in the UI.
+    static QString contaVisivel();
+    // Headers of an authenticated request: X-Api-Key and Authorization: Bearer <token>.
+    static HttpHeaders _h();
+    // Where a request signature would be added; none today.
+    static HttpHeaders _assina(const QString& address);
+    static QCoro::Task<QString> _machineId();
+    static QString _snDoHardware(const QString& machineId);
+    static std::optional<QString> _snGuardado();
+    static void _gravarSn(const QString& serial);
+    static QString _ficheiroSn();
+    static QString _logoutFlag();
+
+    // Catalogue (no cache: every call is a fresh request).
+    static QCoro::Task<Result<QList<XtCat>>> categories(QString kind);
+    static QCoro::Task<Result<QList<XtItem>>> items(QString kind, QString categoryId);
+    static QCoro::Task<Result<QList<XtItem>>> radio();
+    // The proxy request: the reply body as UTF-8 JSON text, or the error ("HTTP 502", a time-out…).
+    static QCoro::Task<Result<QByteArray>> _xt(QString action, QList<std::pair<QString, QString>> params = {});
+
+    // Programme guide. None of these fails: no guide is an absent `now`, an empty list, or no
+    // address. The current programme of each channel is asked once per process.
+    static QCoro::Task<NowNext> nowNext(QString id);
+    static QCoro::Task<QList<EpgEntry>> dayEpg(QString id);
+    static QCoro::Task<std::optional<QString>> catchupUrl(QString id, EpgEntry entry);
+    static QHash<QString, NowNext> _epgCache;
+    static QString _hhmm(const QString& s) { return epg::hhmm(s); }
+    static QString _dec(const QString& s) { return epg::dec(s); }
+
+    // Session keep-alive and resume positions. All swallow their errors.
+    static std::optional<QString> perfil; // active profile, cached for the process once known
+    static QCoro::Task<bool> heartbeat(bool takeover = false); // true = the account is in use elsewhere
+    static QCoro::Task<void> releaseSession();
+    static QCoro::Task<QString> perfilAtivo();
+    static QCoro::Task<QString> chaveRetoma(QString id);
+    static QCoro::Task<void> guardarRetoma(QString id, qint64 positionMs, qint64 durationMs);
+    static QCoro::Task<std::optional<qint64>> retomaDe(QString id);
+
+    // After a successful hello or login, before the home screen: with the VPN active, brings the
+    // tunnel up at once in mode "always" (reporting auto_up/auto_fail) and, in every mode,
+    // starts the watchdog that keeps a wanted tunnel up. Never fails.
+    static QCoro::Task<void> setupVpnFailsafe();
+
+    static void reset(); // tests: back to the state of a fresh process (deadlines included)
+};

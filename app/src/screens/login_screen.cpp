@@ -1,0 +1,82 @@
+#include "screens/login_screen.h"
+
+#include "panel/gateway.h"
+
+LoginState::LoginState(QObject* parent) : QObject(parent) {
+    pedirSerial();
+}
+
+QCoro::Task<void> LoginState::pedirSerial() {
+    QPointer<LoginState> self(this);
+    const QString sn = co_await Gateway::deviceSn();
+    if (!self) co_return;
+    m_serial = sn;
+    emit serialChanged();
+}
+
+void LoginState::setNavegador(Navigator* n) {
+    if (m_navegador == n) return;
+    m_navegador = n;
+    emit navegadorChanged();
+}
+
+void LoginState::setUtilizador(const QString& v) {
+    if (m_utilizador == v) return;
+    m_utilizador = v;
+    emit utilizadorChanged();
+}
+
+void LoginState::setPassword(const QString& v) {
+    if (m_password == v) return;
+    m_password = v;
+    emit passwordChanged();
+}
+
+void LoginState::setOculta(bool v) {
+    if (m_oculta == v) return;
+    m_oculta = v;
+    emit ocultaChanged();
+}
+
+void LoginState::setBusy(bool b) {
+    if (m_busy == b) return;
+    m_busy = b;
+    emit busyChanged();
+}
+
+void LoginState::setErro(const QString& e) {
+    if (m_erro == e) return;
+    m_erro = e;
+    emit erroChanged();
+}
+
+void LoginState::_submit() {
+    submeter();
+}
+
+QCoro::Task<void> LoginState::submeter() {
+    // A second Enter while the first request is out must not send another one.
+    if (m_busy) co_return;
+    QPointer<LoginState> self(this);
+    const QString user = m_utilizador.trimmed();
+    const QString pass = m_password.trimmed();
+    if (user.isEmpty() || pass.isEmpty()) {
+        setErro(kPreenche);
+        co_return;
+    }
+    setBusy(true);
+    setErro(QString());
+    const std::optional<QString> r = co_await Gateway::login(user, pass);
+    if (!self) co_return; // the screen is gone
+    if (!r) {
+        // The tunnel comes up (mode "always") before the home screen opens; the new-content
+        // check starts here, not awaited, once that service exists. The button stays busy
+        // until the home screen shows.
+        co_await Gateway::setupVpnFailsafe();
+        if (!self) co_return;
+        if (m_navegador) m_navegador->replace(QStringLiteral("HomeScreen"));
+        co_return;
+    }
+    setBusy(false);
+    setErro(*r);
+}

@@ -1,0 +1,31 @@
+#include "services/brand_qml.h"
+
+#include <QList>
+#include <QUrl>
+
+namespace {
+QList<BrandQml*>& instancias() {
+    static QList<BrandQml*> l;
+    return l;
+}
+} // namespace
+
+BrandQml::BrandQml(QObject* parent) : QObject(parent) {
+    instancias().append(this);
+}
+BrandQml::~BrandQml() {
+    instancias().removeAll(this);
+}
+
+void BrandQml::notificarTodos() {
+    const auto copia = instancias();
+    for (BrandQml* b : copia)
+        emit b->mudou();
+}
+
+QString BrandQml::logoUrl() const {
+    if (!Brand::imagemLogo) return QString();
+    QUrl u = QUrl::fromLocalFile(*Brand::imagemLogo);
+    u.setQuery(QStringLiteral("v=%1").arg(Brand::versaoLogo));
+    return u.toString();
+}

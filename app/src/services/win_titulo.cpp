@@ -1,0 +1,52 @@
+#include "services/win_titulo.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace {
+void temporizador(int ms, std::function<void()> f) {
+    // Parented to the application so a pending retry dies with it instead of firing late.
+    QTimer::singleShot(ms, qApp, std::move(f));
+}
+
+WinTitulo::Agendador& agendador() {
+    static WinTitulo::Agendador a = temporizador;
+    return a;
+}
+} // namespace
+
+void WinTitulo::setAgendador(Agendador a) {
+    agendador() = a ? std::move(a) : Agendador(temporizador);
+}
+void WinTitulo::reset() {
+    agendador() = temporizador;
+}
+
+void WinTitulo::definir(const QString& title) {
+    if (title.trimmed().isEmpty()) return;
+    _tentar(title, 0);
+}
+
+void WinTitulo::_tentar(const QString& title, int attempt) {
+    if (_escrever(title)) return;
+    if (attempt >= static_cast<int>(kAtrasos.size())) return; // give up quietly
+    agendador()(kAtrasos[attempt], [title, attempt] { _tentar(title, attempt + 1); });
+}
+
+QWindow* WinTitulo::_janela() {
+    if (!qGuiApp) return nullptr;
+    // Only windows of this process are listed here, so a second copy of the program is
+    // never touched.
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (qobject_cast<QQuickWindow*>(w) && w->objectName() == kJanelaPrincipal) return w;
+    }
+    return nullptr;
+}
+
+bool WinTitulo::_escrever(const QString& title) {
+    QWindow* w = _janela();
+    if (!w) return false;
+    w->setTitle(title);
+    return true;
+}

@@ -1,0 +1,43 @@
+// The boot screen's state: says hello to the panel and moves on to the login or home screen,
+// or holds the error that the screen shows with a retry button.
+#pragma once
+
+#include "shell/navigator.h"
+
+#include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class BootState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Navigator* navegador READ navegador WRITE setNavegador NOTIFY navegadorChanged)
+    // Empty while connecting; the text of the failure otherwise (the error view).
+    Q_PROPERTY(QString erro READ erro NOTIFY erroChanged)
+
+  public:
+    explicit BootState(QObject* parent = nullptr) : QObject(parent) {}
+
+    Navigator* navegador() const { return m_navegador; }
+    void setNavegador(Navigator* n);
+    QString erro() const { return m_erro; }
+
+    // Runs when the boot screen is created and on every "Tentar de novo".
+    Q_INVOKABLE void _go();
+    // The same, for callers that wait for the outcome.
+    QCoro::Task<void> go();
+    void _toHome();
+    void _toLogin();
+
+  signals:
+    void navegadorChanged();
+    void erroChanged();
+
+  private:
+    void setErro(const QString& e);
+
+    QPointer<Navigator> m_navegador;
+    QString m_erro;
+};

@@ -1,0 +1,98 @@
+#include "shell/entry.h"
+
+#include "services/brand.h"
+#include "services/favorites.h"
+#include "core/rede.h"
+#include "services/som.h"
+#include "services/theme.h"
+#include "services/win_titulo.h"
+
+#include <memory>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcEntrada, "teluma.entrada")
+
+void Entrada::prepararMotor(QQmlEngine& engine) {
+    // The style is process-wide and can only be chosen before the first Controls import.
+    if (QQuickStyle::name() != QLatin1String("Material")) QQuickStyle::setStyle(QStringLiteral("Material"));
+    // QML images and QML-made requests go through the same factory as the panel client, so
+    // they share its TLS trust. The engine does not own the factory.
+    // Where the module `Teluma` lives, so `import Teluma` works from any file (Qt 6.4 does not
+    // look there by itself).
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    static RedeImagens fabrica;
+    RedeImagens::install();
+    engine.setNetworkAccessManagerFactory(&fabrica);
+    // Qt Quick keeps its decoded images in an internal cache that has no public limits, so
+    // kImagensMax and kBytesImagensMax cannot be applied to it here.
+}
+
+QVariantMap Entrada::propriedadesIniciais(const Janela& janela, const QString& ecra) {
+    return {
+        {QStringLiteral("title"), janela.titulo},
+        {QStringLiteral("x"), janela.geometria.x()},
+        {QStringLiteral("y"), janela.geometria.y()},
+        {QStringLiteral("width"), janela.geometria.width()},
+        {QStringLiteral("height"), janela.geometria.height()},
+        {QStringLiteral("ecra"), ecra},
+    };
+}
+
+QCoro::Task<void> Entrada::carregarEstado() {
+    co_await Fx::initFromSystem();
+    // The saved branding follows the system accent so that a brand accent wins before the
+    // first frame.
+    Brand::carregar();
+    co_await Favorites::load();
+    UltimoCanal::carregar();
+    Som::carregar();
+    // The new-content bookkeeping loads here.
+}
+
+QCoro::Task<QQuickWindow*> Entrada::executar(QQmlApplicationEngine& engine, Janela janela) {
+    prepararMotor(engine);
+    // The media player needs no process-wide start: each player makes its own handle.
+    co_await carregarEstado();
+
+    // A downloaded update is handed to its installer here, before the root application: the
+    // updating screen ("atualizacao") shows while the installer starts, and the process ends
+    // once it has started.
+
+    engine.setInitialProperties(propriedadesIniciais(janela, QStringLiteral("app")));
+    engine.load(kMain);
+    QQuickWindow* w = nullptr;
+    const auto roots = engine.rootObjects();
+    if (!roots.isEmpty()) w = qobject_cast<QQuickWindow*>(roots.first());
+    if (!w) {
+        qCWarning(lcEntrada) << "the main window could not be created";
+        co_return nullptr;
+    }
+    WinTitulo::definir(Brand::nomeOuTeluma());
+    co_return w;
+}
+
+void Entrada::mostrarComPrimeiroFrame(QQuickWindow* w) {
+    // A hidden window draws nothing, so it is shown fully transparent and made opaque once
+    // its first frame is on screen. Where the window system has no window opacity the first
+    // frame still follows the map at once, on the app's own background colour.
+    w->setColor(Fx::kFundo);
+    const QString plataforma = QGuiApplication::platformName();
+    if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) {
+        w->show(); // nobody looks at these windows, and they have no opacity to set
+        return;
+    }
+    w->setOpacity(0.0);
+    auto ligacao = std::make_shared<QMetaObject::Connection>();
+    *ligacao = QObject::connect(
+        w, &QQuickWindow::frameSwapped, w,
+        [w, ligacao] {
+            QObject::disconnect(*ligacao);
+            w->setOpacity(1.0);
+        },
+        Qt::QueuedConnection);
+    w->show();
+}

@@ -1,0 +1,43 @@
+// The entry sequence: prepares the process-wide services, loads the local state in a fixed
+// order and then shows the root application in the host's main window.
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+class QQmlEngine;
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+class Entrada {
+  public:
+    static inline const QUrl kMain = QUrl(QStringLiteral("qrc:/qt/qml/Teluma/qml/start/Main.qml"));
+
+    // How the host wants its main window: its first title (until WinTitulo renames it) and its
+    // place on screen, in logical pixels.
+    struct Janela {
+        QString titulo = QStringLiteral("teluma_pc");
+        QRect geometria = QRect(10, 10, 1280, 720);
+    };
+
+    // The decoded-image cache limits wanted for posters, logos and the brand logo.
+    static constexpr int kImagensMax = 600;
+    static constexpr qint64 kBytesImagensMax = 120LL * 1024 * 1024;
+
+    // Steps that need no state: the controls style, the one HTTP factory for every QML image
+    // and request. Call once per engine, before it loads anything.
+    static void prepararMotor(QQmlEngine& engine);
+    // What Main.qml is created with: the window's first title and place, and what fills it
+    // ("app", the root application, or "atualizacao", the updating screen).
+    static QVariantMap propriedadesIniciais(const Janela& janela, const QString& ecra);
+    // Loads the local state files in their fixed order. Never fails.
+    static QCoro::Task<void> carregarEstado();
+    // The whole sequence. Answers the main window, created hidden, or null when it could not
+    // be created.
+    static QCoro::Task<QQuickWindow*> executar(QQmlApplicationEngine& engine, Janela janela);
+    // Shows the window so that it appears with its first frame already drawn.
+    static void mostrarComPrimeiroFrame(QQuickWindow* w);
+};
