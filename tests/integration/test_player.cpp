@@ -2,6 +2,7 @@
 // streams: the opening sequence and its order, the tunnel's proxy, resume positions, the
 // volume kept on close, error events, and the stage stopped by a full-page player.
 #include "client.h"
+#include "player/mpv_names.h"
 #include "player/mpv_player.h"
 #include "services/palco.h"
 #include "panel_sim.h"
@@ -83,7 +84,7 @@ class TestPlayer : public QObject {
         c.tunnelProgram = TELUMA_TUNNEL_STANDIN;
         Config::set(c);
         qputenv("TELUMA_TUNNEL_LOG", (tmp.path() + "/tunnel.log").toUtf8());
-        Leitor::opcoesExtra = {{"vo", "null"}, {"ao", "null"}};
+        Leitor::opcoesExtra = {{mpvprop::kVo, "null"}, {mpvprop::kAo, "null"}};
     }
 
     void init() {
@@ -123,9 +124,9 @@ class TestPlayer : public QObject {
         QVERIFY(!ev[1].second["vf"].toString().isEmpty());
 
         // Played directly, verified against the configured CA, with no proxy.
-        QCOMPARE(run(s->leitor()->ler("http-proxy")).texto, QString());
-        QCOMPARE(run(s->leitor()->ler("tls-verify")).texto, QString("yes"));
-        QCOMPARE(run(s->leitor()->ler("deinterlace")).texto, QString("yes"));
+        QCOMPARE(run(s->leitor()->ler(mpvprop::kHttpProxy)).texto, QString());
+        QCOMPARE(run(s->leitor()->ler(mpvprop::kTlsVerify)).texto, QString("yes"));
+        QCOMPARE(run(s->leitor()->ler(mpvprop::kDeinterlace)).texto, QString("yes"));
         QVERIFY(!sim.requests("/media/live/1001.m3u8").isEmpty());
         // A live stream never asks for or keeps a resume position.
         s.reset();
@@ -202,7 +203,7 @@ class TestPlayer : public QObject {
         auto s = ecra(media("live/1003.m3u8"), true);
         QVERIFY(abrir(*s));
         QCOMPARE(s->passos().mid(0, 2), (QStringList{"http-proxy", "hwdec"}));
-        QCOMPARE(run(s->leitor()->ler("http-proxy")).texto, PlayerScreenState::kProxy);
+        QCOMPARE(run(s->leitor()->ler(mpvprop::kHttpProxy)).texto, PlayerScreenState::kProxy);
         QTRY_COMPARE(eventos("play").size(), 1);
         QCOMPARE(eventos("play").value(0)["viaVpn"], QJsonValue(true));
         const QByteArray log = readFile(tmp.path() + "/tunnel.log");
@@ -257,7 +258,7 @@ class TestPlayer : public QObject {
         // The next player starts at the saved volume.
         auto s2 = ecra(media("vod/20003.mp4"), false);
         QVERIFY(abrir(*s2));
-        QCOMPARE(run(s2->leitor()->ler("volume")).texto.toDouble(), 35.0);
+        QCOMPARE(run(s2->leitor()->ler(mpvprop::kVolume)).texto.toDouble(), 35.0);
     }
 
     void errorsAreReported() {
@@ -275,6 +276,46 @@ class TestPlayer : public QObject {
         emit s->leitor()->erro(QString(1000, QChar('x')));
         QTRY_COMPARE(eventos("player_error").size(), antes + 1);
         QCOMPARE(eventos("player_error").last()["msg"].toString(), QString(300, QChar('x')));
+    }
+
+    // The playback state from a new player to where its stream leads, through the states a
+    // page shows: a spinner while Loading, the failure message once Failed.
+    void playbackStateFollowsTheStream_data() {
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<Leitor::PlaybackState>("fim");
+        QTest::newRow("good stream plays") << "vod/20004.mp4" << Leitor::PlaybackState::Playing;
+        QTest::newRow("missing stream fails") << "vod/nao-existe.mp4" << Leitor::PlaybackState::Failed;
+    }
+    void playbackStateFollowsTheStream() {
+        QFETCH(QString, caminho);
+        QFETCH(Leitor::PlaybackState, fim);
+        using S = Leitor::PlaybackState;
+        auto s = ecra(media(caminho), false);
+        Leitor* l = s->leitor();
+        QCOMPARE(l->playbackState(), S::Loading);
+        QVERIFY(l->aCarregar());
+        QList<S> vistos;
+        connect(l, &Leitor::playbackStateChanged, this, [&] { vistos << l->playbackState(); });
+        s->iniciar();
+        QTRY_COMPARE_WITH_TIMEOUT(l->playbackState(), fim, 15000);
+        QVERIFY(!vistos.contains(S::Idle));
+        QCOMPARE(vistos.contains(S::Playing), fim == S::Playing);
+        // The boolean views follow the one state.
+        QCOMPARE(l->aReproduzir(), fim == S::Playing);
+        QCOMPARE(l->falhou(), fim == S::Failed);
+        QVERIFY(!l->aCarregar());
+        if (fim != S::Playing) return;
+
+        // Pausing a playing stream, and playing it again.
+        l->definirPausa(true);
+        QTRY_COMPARE(l->playbackState(), S::Paused);
+        QVERIFY(!l->aReproduzir() && !l->aCarregar() && !l->falhou());
+        l->definirPausa(false);
+        QTRY_COMPARE(l->playbackState(), S::Playing);
+        // Stopped without an error: nothing loaded, nothing failed.
+        run(l->comando({mpvcmd::kStop}));
+        QTRY_COMPARE(l->playbackState(), S::Idle);
+        QVERIFY(!l->aReproduzir() && !l->aCarregar() && !l->falhou());
     }
 
     void errorCut_data() {

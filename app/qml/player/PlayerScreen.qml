@@ -126,7 +126,7 @@ Item {
 
         BusyIndicator {
             anchors.centerIn: parent
-            running: st.leitor.aCarregar
+            running: st.leitor.playbackState === Leitor.Loading
             visible: running
         }
 
@@ -134,7 +134,7 @@ Item {
         Column {
             objectName: "falhaLeitor"
             anchors.centerIn: parent
-            visible: st.leitor.falhou
+            visible: st.leitor.playbackState === Leitor.Failed
             spacing: 10
             LineIcon { anchors.horizontalCenter: parent.horizontalCenter; nome: "erro"; tamanho: 40; cor: "#B4B4B4" }
             Text {

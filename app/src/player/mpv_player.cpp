@@ -1,6 +1,7 @@
 #include "player/mpv_player.h"
 
 #include "core/config.h"
+#include "player/mpv_names.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -21,17 +22,6 @@ QList<std::pair<QString, QString>> Leitor::opcoesExtra;
 namespace {
 
 std::atomic<int> g_nucleos{0};
-
-// Ids of the observed properties (mpv hands them back with each change).
-enum Observado : quint64 {
-    kPausa = 1,
-    kVolume,
-    kMudo,
-    kPosicao,
-    kDuracao,
-    kPesquisavel,
-    kEsperaDados,
-};
 
 // Answer given to waits whose player went away before mpv replied.
 constexpr int kCancelado = -1000;
@@ -89,48 +79,46 @@ Leitor::Leitor(QObject* parent) : QObject(parent) {
     };
     // A private, predictable player: no user configuration, scripts, on-screen controller or
     // downloader helpers, and no key bindings of its own (the page has its controls).
-    opcao("config", "no");
-    opcao("load-scripts", "no");
-    opcao("osc", "no");
-    opcao("ytdl", "no");
-    opcao("terminal", "no");
-    opcao("input-default-bindings", "no");
-    opcao("input-vo-keyboard", "no");
-    opcao("vo", "libmpv");
+    opcao(mpvprop::kConfig, "no");
+    opcao(mpvprop::kLoadScripts, "no");
+    opcao(mpvprop::kOsc, "no");
+    opcao(mpvprop::kYtdl, "no");
+    opcao(mpvprop::kTerminal, "no");
+    opcao(mpvprop::kInputDefaultBindings, "no");
+    opcao(mpvprop::kInputVoKeyboard, "no");
+    opcao(mpvprop::kVo, "libmpv");
     // Decoding stays mpv's default (software) unless the screen sets `hwdec`; no GPU decoder
     // interop is probed for drawing either (on PCs without one it only costs start-up time).
-    opcao("gpu-hwdec-interop", "no");
-    opcao("keep-open", "yes");
+    opcao(mpvprop::kGpuHwdecInterop, "no");
+    opcao(mpvprop::kKeepOpen, "yes");
     // Streams over HTTPS are verified like every other connection of the client.
-    opcao("tls-verify", "yes");
+    opcao(mpvprop::kTlsVerify, "yes");
     const QString ca = Config::get().caFile;
-    if (!ca.isEmpty()) opcao("tls-ca-file", ca.toUtf8());
+    if (!ca.isEmpty()) opcao(mpvprop::kTlsCaFile, ca.toUtf8());
     // Subtitles: white semi-bold 32 px text without a box, outlined by a soft black shadow,
     // centred 16 px from the sides and 24 px above the bottom.
-    opcao("sub-font-size", "32");
-    opcao("sub-scale-by-window", "no");
-    opcao("sub-bold", "yes");
-    opcao("sub-color", "#FFFFFFFF");
-    opcao("sub-back-color", "#00000000");
-    opcao("sub-border-color", "#CC000000");
-    opcao("sub-border-size", "1.3");
-    opcao("sub-shadow-color", "#CC000000");
-    opcao("sub-shadow-offset", "1.3");
-    opcao("sub-blur", "0.7");
-    opcao("sub-margin-x", "16");
-    opcao("sub-margin-y", "24");
-    opcao("sub-align-x", "center");
-    opcao("sub-spacing", "0.4");
+    opcao(mpvprop::kSubFontSize, "32");
+    opcao(mpvprop::kSubScaleByWindow, "no");
+    opcao(mpvprop::kSubBold, "yes");
+    opcao(mpvprop::kSubColor, "#FFFFFFFF");
+    opcao(mpvprop::kSubBackColor, "#00000000");
+    opcao(mpvprop::kSubBorderColor, "#CC000000");
+    opcao(mpvprop::kSubBorderSize, "1.3");
+    opcao(mpvprop::kSubShadowColor, "#CC000000");
+    opcao(mpvprop::kSubShadowOffset, "1.3");
+    opcao(mpvprop::kSubBlur, "0.7");
+    opcao(mpvprop::kSubMarginX, "16");
+    opcao(mpvprop::kSubMarginY, "24");
+    opcao(mpvprop::kSubAlignX, "center");
+    opcao(mpvprop::kSubSpacing, "0.4");
     for (const auto& [nome, valor] : opcoesExtra) opcao(nome.toUtf8().constData(), valor.toUtf8());
 
     if (mpv_initialize(h) < 0) qCWarning(lcLeitor) << "o leitor não arrancou";
     mpv_request_log_messages(h, "error");
-    mpv_observe_property(h, kPausa, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kMudo, "mute", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kPosicao, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, kDuracao, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, kPesquisavel, "seekable", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kEsperaDados, "paused-for-cache", MPV_FORMAT_FLAG);
+    using mpvprop::Observed;
+    for (Observed id : {Observed::Pause, Observed::Mute, Observed::TimePos, Observed::Duration,
+                        Observed::Seekable, Observed::PausedForCache})
+        observe(id);
     // The volume is observed from the first write on (see definirNumero), so the default of a
     // fresh core is never reported as a change of the user's volume.
 
@@ -148,7 +136,7 @@ Leitor::~Leitor() {
     mpv_handle* h = m_mpv.get();
     mpv_set_wakeup_callback(h, nullptr, nullptr);
     // Silence now: the renderer may hold the core a little longer than this object lives.
-    const char* parar[] = {"stop", nullptr};
+    const char* parar[] = {mpvcmd::kStop, nullptr};
     mpv_command_async(h, 0, parar);
     for (auto it = m_esperas.begin(); it != m_esperas.end(); ++it) {
         const auto& e = it.value();
@@ -157,6 +145,11 @@ Leitor::~Leitor() {
         if (e->h) retomarDepois(e->h);
     }
     m_esperas.clear();
+}
+
+void Leitor::observe(mpvprop::Observed id) {
+    const mpvprop::ObservedProperty& p = mpvprop::observed(id);
+    mpv_observe_property(m_mpv.get(), static_cast<quint64>(p.id), p.name, p.format);
 }
 
 Leitor::Aguardar Leitor::esperar(quint64 id) {
@@ -186,14 +179,14 @@ QCoro::Task<Leitor::Resposta> Leitor::definir(QString nome, QString valor) {
 QCoro::Task<Leitor::Resposta> Leitor::definirNumero(QString nome, double valor) {
     const quint64 id = ++m_proximoId;
     QByteArray n = nome.toUtf8();
-    const bool volume = nome == QLatin1String("volume");
+    const bool volume = nome == QLatin1String(mpvprop::kVolume);
     const int e = mpv_set_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_DOUBLE, &valor);
     if (e < 0) co_return Resposta{e, {}};
     if (volume && !m_volumeObservado) {
         m_volumeObservado = true;
         // mpv reports the current value at once when a property is first observed; by now the
         // write above is ahead of that report in mpv's queue.
-        mpv_observe_property(m_mpv.get(), kVolume, "volume", MPV_FORMAT_DOUBLE);
+        observe(mpvprop::Observed::Volume);
     }
     co_return co_await esperar(id);
 }
@@ -237,7 +230,7 @@ QCoro::Task<bool> Leitor::abrir(QString url) {
     m_esperaCarga = id;
     auto espera = esperar(id);
     QByteArray u = url.toUtf8();
-    const char* argv[] = {"loadfile", u.constData(), nullptr};
+    const char* argv[] = {mpvcmd::kLoadfile, u.constData(), nullptr};
     const int e = mpv_command_async(m_mpv.get(), 0, argv);
     if (e < 0) {
         m_esperaCarga.reset();
@@ -277,7 +270,20 @@ void Leitor::drenar() {
 void Leitor::setEsperaDados(bool v) {
     if (m_esperaDados == v) return;
     m_esperaDados = v;
-    emit estadoChanged();
+    updatePlaybackState();
+}
+
+void Leitor::updatePlaybackState() {
+    PlaybackState s;
+    if (m_terminado)
+        s = m_falhou ? PlaybackState::Failed : PlaybackState::Idle;
+    else if (!m_carregado || m_esperaDados)
+        s = PlaybackState::Loading;
+    else
+        s = m_pausa ? PlaybackState::Paused : PlaybackState::Playing;
+    if (s == m_playbackState) return;
+    m_playbackState = s;
+    emit playbackStateChanged();
 }
 
 void Leitor::tratar(const mpv_event& e) {
@@ -288,27 +294,27 @@ void Leitor::tratar(const mpv_event& e) {
         const bool temNum = p->format == MPV_FORMAT_DOUBLE && p->data;
         const bool flag = temFlag && *static_cast<int*>(p->data) != 0;
         const double num = temNum ? *static_cast<double*>(p->data) : 0.0;
-        switch (e.reply_userdata) {
-        case kPausa:
+        switch (static_cast<mpvprop::Observed>(e.reply_userdata)) {
+        case mpvprop::Observed::Pause:
             if (m_pausa != flag) {
                 m_pausa = flag;
                 emit pausaChanged();
-                emit estadoChanged();
+                updatePlaybackState();
             }
             break;
-        case kVolume:
+        case mpvprop::Observed::Volume:
             if (temNum && num != m_volume) {
                 m_volume = num;
                 emit volumeChanged(num);
             }
             break;
-        case kMudo:
+        case mpvprop::Observed::Mute:
             if (m_mudo != flag) {
                 m_mudo = flag;
                 emit mudoChanged();
             }
             break;
-        case kPosicao: {
+        case mpvprop::Observed::TimePos: {
             m_posicaoExata = num;
             // Whole seconds, or a jump: what the clock and the bar can show.
             if (std::floor(num) != std::floor(m_posicao) || std::abs(num - m_posicao) > 1.0 || !temNum) {
@@ -317,22 +323,20 @@ void Leitor::tratar(const mpv_event& e) {
             }
             break;
         }
-        case kDuracao:
+        case mpvprop::Observed::Duration:
             if (num != m_duracao) {
                 m_duracao = num;
                 emit duracaoChanged();
             }
             break;
-        case kPesquisavel:
+        case mpvprop::Observed::Seekable:
             if (m_pesquisavel != flag) {
                 m_pesquisavel = flag;
                 emit pesquisavelChanged();
             }
             break;
-        case kEsperaDados:
+        case mpvprop::Observed::PausedForCache:
             setEsperaDados(flag);
-            break;
-        default:
             break;
         }
         break;
@@ -352,7 +356,7 @@ void Leitor::tratar(const mpv_event& e) {
     case MPV_EVENT_FILE_LOADED:
         m_carregado = true;
         m_terminado = false;
-        emit estadoChanged();
+        updatePlaybackState();
         if (m_esperaCarga) {
             const quint64 id = *m_esperaCarga;
             m_esperaCarga.reset();
@@ -364,7 +368,7 @@ void Leitor::tratar(const mpv_event& e) {
         m_terminado = true;
         m_carregado = false;
         m_falhou = f && f->reason == MPV_END_FILE_REASON_ERROR;
-        emit estadoChanged();
+        updatePlaybackState();
         int codigo = -1;
         if (m_falhou) {
             codigo = f->error;
@@ -394,22 +398,27 @@ void Leitor::tratar(const mpv_event& e) {
 
 void Leitor::alternarPausa() { definirPausa(!m_pausa); }
 
-void Leitor::definirPausa(bool p) { definir(QStringLiteral("pause"), p ? QStringLiteral("yes") : QStringLiteral("no")); }
+void Leitor::definirPausa(bool p) {
+    definir(QLatin1String(mpvprop::kPause), p ? QStringLiteral("yes") : QStringLiteral("no"));
+}
 
 void Leitor::alterarVolume(double v) {
     v = std::clamp(v, 0.0, 100.0);
-    definirNumero(QStringLiteral("volume"), v);
-    if (m_mudo && v > 0) definir(QStringLiteral("mute"), QStringLiteral("no"));
+    definirNumero(QLatin1String(mpvprop::kVolume), v);
+    if (m_mudo && v > 0) definir(QLatin1String(mpvprop::kMute), QStringLiteral("no"));
 }
 
-void Leitor::alternarMudo() { definir(QStringLiteral("mute"), m_mudo ? QStringLiteral("no") : QStringLiteral("yes")); }
+void Leitor::alternarMudo() {
+    definir(QLatin1String(mpvprop::kMute), m_mudo ? QStringLiteral("no") : QStringLiteral("yes"));
+}
 
 void Leitor::saltar(double segundos) {
     if (!m_pesquisavel) return;
-    comando({QStringLiteral("seek"), QString::number(segundos), QStringLiteral("relative")});
+    comando({QLatin1String(mpvcmd::kSeek), QString::number(segundos), QLatin1String(mpvcmd::kSeekRelative)});
 }
 
 void Leitor::irPara(double segundos) {
     if (!m_pesquisavel) return;
-    comando({QStringLiteral("seek"), QString::number(std::max(0.0, segundos)), QStringLiteral("absolute")});
+    comando({QLatin1String(mpvcmd::kSeek), QString::number(std::max(0.0, segundos)),
+             QLatin1String(mpvcmd::kSeekAbsolute)});
 }

@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <coroutine>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -22,6 +23,9 @@
 
 struct mpv_handle;
 struct mpv_event;
+namespace mpvprop {
+enum class Observed : std::uint64_t; // player/mpv_names.h
+}
 
 class Leitor : public QObject {
     Q_OBJECT
@@ -35,13 +39,24 @@ class Leitor : public QObject {
     Q_PROPERTY(double posicao READ posicao NOTIFY posicaoChanged)
     Q_PROPERTY(double duracao READ duracao NOTIFY duracaoChanged)
     Q_PROPERTY(bool pesquisavel READ pesquisavel NOTIFY pesquisavelChanged)
-    // Loaded and not waiting for data.
-    Q_PROPERTY(bool aReproduzir READ aReproduzir NOTIFY estadoChanged)
-    Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY estadoChanged)
-    // The stream could not be played (it failed to open, or broke off with an error).
-    Q_PROPERTY(bool falhou READ falhou NOTIFY estadoChanged)
+    Q_PROPERTY(PlaybackState playbackState READ playbackState NOTIFY playbackStateChanged)
+    // Read-only views of playbackState: Playing, Loading and Failed.
+    Q_PROPERTY(bool aReproduzir READ aReproduzir NOTIFY playbackStateChanged)
+    Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY playbackStateChanged)
+    Q_PROPERTY(bool falhou READ falhou NOTIFY playbackStateChanged)
 
   public:
+    // What the player is doing. A new player is Loading: it exists to open one stream, and the
+    // page shows that it is on its way from the start.
+    enum class PlaybackState {
+        Idle,    // the stream ended or was stopped without an error
+        Loading, // opening, or waiting for data
+        Playing, // loaded, not paused, not waiting for data
+        Paused,  // loaded and paused, not waiting for data
+        Failed,  // the stream could not be played (it failed to open, or broke off with an error)
+    };
+    Q_ENUM(PlaybackState)
+
     // Options every player gets before it starts, after the built-in ones. The product sets
     // none; tests use {"vo","null"},{"ao","null"} so nothing is drawn or heard.
     static QList<std::pair<QString, QString>> opcoesExtra;
@@ -69,9 +84,10 @@ class Leitor : public QObject {
     double duracao() const { return m_duracao; }
     bool pesquisavel() const { return m_pesquisavel; }
     bool carregado() const { return m_carregado; }
-    bool aReproduzir() const { return m_carregado && !m_pausa && !m_esperaDados; }
-    bool aCarregar() const { return !m_terminado && (!m_carregado || m_esperaDados); }
-    bool falhou() const { return m_falhou; }
+    PlaybackState playbackState() const { return m_playbackState; }
+    bool aReproduzir() const { return m_playbackState == PlaybackState::Playing; }
+    bool aCarregar() const { return m_playbackState == PlaybackState::Loading; }
+    bool falhou() const { return m_playbackState == PlaybackState::Failed; }
     // Exact (not rate-limited) position, for the resume saves.
     double posicaoExata() const { return m_posicaoExata; }
 
@@ -105,7 +121,7 @@ class Leitor : public QObject {
     void posicaoChanged();
     void duracaoChanged();
     void pesquisavelChanged();
-    void estadoChanged();
+    void playbackStateChanged();
     // An error the player reported (an error log line, or a stream that failed to load).
     void erro(const QString& mensagem);
     void videoProntoChanged();
@@ -120,6 +136,10 @@ class Leitor : public QObject {
     Aguardar esperar(quint64 id);
     void responder(quint64 id, Resposta r);
     void setEsperaDados(bool v);
+    void observe(mpvprop::Observed id);
+    // Derives the state from what mpv reported (loaded, ended, failed, paused, waiting for
+    // data) and announces it when it changed.
+    void updatePlaybackState();
 
     std::shared_ptr<mpv_handle> m_mpv;
     quint64 m_proximoId = 1000;
@@ -137,8 +157,9 @@ class Leitor : public QObject {
     bool m_pesquisavel = false;
     bool m_carregado = false;
     bool m_terminado = false;
-    bool m_falhou = false;
+    bool m_falhou = false; // how the stream ended, when it has
     bool m_esperaDados = false;
+    PlaybackState m_playbackState = PlaybackState::Loading;
     bool m_videoLigado = false;
     bool m_videoPronto = false;
 };

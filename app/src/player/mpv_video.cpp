@@ -1,5 +1,7 @@
 #include "player/mpv_video.h"
 
+#include "player/mpv_names.h"
+
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -88,7 +90,7 @@ class Renderizador : public QQuickFramebufferObject::Renderer {
         if (frameNovo && !m_primeira) {
             // A frame that carries video (mpv also asks to draw before there is any).
             int64_t w = 0;
-            if (mpv_get_property(m_nucleo.get(), "width", MPV_FORMAT_INT64, &w) >= 0 && w > 0) {
+            if (mpv_get_property(m_nucleo.get(), mpvprop::kWidth, MPV_FORMAT_INT64, &w) >= 0 && w > 0) {
                 m_primeira = true;
                 QMetaObject::invokeMethod(m_ponte, &Ponte::primeira, Qt::QueuedConnection);
             }

@@ -1,6 +1,7 @@
 #include "player/player_screen.h"
 
 #include "player/keep_awake.h"
+#include "player/mpv_names.h"
 #include "panel/gateway.h"
 #include "services/palco.h"
 #include "services/som.h"
@@ -16,7 +17,7 @@ int PlayerScreenState::periodoRetomaMs = PlayerScreenState::kRetomaMs;
 PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent), m_leitor(std::make_unique<Leitor>()) {
     m_retoma.setTimerType(Qt::CoarseTimer);
     connect(&m_retoma, &QTimer::timeout, this, &PlayerScreenState::_guardarRetoma);
-    connect(m_leitor.get(), &Leitor::estadoChanged, this, &PlayerScreenState::atualizarEcra);
+    connect(m_leitor.get(), &Leitor::playbackStateChanged, this, &PlayerScreenState::atualizarEcra);
     // A full page pauses when the application is suspended; the stage's preview does not.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (!m_emLinha && (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden))
@@ -73,17 +74,17 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
     bool viaProxy = false;
     if (WinVpn::inUse()) {
         passo(QStringLiteral("http-proxy"));
-        const auto r = co_await l->definir(QStringLiteral("http-proxy"), kProxy);
+        const auto r = co_await l->definir(QLatin1String(mpvprop::kHttpProxy), kProxy);
         if (!self) co_return;
         viaProxy = r.ok();
     }
     if (m_live) {
         passo(QStringLiteral("hwdec"));
-        co_await l->definir(QStringLiteral("hwdec"), QStringLiteral("no"));
+        co_await l->definir(QLatin1String(mpvprop::kHwdec), QStringLiteral("no"));
         if (!self) co_return;
     }
     passo(QStringLiteral("volume"));
-    co_await l->definirNumero(QStringLiteral("volume"), Som::vol);
+    co_await l->definirNumero(QLatin1String(mpvprop::kVolume), Som::vol);
     if (!self) co_return;
 
     passo(QStringLiteral("subscricoes"));
@@ -114,14 +115,15 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
         const std::optional<qint64> pos = co_await Gateway::retomaDe(m_id);
         if (!self) co_return;
         if (pos)
-            l->comando({QStringLiteral("seek"), QString::number(double(*pos) / 1000.0, 'f', 3), QStringLiteral("absolute")});
+            l->comando({QLatin1String(mpvcmd::kSeek), QString::number(double(*pos) / 1000.0, 'f', 3),
+                        QLatin1String(mpvcmd::kSeekAbsolute)});
         m_retoma.start(periodoRetomaMs);
     }
     if (m_live) {
         passo(QStringLiteral("deinterlace"));
-        co_await l->definir(QStringLiteral("deinterlace"), QStringLiteral("yes"));
+        co_await l->definir(QLatin1String(mpvprop::kDeinterlace), QStringLiteral("yes"));
         if (!self) co_return;
-        const auto vf = co_await l->ler(QStringLiteral("vf"));
+        const auto vf = co_await l->ler(QLatin1String(mpvprop::kVf));
         if (!self) co_return;
         passo(QStringLiteral("vf_check"));
         nlohmann::ordered_json d;
