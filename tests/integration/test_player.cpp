@@ -2,6 +2,7 @@
 // streams: the opening sequence and its order, the tunnel's proxy, resume positions, the
 // volume kept on close, error events, and the stage stopped by a full-page player.
 #include "client.h"
+#include "player/mpv_names.h"
 #include "player/mpv_player.h"
 #include "services/palco.h"
 #include "panel_sim.h"
@@ -83,7 +84,7 @@ class TestPlayer : public QObject {
         c.tunnelProgram = TELUMA_TUNNEL_STANDIN;
         Config::set(c);
         qputenv("TELUMA_TUNNEL_LOG", (tmp.path() + "/tunnel.log").toUtf8());
-        MpvPlayer::extraOptions = {{"vo", "null"}, {"ao", "null"}};
+        MpvPlayer::extraOptions = {{mpvprop::kVo, "null"}, {mpvprop::kAo, "null"}};
     }
 
     void init() {
@@ -123,9 +124,9 @@ class TestPlayer : public QObject {
         QVERIFY(!ev[1].second["vf"].toString().isEmpty());
 
         // Played directly, verified against the configured CA, with no proxy.
-        QCOMPARE(run(s->player()->read("http-proxy")).texto, QString());
-        QCOMPARE(run(s->player()->read("tls-verify")).texto, QString("yes"));
-        QCOMPARE(run(s->player()->read("deinterlace")).texto, QString("yes"));
+        QCOMPARE(run(s->player()->read(mpvprop::kHttpProxy)).texto, QString());
+        QCOMPARE(run(s->player()->read(mpvprop::kTlsVerify)).texto, QString("yes"));
+        QCOMPARE(run(s->player()->read(mpvprop::kDeinterlace)).texto, QString("yes"));
         QVERIFY(!sim.requests("/media/live/1001.m3u8").isEmpty());
         // A live stream never asks for or keeps a resume position.
         s.reset();
@@ -202,7 +203,7 @@ class TestPlayer : public QObject {
         auto s = screenRoot(media("live/1003.m3u8"), true);
         QVERIFY(abrir(*s));
         QCOMPARE(s->steps().mid(0, 2), (QStringList{"http-proxy", "hwdec"}));
-        QCOMPARE(run(s->player()->read("http-proxy")).texto, PlayerScreenState::kProxy);
+        QCOMPARE(run(s->player()->read(mpvprop::kHttpProxy)).texto, PlayerScreenState::kProxy);
         QTRY_COMPARE(events("play").size(), 1);
         QCOMPARE(events("play").value(0)["viaVpn"], QJsonValue(true));
         const QByteArray log = readFile(tmp.path() + "/tunnel.log");
@@ -257,7 +258,7 @@ class TestPlayer : public QObject {
         // The next player starts at the saved volume.
         auto s2 = screenRoot(media("vod/20003.mp4"), false);
         QVERIFY(abrir(*s2));
-        QCOMPARE(run(s2->player()->read("volume")).texto.toDouble(), 35.0);
+        QCOMPARE(run(s2->player()->read(mpvprop::kVolume)).texto.toDouble(), 35.0);
     }
 
     void errorsAreReported() {
@@ -275,6 +276,46 @@ class TestPlayer : public QObject {
         emit s->player()->erro(QString(1000, QChar('x')));
         QTRY_COMPARE(events("player_error").size(), before + 1);
         QCOMPARE(events("player_error").last()["msg"].toString(), QString(300, QChar('x')));
+    }
+
+    // The playback state from a new player to where its stream leads, through the states a
+    // page shows: a spinner while Loading, the failure message once Failed.
+    void playbackStateFollowsTheStream_data() {
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<MpvPlayer::PlaybackState>("fim");
+        QTest::newRow("good stream plays") << "vod/20004.mp4" << MpvPlayer::PlaybackState::Playing;
+        QTest::newRow("missing stream fails") << "vod/nao-existe.mp4" << MpvPlayer::PlaybackState::Failed;
+    }
+    void playbackStateFollowsTheStream() {
+        QFETCH(QString, caminho);
+        QFETCH(MpvPlayer::PlaybackState, end);
+        using S = MpvPlayer::PlaybackState;
+        auto s = screenRoot(media(caminho), false);
+        MpvPlayer* l = s->player();
+        QCOMPARE(l->playbackState(), S::Loading);
+        QVERIFY(l->aCarregar());
+        QList<S> seen;
+        connect(l, &MpvPlayer::playbackStateChanged, this, [&] { seen << l->playbackState(); });
+        s->launch();
+        QTRY_COMPARE_WITH_TIMEOUT(l->playbackState(), end, 15000);
+        QVERIFY(!seen.contains(S::Idle));
+        QCOMPARE(seen.contains(S::Playing), end == S::Playing);
+        // The boolean views follow the one state.
+        QCOMPARE(l->playing(), end == S::Playing);
+        QCOMPARE(l->failed(), end == S::Failed);
+        QVERIFY(!l->aCarregar());
+        if (end != S::Playing) return;
+
+        // Pausing a playing stream, and playing it again.
+        l->setPause(true);
+        QTRY_COMPARE(l->playbackState(), S::Paused);
+        QVERIFY(!l->playing() && !l->aCarregar() && !l->failed());
+        l->setPause(false);
+        QTRY_COMPARE(l->playbackState(), S::Playing);
+        // Stopped without an error: nothing loaded, nothing failed.
+        run(l->command({mpvcmd::kStop}));
+        QTRY_COMPARE(l->playbackState(), S::Idle);
+        QVERIFY(!l->playing() && !l->aCarregar() && !l->failed());
     }
 
     void errorCut_data() {

@@ -3,6 +3,7 @@
 // back, and the video view goes to full screen and back with the same player. With
 // TELUMA_SCREENSHOTS set to a folder it also saves what the user sees.
 #include "client.h"
+#include "player/mpv_names.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
 #include "panel_sim.h"
@@ -81,7 +82,7 @@ class TestPlayerUi : public QObject {
         const QString idFile = writeMachineId(tmp.path());
         useSimulator(sim, tmp.path() + "/data", idFile);
         QVERIFY(signIn(sim));
-        MpvPlayer::extraOptions = {{"ao", "null"}};
+        MpvPlayer::extraOptions = {{mpvprop::kAo, "null"}};
 
         engine.addImportPath("qrc:/qt/qml");
         window = page(sim.baseUrl() + "/media/vod/20001.mp4");

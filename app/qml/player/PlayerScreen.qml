@@ -126,7 +126,7 @@ Item {
 
         BusyIndicator {
             anchors.centerIn: parent
-            running: st.player.aCarregar
+            running: st.player.playbackState === MpvPlayer.Loading
             visible: running
         }
 
@@ -134,7 +134,7 @@ Item {
         Column {
             objectName: "falhaLeitor"
             anchors.centerIn: parent
-            visible: st.player.failed
+            visible: st.player.playbackState === MpvPlayer.Failed
             spacing: 10
             LineIcon { anchors.horizontalCenter: parent.horizontalCenter; nome: "erro"; tamanho: 40; cor: "#B4B4B4" }
             Text {

@@ -1,6 +1,7 @@
 #include "player/mpv_player.h"
 
 #include "core/config.h"
+#include "player/mpv_names.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -21,17 +22,6 @@ QList<std::pair<QString, QString>> MpvPlayer::extraOptions;
 namespace {
 
 std::atomic<int> g_cores{0};
-
-// Ids of the observed properties (mpv hands them back with each change).
-enum Observed : quint64 {
-    kPause = 1,
-    kVolume,
-    kMuted,
-    kPosition,
-    kDuration,
-    kSearchable,
-    kDataWait,
-};
 
 // Answer given to waits whose player went away before mpv replied.
 constexpr int kCancelled = -1000;
@@ -89,48 +79,46 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     };
     // A private, predictable player: no user configuration, scripts, on-screen controller or
     // downloader helpers, and no key bindings of its own (the page has its controls).
-    option("config", "no");
-    option("load-scripts", "no");
-    option("osc", "no");
-    option("ytdl", "no");
-    option("terminal", "no");
-    option("input-default-bindings", "no");
-    option("input-vo-keyboard", "no");
-    option("vo", "libmpv");
+    option(mpvprop::kConfig, "no");
+    option(mpvprop::kLoadScripts, "no");
+    option(mpvprop::kOsc, "no");
+    option(mpvprop::kYtdl, "no");
+    option(mpvprop::kTerminal, "no");
+    option(mpvprop::kInputDefaultBindings, "no");
+    option(mpvprop::kInputVoKeyboard, "no");
+    option(mpvprop::kVo, "libmpv");
     // Decoding stays mpv's default (software) unless the screen sets `hwdec`; no GPU decoder
     // interop is probed for drawing either (on PCs without one it only costs start-up time).
-    option("gpu-hwdec-interop", "no");
-    option("keep-open", "yes");
+    option(mpvprop::kGpuHwdecInterop, "no");
+    option(mpvprop::kKeepOpen, "yes");
     // Streams over HTTPS are verified like every other connection of the client.
-    option("tls-verify", "yes");
+    option(mpvprop::kTlsVerify, "yes");
     const QString ca = Config::get().caFile;
-    if (!ca.isEmpty()) option("tls-ca-file", ca.toUtf8());
+    if (!ca.isEmpty()) option(mpvprop::kTlsCaFile, ca.toUtf8());
     // Subtitles: white semi-bold 32 px text without a box, outlined by a soft black shadow,
     // centred 16 px from the sides and 24 px above the bottom.
-    option("sub-font-size", "32");
-    option("sub-scale-by-window", "no");
-    option("sub-bold", "yes");
-    option("sub-color", "#FFFFFFFF");
-    option("sub-back-color", "#00000000");
-    option("sub-border-color", "#CC000000");
-    option("sub-border-size", "1.3");
-    option("sub-shadow-color", "#CC000000");
-    option("sub-shadow-offset", "1.3");
-    option("sub-blur", "0.7");
-    option("sub-margin-x", "16");
-    option("sub-margin-y", "24");
-    option("sub-align-x", "center");
-    option("sub-spacing", "0.4");
+    option(mpvprop::kSubFontSize, "32");
+    option(mpvprop::kSubScaleByWindow, "no");
+    option(mpvprop::kSubBold, "yes");
+    option(mpvprop::kSubColor, "#FFFFFFFF");
+    option(mpvprop::kSubBackColor, "#00000000");
+    option(mpvprop::kSubBorderColor, "#CC000000");
+    option(mpvprop::kSubBorderSize, "1.3");
+    option(mpvprop::kSubShadowColor, "#CC000000");
+    option(mpvprop::kSubShadowOffset, "1.3");
+    option(mpvprop::kSubBlur, "0.7");
+    option(mpvprop::kSubMarginX, "16");
+    option(mpvprop::kSubMarginY, "24");
+    option(mpvprop::kSubAlignX, "center");
+    option(mpvprop::kSubSpacing, "0.4");
     for (const auto& [nome, value] : extraOptions) option(nome.toUtf8().constData(), value.toUtf8());
 
     if (mpv_initialize(h) < 0) qCWarning(lcPlayer) << "o leitor não arrancou";
     mpv_request_log_messages(h, "error");
-    mpv_observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kMuted, "mute", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kPosition, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, kSearchable, "seekable", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kDataWait, "paused-for-cache", MPV_FORMAT_FLAG);
+    using mpvprop::Observed;
+    for (Observed id : {Observed::Pause, Observed::Mute, Observed::TimePos, Observed::Duration,
+                        Observed::Seekable, Observed::PausedForCache})
+        observe(id);
     // The volume is observed from the first write on (see definirNumero), so the default of a
     // fresh core is never reported as a change of the user's volume.
 
@@ -148,7 +136,7 @@ MpvPlayer::~MpvPlayer() {
     mpv_handle* h = m_mpv.get();
     mpv_set_wakeup_callback(h, nullptr, nullptr);
     // Silence now: the renderer may hold the core a little longer than this object lives.
-    const char* stop[] = {"stop", nullptr};
+    const char* stop[] = {mpvcmd::kStop, nullptr};
     mpv_command_async(h, 0, stop);
     for (auto it = m_waits.begin(); it != m_waits.end(); ++it) {
         const auto& e = it.value();
@@ -157,6 +145,11 @@ MpvPlayer::~MpvPlayer() {
         if (e->h) resumeAfter(e->h);
     }
     m_waits.clear();
+}
+
+void MpvPlayer::observe(mpvprop::Observed id) {
+    const mpvprop::ObservedProperty& p = mpvprop::observed(id);
+    mpv_observe_property(m_mpv.get(), static_cast<quint64>(p.id), p.name, p.format);
 }
 
 MpvPlayer::Await MpvPlayer::waitFor(quint64 id) {
@@ -186,14 +179,14 @@ QCoro::Task<MpvPlayer::Reply> MpvPlayer::definir(QString nome, QString value) {
 QCoro::Task<MpvPlayer::Reply> MpvPlayer::setNumber(QString nome, double value) {
     const quint64 id = ++m_nextId;
     QByteArray n = nome.toUtf8();
-    const bool volume = nome == QLatin1String("volume");
+    const bool volume = nome == QLatin1String(mpvprop::kVolume);
     const int e = mpv_set_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_DOUBLE, &value);
     if (e < 0) co_return Reply{e, {}};
     if (volume && !m_observedVolume) {
         m_observedVolume = true;
         // mpv reports the current value at once when a property is first observed; by now the
         // write above is ahead of that report in mpv's queue.
-        mpv_observe_property(m_mpv.get(), kVolume, "volume", MPV_FORMAT_DOUBLE);
+        observe(mpvprop::Observed::Volume);
     }
     co_return co_await waitFor(id);
 }
@@ -237,7 +230,7 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
     m_loadWait = id;
     auto wait = waitFor(id);
     QByteArray u = url.toUtf8();
-    const char* argv[] = {"loadfile", u.constData(), nullptr};
+    const char* argv[] = {mpvcmd::kLoadfile, u.constData(), nullptr};
     const int e = mpv_command_async(m_mpv.get(), 0, argv);
     if (e < 0) {
         m_loadWait.reset();
@@ -277,7 +270,20 @@ void MpvPlayer::drain() {
 void MpvPlayer::setDataWait(bool v) {
     if (m_dataWait == v) return;
     m_dataWait = v;
-    emit stateChanged();
+    updatePlaybackState();
+}
+
+void MpvPlayer::updatePlaybackState() {
+    PlaybackState s;
+    if (m_finished)
+        s = m_failed ? PlaybackState::Failed : PlaybackState::Idle;
+    else if (!m_loaded || m_dataWait)
+        s = PlaybackState::Loading;
+    else
+        s = m_pause ? PlaybackState::Paused : PlaybackState::Playing;
+    if (s == m_playbackState) return;
+    m_playbackState = s;
+    emit playbackStateChanged();
 }
 
 void MpvPlayer::handle(const mpv_event& e) {
@@ -288,27 +294,27 @@ void MpvPlayer::handle(const mpv_event& e) {
         const bool hasNum = p->format == MPV_FORMAT_DOUBLE && p->data;
         const bool flag = hasFlag && *static_cast<int*>(p->data) != 0;
         const double num = hasNum ? *static_cast<double*>(p->data) : 0.0;
-        switch (e.reply_userdata) {
-        case kPause:
+        switch (static_cast<mpvprop::Observed>(e.reply_userdata)) {
+        case mpvprop::Observed::Pause:
             if (m_pause != flag) {
                 m_pause = flag;
                 emit pauseChanged();
-                emit stateChanged();
+                updatePlaybackState();
             }
             break;
-        case kVolume:
+        case mpvprop::Observed::Volume:
             if (hasNum && num != m_volume) {
                 m_volume = num;
                 emit volumeChanged(num);
             }
             break;
-        case kMuted:
+        case mpvprop::Observed::Mute:
             if (m_muted != flag) {
                 m_muted = flag;
                 emit mutedChanged();
             }
             break;
-        case kPosition: {
+        case mpvprop::Observed::TimePos: {
             m_exactPosition = num;
             // Whole seconds, or a jump: what the clock and the bar can show.
             if (std::floor(num) != std::floor(m_position) || std::abs(num - m_position) > 1.0 || !hasNum) {
@@ -317,22 +323,20 @@ void MpvPlayer::handle(const mpv_event& e) {
             }
             break;
         }
-        case kDuration:
+        case mpvprop::Observed::Duration:
             if (num != m_duracao) {
                 m_duracao = num;
                 emit duracaoChanged();
             }
             break;
-        case kSearchable:
+        case mpvprop::Observed::Seekable:
             if (m_searchable != flag) {
                 m_searchable = flag;
                 emit searchableChanged();
             }
             break;
-        case kDataWait:
+        case mpvprop::Observed::PausedForCache:
             setDataWait(flag);
-            break;
-        default:
             break;
         }
         break;
@@ -352,7 +356,7 @@ void MpvPlayer::handle(const mpv_event& e) {
     case MPV_EVENT_FILE_LOADED:
         m_loaded = true;
         m_finished = false;
-        emit stateChanged();
+        updatePlaybackState();
         if (m_loadWait) {
             const quint64 id = *m_loadWait;
             m_loadWait.reset();
@@ -364,7 +368,7 @@ void MpvPlayer::handle(const mpv_event& e) {
         m_finished = true;
         m_loaded = false;
         m_failed = f && f->reason == MPV_END_FILE_REASON_ERROR;
-        emit stateChanged();
+        updatePlaybackState();
         int code = -1;
         if (m_failed) {
             code = f->error;
@@ -394,22 +398,27 @@ void MpvPlayer::handle(const mpv_event& e) {
 
 void MpvPlayer::togglePause() { setPause(!m_pause); }
 
-void MpvPlayer::setPause(bool p) { definir(QStringLiteral("pause"), p ? QStringLiteral("yes") : QStringLiteral("no")); }
+void MpvPlayer::setPause(bool p) {
+    definir(QLatin1String(mpvprop::kPause), p ? QStringLiteral("yes") : QStringLiteral("no"));
+}
 
 void MpvPlayer::changeVolume(double v) {
     v = std::clamp(v, 0.0, 100.0);
-    setNumber(QStringLiteral("volume"), v);
-    if (m_muted && v > 0) definir(QStringLiteral("mute"), QStringLiteral("no"));
+    setNumber(QLatin1String(mpvprop::kVolume), v);
+    if (m_muted && v > 0) definir(QLatin1String(mpvprop::kMute), QStringLiteral("no"));
 }
 
-void MpvPlayer::toggleMuted() { definir(QStringLiteral("mute"), m_muted ? QStringLiteral("no") : QStringLiteral("yes")); }
+void MpvPlayer::toggleMuted() {
+    definir(QLatin1String(mpvprop::kMute), m_muted ? QStringLiteral("no") : QStringLiteral("yes"));
+}
 
 void MpvPlayer::skip(double seconds) {
     if (!m_searchable) return;
-    command({QStringLiteral("seek"), QString::number(seconds), QStringLiteral("relative")});
+    command({QLatin1String(mpvcmd::kSeek), QString::number(seconds), QLatin1String(mpvcmd::kSeekRelative)});
 }
 
 void MpvPlayer::goTo(double seconds) {
     if (!m_searchable) return;
-    command({QStringLiteral("seek"), QString::number(std::max(0.0, seconds)), QStringLiteral("absolute")});
+    command({QLatin1String(mpvcmd::kSeek), QString::number(std::max(0.0, seconds)),
+             QLatin1String(mpvcmd::kSeekAbsolute)});
 }

@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <coroutine>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -22,6 +23,9 @@
 
 struct mpv_handle;
 struct mpv_event;
+namespace mpvprop {
+enum class Observed : std::uint64_t; // player/mpv_names.h
+}
 
 class MpvPlayer : public QObject {
     Q_OBJECT
@@ -35,13 +39,24 @@ class MpvPlayer : public QObject {
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(double duracao READ duracao NOTIFY duracaoChanged)
     Q_PROPERTY(bool searchable READ searchable NOTIFY searchableChanged)
-    // Loaded and not waiting for data.
-    Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
-    Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY stateChanged)
-    // The stream could not be played (it failed to open, or broke off with an error).
-    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    Q_PROPERTY(PlaybackState playbackState READ playbackState NOTIFY playbackStateChanged)
+    // Read-only views of playbackState: Playing, Loading and Failed.
+    Q_PROPERTY(bool playing READ playing NOTIFY playbackStateChanged)
+    Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY playbackStateChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY playbackStateChanged)
 
   public:
+    // What the player is doing. A new player is Loading: it exists to open one stream, and the
+    // page shows that it is on its way from the start.
+    enum class PlaybackState {
+        Idle,    // the stream ended or was stopped without an error
+        Loading, // opening, or waiting for data
+        Playing, // loaded, not paused, not waiting for data
+        Paused,  // loaded and paused, not waiting for data
+        Failed,  // the stream could not be played (it failed to open, or broke off with an error)
+    };
+    Q_ENUM(PlaybackState)
+
     // Options every player gets before it starts, after the built-in ones. The product sets
     // none; tests use {"vo","null"},{"ao","null"} so nothing is drawn or heard.
     static QList<std::pair<QString, QString>> extraOptions;
@@ -69,9 +84,10 @@ class MpvPlayer : public QObject {
     double duracao() const { return m_duracao; }
     bool searchable() const { return m_searchable; }
     bool loaded() const { return m_loaded; }
-    bool playing() const { return m_loaded && !m_pause && !m_dataWait; }
-    bool aCarregar() const { return !m_finished && (!m_loaded || m_dataWait); }
-    bool failed() const { return m_failed; }
+    PlaybackState playbackState() const { return m_playbackState; }
+    bool playing() const { return m_playbackState == PlaybackState::Playing; }
+    bool aCarregar() const { return m_playbackState == PlaybackState::Loading; }
+    bool failed() const { return m_playbackState == PlaybackState::Failed; }
     // Exact (not rate-limited) position, for the resume saves.
     double exactPosition() const { return m_exactPosition; }
 
@@ -105,7 +121,7 @@ class MpvPlayer : public QObject {
     void positionChanged();
     void duracaoChanged();
     void searchableChanged();
-    void stateChanged();
+    void playbackStateChanged();
     // An error the player reported (an error log line, or a stream that failed to load).
     void erro(const QString& message);
     void videoReadyChanged();
@@ -120,6 +136,10 @@ class MpvPlayer : public QObject {
     Await waitFor(quint64 id);
     void answer(quint64 id, Reply r);
     void setDataWait(bool v);
+    void observe(mpvprop::Observed id);
+    // Derives the state from what mpv reported (loaded, ended, failed, paused, waiting for
+    // data) and announces it when it changed.
+    void updatePlaybackState();
 
     std::shared_ptr<mpv_handle> m_mpv;
     quint64 m_nextId = 1000;
@@ -137,8 +157,9 @@ class MpvPlayer : public QObject {
     bool m_searchable = false;
     bool m_loaded = false;
     bool m_finished = false;
-    bool m_failed = false;
+    bool m_failed = false; // how the stream ended, when it has
     bool m_dataWait = false;
+    PlaybackState m_playbackState = PlaybackState::Loading;
     bool m_videoAttached = false;
     bool m_videoReady = false;
 };

@@ -1,5 +1,7 @@
 #include "player/mpv_video.h"
 
+#include "player/mpv_names.h"
+
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -88,7 +90,7 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
         if (newFrame && !m_first) {
             // A frame that carries video (mpv also asks to draw before there is any).
             int64_t w = 0;
-            if (mpv_get_property(m_core.get(), "width", MPV_FORMAT_INT64, &w) >= 0 && w > 0) {
+            if (mpv_get_property(m_core.get(), mpvprop::kWidth, MPV_FORMAT_INT64, &w) >= 0 && w > 0) {
                 m_first = true;
                 QMetaObject::invokeMethod(m_bridge, &Bridge::first, Qt::QueuedConnection);
             }

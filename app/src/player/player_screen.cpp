@@ -1,6 +1,7 @@
 #include "player/player_screen.h"
 
 #include "player/keep_awake.h"
+#include "player/mpv_names.h"
 #include "panel/gateway.h"
 #include "services/palco.h"
 #include "services/som.h"
@@ -16,7 +17,7 @@ int PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
 PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent), m_player(std::make_unique<MpvPlayer>()) {
     m_resume.setTimerType(Qt::CoarseTimer);
     connect(&m_resume, &QTimer::timeout, this, &PlayerScreenState::_guardarRetoma);
-    connect(m_player.get(), &MpvPlayer::stateChanged, this, &PlayerScreenState::refreshScreen);
+    connect(m_player.get(), &MpvPlayer::playbackStateChanged, this, &PlayerScreenState::refreshScreen);
     // A full page pauses when the application is suspended; the stage's preview does not.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (!m_inlineMode && (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden))
@@ -73,17 +74,17 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
     bool viaProxy = false;
     if (WinVpn::inUse()) {
         step(QStringLiteral("http-proxy"));
-        const auto r = co_await l->definir(QStringLiteral("http-proxy"), kProxy);
+        const auto r = co_await l->definir(QLatin1String(mpvprop::kHttpProxy), kProxy);
         if (!self) co_return;
         viaProxy = r.ok();
     }
     if (m_live) {
         step(QStringLiteral("hwdec"));
-        co_await l->definir(QStringLiteral("hwdec"), QStringLiteral("no"));
+        co_await l->definir(QLatin1String(mpvprop::kHwdec), QStringLiteral("no"));
         if (!self) co_return;
     }
     step(QStringLiteral("volume"));
-    co_await l->setNumber(QStringLiteral("volume"), Som::vol);
+    co_await l->setNumber(QLatin1String(mpvprop::kVolume), Som::vol);
     if (!self) co_return;
 
     step(QStringLiteral("subscricoes"));
@@ -114,14 +115,15 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
         const std::optional<qint64> pos = co_await Gateway::retomaDe(m_id);
         if (!self) co_return;
         if (pos)
-            l->command({QStringLiteral("seek"), QString::number(double(*pos) / 1000.0, 'f', 3), QStringLiteral("absolute")});
+            l->command({QLatin1String(mpvcmd::kSeek), QString::number(double(*pos) / 1000.0, 'f', 3),
+                        QLatin1String(mpvcmd::kSeekAbsolute)});
         m_resume.start(resumePeriodMs);
     }
     if (m_live) {
         step(QStringLiteral("deinterlace"));
-        co_await l->definir(QStringLiteral("deinterlace"), QStringLiteral("yes"));
+        co_await l->definir(QLatin1String(mpvprop::kDeinterlace), QStringLiteral("yes"));
         if (!self) co_return;
-        const auto vf = co_await l->read(QStringLiteral("vf"));
+        const auto vf = co_await l->read(QLatin1String(mpvprop::kVf));
         if (!self) co_return;
         step(QStringLiteral("vf_check"));
         nlohmann::ordered_json d;
