@@ -10,22 +10,22 @@ Rectangle {
     property string icone
     property bool iconeCheio: false
     property string rotulo
-    property color corIcone: "white"
+    property color corIcone: Style.text
 
     signal acionado
 
     implicitWidth: conteudo.implicitWidth + 36
     implicitHeight: 42
-    radius: 12
-    color: primario ? Fx.accent : Qt.rgba(1, 1, 1, area.containsMouse ? 0.10 : 0.06)
+    radius: Style.radiusButton
+    color: primario ? Fx.accent : area.containsMouse ? Qt.rgba(1, 1, 1, 0.10) : Style.fillSoft
     border.width: primario ? 0 : 1
-    border.color: Qt.rgba(1, 1, 1, 0.14)
-    Behavior on color { ColorAnimation { duration: 140 } }
+    border.color: Style.border
+    Behavior on color { ColorAnimation { duration: Style.fade } }
 
     Row {
         id: conteudo
         anchors.centerIn: parent
-        spacing: 8
+        spacing: Style.iconGap
         LineIcon {
             anchors.verticalCenter: parent.verticalCenter
             nome: btn.icone
@@ -37,8 +37,8 @@ Rectangle {
             objectName: "rotuloBtn"
             anchors.verticalCenter: parent.verticalCenter
             text: btn.rotulo
-            color: btn.primario ? Fx.onAccent : "white"
-            font.pixelSize: 14
+            color: btn.primario ? Fx.onAccent : Style.text
+            font.pixelSize: Style.fontBody
             font.bold: true
         }
     }

@@ -103,7 +103,7 @@ Item {
             anchors.centerIn: parent
             nome: borda.esquerda ? "chevronEsquerda" : "chevronDireita"
             tamanho: 18
-            cor: "white"
+            cor: Style.text
         }
         MouseArea {
             anchors.fill: parent

@@ -17,7 +17,7 @@ Btn {
     primario: false
     icone: "estrela"
     iconeCheio: favorito
-    corIcone: favorito ? "#E9C46A" : "white"
+    corIcone: favorito ? Style.favourite : Style.text
     rotulo: favorito ? "Nos favoritos" : "Favorito"
     onAcionado: Favoritos.toggle(fav.item)
 }

@@ -18,7 +18,7 @@ Button {
     hoverEnabled: true
 
     background: Rectangle {
-        radius: 10
+        radius: Style.radiusControl
         color: Fx.accent
         opacity: botao.enabled || botao.ocupado ? 1 : 0.45
 
@@ -40,7 +40,7 @@ Button {
             visible: !botao.ocupado
             text: botao.text
             color: Fx.onAccent
-            font.pixelSize: 15
+            font.pixelSize: Style.fontLarge
             font.bold: true
         }
         BusyIndicator {

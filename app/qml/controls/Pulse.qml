@@ -8,7 +8,6 @@ Item {
     implicitWidth: 6
     implicitHeight: 6
 
-    readonly property color vermelho: "#FF5B6E"
     property real v: 0
 
     NumberAnimation on v {
@@ -25,12 +24,12 @@ Item {
         width: 6 + 2 * pulso.v * 7
         height: width
         radius: width / 2
-        color: pulso.vermelho
+        color: Style.live
         opacity: (1 - pulso.v) * 0.5
     }
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: pulso.vermelho
+        color: Style.live
     }
 }

@@ -6,11 +6,6 @@ import Teluma
 Item {
     id: entrada
 
-    // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
-    // bindings follow a new brand accent.
-    function tinta(a) {
-        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
-    }
     property string icone
     property string rotulo
     property bool selecionado: false
@@ -21,19 +16,19 @@ Item {
     implicitWidth: 64
     implicitHeight: 62
 
-    readonly property color corConteudo: selecionado ? Fx.accent : hovered ? "white" : "#B4B4B4"
+    readonly property color corConteudo: selecionado ? Fx.accent : hovered ? Style.text : Style.textIdle
 
     Rectangle {
         objectName: "fundo"
         anchors.fill: parent
-        radius: 14
+        radius: Style.radiusCard
         // "None" is the same colour fully transparent, so the fade does not pass through grey.
-        color: entrada.selecionado ? entrada.tinta(0.10)
-             : entrada.hovered ? Qt.rgba(1, 1, 1, 0.03) : Qt.rgba(1, 1, 1, 0)
+        color: entrada.selecionado ? Style.tint(0.10)
+             : entrada.hovered ? Style.fillFaint : Style.clear
         border.width: 1
-        border.color: entrada.selecionado ? entrada.tinta(0.28) : entrada.tinta(0)
-        Behavior on color { ColorAnimation { duration: 140 } }
-        Behavior on border.color { ColorAnimation { duration: 140 } }
+        border.color: entrada.selecionado ? Style.tint(0.28) : Style.tint(0)
+        Behavior on color { ColorAnimation { duration: Style.fade } }
+        Behavior on border.color { ColorAnimation { duration: Style.fade } }
     }
 
     Column {
@@ -52,7 +47,7 @@ Item {
             width: Math.min(implicitWidth, entrada.width + 2)
             text: entrada.rotulo
             color: entrada.corConteudo
-            font.pixelSize: 11
+            font.pixelSize: Style.fontCaption
             font.letterSpacing: -0.3
             font.weight: entrada.selecionado ? Font.DemiBold : Font.Medium
             elide: Text.ElideRight

@@ -16,31 +16,27 @@ Rectangle {
     signal acao
     signal tocar
 
-    function tinta(a) {
-        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
-    }
-
     ChannelRowState {
         id: agora
         canalId: linha.canal.id || ""
     }
 
     implicitHeight: 72
-    radius: 14
+    radius: Style.radiusCard
     border.width: 1
-    border.color: selecionado ? tinta(0.4) : pairado ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(1, 1, 1, 0.05)
-    Behavior on border.color { ColorAnimation { duration: 140 } }
+    border.color: selecionado ? Style.tint(0.4) : pairado ? Style.borderSoft : Qt.rgba(1, 1, 1, 0.05)
+    Behavior on border.color { ColorAnimation { duration: Style.fade } }
     gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop {
             position: 0
-            color: linha.selecionado ? linha.tinta(0.12) : linha.pairado ? "#232326" : "#161618"
-            Behavior on color { ColorAnimation { duration: 140 } }
+            color: linha.selecionado ? Style.tint(0.12) : linha.pairado ? Style.cardHover : Style.card
+            Behavior on color { ColorAnimation { duration: Style.fade } }
         }
         GradientStop {
             position: 1
-            color: linha.selecionado ? "#2A2A2E" : linha.pairado ? "#232326" : "#161618"
-            Behavior on color { ColorAnimation { duration: 140 } }
+            color: linha.selecionado ? Style.cardSelectedEnd : linha.pairado ? Style.cardHover : Style.card
+            Behavior on color { ColorAnimation { duration: Style.fade } }
         }
     }
 
@@ -80,8 +76,8 @@ Rectangle {
                     width: Math.min(implicitWidth, linhaNome.width - (tag.visible ? tag.width + 8 : 0))
                     anchors.verticalCenter: parent.verticalCenter
                     text: linha.canal.name || ""
-                    color: "white"
-                    font.pixelSize: 15
+                    color: Style.text
+                    font.pixelSize: Style.fontLarge
                     font.bold: true
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -98,7 +94,7 @@ Rectangle {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "AO VIVO"
-                        color: "#FF5B6E"
+                        color: Style.live
                         font.pixelSize: 10
                         font.bold: true
                         font.letterSpacing: 0.8
@@ -114,15 +110,15 @@ Rectangle {
                     visible: agora.inicio !== ""
                     text: agora.inicio
                     color: Fx.accent
-                    font.pixelSize: 12
+                    font.pixelSize: Style.fontSmall
                     font.bold: true
                 }
                 Text {
                     objectName: "infoPrograma"
                     Layout.fillWidth: true
                     text: agora.info
-                    color: "#A8A8A8"
-                    font.pixelSize: 12
+                    color: Style.textDetail
+                    font.pixelSize: Style.fontSmall
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -152,15 +148,15 @@ Rectangle {
             radius: 17
             color: "transparent"
             border.width: 1.5
-            border.color: linha.pairado || linha.selecionado ? Fx.accent : "#6E6E6E"
-            Behavior on border.color { ColorAnimation { duration: 140 } }
+            border.color: linha.pairado || linha.selecionado ? Fx.accent : Style.iconIdle
+            Behavior on border.color { ColorAnimation { duration: Style.fade } }
             LineIcon {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: 1
                 nome: "reproduzir"
                 cheio: true
                 tamanho: 14
-                cor: linha.pairado || linha.selecionado ? Fx.accent : "#8A8A8A"
+                cor: linha.pairado || linha.selecionado ? Fx.accent : Style.textMuted
             }
             MouseArea {
                 id: areaPlay
