@@ -6,31 +6,31 @@ import Teluma
 // A notice in place of a list: an icon, a title, a line of text and, when `botao` is set, a
 // button that tries again.
 Item {
-    id: aviso
+    id: notice
 
-    property string icone
+    property string iconName
     property string titulo
     property string texto
-    property string botao
+    property string button
 
-    signal acionado
+    signal triggered
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(460, aviso.width - 48)
+        width: Math.min(460, notice.width - 48)
         spacing: 10
 
         LineIcon {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 6
-            nome: aviso.icone
+            nome: notice.iconName
             tamanho: 56
             cor: Style.iconNotice
         }
         Label {
             objectName: "tituloAviso"
             Layout.fillWidth: true
-            text: aviso.titulo
+            text: notice.titulo
             color: Style.text
             font.pixelSize: 19
             font.bold: true
@@ -40,25 +40,25 @@ Item {
         Label {
             objectName: "textoAviso"
             Layout.fillWidth: true
-            text: aviso.texto
+            text: notice.texto
             color: Style.textSecondary
             font.pixelSize: Style.fontBody
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
         Button {
-            id: botao
+            id: button
             objectName: "botaoAviso"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 10
-            visible: aviso.botao !== ""
-            text: aviso.botao
+            visible: notice.button !== ""
+            text: notice.button
             implicitHeight: 42
             topInset: 0
             bottomInset: 0
             leftPadding: 18
             rightPadding: 20
-            onClicked: aviso.acionado()
+            onClicked: notice.triggered()
             contentItem: Row {
                 spacing: Style.iconGap
                 LineIcon {
@@ -69,7 +69,7 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: botao.text
+                    text: button.text
                     color: Fx.accent
                     font.pixelSize: Style.fontBody
                     font.bold: true
@@ -77,7 +77,7 @@ Item {
             }
             background: Rectangle {
                 radius: Style.radiusControl
-                color: botao.pressed ? Style.tint(0.24) : botao.hovered ? Style.tint(0.18) : Style.tint(0.12)
+                color: button.pressed ? Style.tint(0.24) : button.hovered ? Style.tint(0.18) : Style.tint(0.12)
                 border.width: 1
                 border.color: Style.tint(0.40)
                 Behavior on color { ColorAnimation { duration: Style.fade } }

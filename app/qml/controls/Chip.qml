@@ -9,36 +9,36 @@ import Teluma
 Item {
     id: chip
 
-    property string rotulo
-    property bool selecionado: false
-    property bool contorno: false
+    property string label
+    property bool selected: false
+    property bool outline: false
 
-    signal acionado
+    signal triggered
 
-    implicitWidth: pilula.width + (contorno ? 0 : Style.chipGap)
+    implicitWidth: pill.width + (outline ? 0 : Style.chipGap)
     implicitHeight: 34
 
     Rectangle {
-        id: pilula
+        id: pill
         objectName: "pilulaChip"
         width: texto.implicitWidth + 32
         height: chip.height
         radius: height / 2
-        color: chip.contorno
-               ? (chip.selecionado ? Style.tint(0.18) : area.containsMouse ? Style.fillSoft : Style.clear)
-               : (chip.selecionado ? Fx.accent : Style.clear)
-        border.width: chip.selecionado && !chip.contorno ? 0 : 1
-        border.color: chip.selecionado && chip.contorno ? Fx.accent : Style.border
+        color: chip.outline
+               ? (chip.selected ? Style.tint(0.18) : area.containsMouse ? Style.fillSoft : Style.clear)
+               : (chip.selected ? Fx.accent : Style.clear)
+        border.width: chip.selected && !chip.outline ? 0 : 1
+        border.color: chip.selected && chip.outline ? Fx.accent : Style.border
         Behavior on color { ColorAnimation { duration: Style.fade } }
         Behavior on border.color { ColorAnimation { duration: Style.fade } }
 
         Text {
             id: texto
             anchors.centerIn: parent
-            text: chip.rotulo
-            color: chip.selecionado ? (chip.contorno ? Fx.accent : Fx.onAccent) : Style.textIdle
+            text: chip.label
+            color: chip.selected ? (chip.outline ? Fx.accent : Fx.onAccent) : Style.textIdle
             font.pixelSize: Style.fontBody
-            font.weight: chip.contorno ? (chip.selecionado ? Font.Bold : Font.Medium) : Font.DemiBold
+            font.weight: chip.outline ? (chip.selected ? Font.Bold : Font.Medium) : Font.DemiBold
         }
 
         MouseArea {
@@ -46,7 +46,7 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: chip.acionado()
+            onClicked: chip.triggered()
         }
     }
 }

@@ -4,7 +4,7 @@ import Teluma
 // The pulsing live dot: a 6 px red dot whose glow spreads 7 px and fades out every 2 s. The
 // animation belongs to the dot and stops with it.
 Item {
-    id: pulso
+    id: pulse
     implicitWidth: 6
     implicitHeight: 6
 
@@ -15,17 +15,17 @@ Item {
         to: 1
         duration: 2000
         loops: Animation.Infinite
-        running: pulso.visible
+        running: pulse.visible
     }
 
     Rectangle {
         objectName: "brilhoPulso"
         anchors.centerIn: parent
-        width: 6 + 2 * pulso.v * 7
+        width: 6 + 2 * pulse.v * 7
         height: width
         radius: width / 2
         color: Style.live
-        opacity: (1 - pulso.v) * 0.5
+        opacity: (1 - pulse.v) * 0.5
     }
     Rectangle {
         anchors.fill: parent

@@ -16,8 +16,8 @@ QtObject {
 
     // ---- Surfaces ----
 
-    readonly property color background: Fx.fundo           // the window and every page
-    readonly property color surface: Fx.superficie         // the login card, match cards
+    readonly property color background: Fx.background           // the window and every page
+    readonly property color surface: Fx.surface         // the login card, match cards
     readonly property color surfaceDialog: "#2B2B2B"       // dialogs
     readonly property color card: "#161618"                // channel rows at rest, next programmes
     readonly property color cardHover: "#232326"           // a channel row under the pointer

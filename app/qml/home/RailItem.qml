@@ -4,29 +4,29 @@ import Teluma
 // One entry of the home rail: an outlined icon over its label in a rounded box. Selected is
 // accent on an accent tint; hovered lifts it to white on a faint white fill.
 Item {
-    id: entrada
+    id: entry
 
-    property string icone
-    property string rotulo
-    property bool selecionado: false
+    property string iconName
+    property string label
+    property bool selected: false
     readonly property bool hovered: area.containsMouse
 
-    signal acionado
+    signal triggered
 
     implicitWidth: 64
     implicitHeight: 62
 
-    readonly property color corConteudo: selecionado ? Fx.accent : hovered ? Style.text : Style.textIdle
+    readonly property color contentColor: selected ? Fx.accent : hovered ? Style.text : Style.textIdle
 
     Rectangle {
-        objectName: "fundo"
+        objectName: "background"
         anchors.fill: parent
         radius: Style.radiusCard
         // "None" is the same colour fully transparent, so the fade does not pass through grey.
-        color: entrada.selecionado ? Style.tint(0.10)
-             : entrada.hovered ? Style.fillFaint : Style.clear
+        color: entry.selected ? Style.tint(0.10)
+             : entry.hovered ? Style.fillFaint : Style.clear
         border.width: 1
-        border.color: entrada.selecionado ? Style.tint(0.28) : Style.tint(0)
+        border.color: entry.selected ? Style.tint(0.28) : Style.tint(0)
         Behavior on color { ColorAnimation { duration: Style.fade } }
         Behavior on border.color { ColorAnimation { duration: Style.fade } }
     }
@@ -37,19 +37,19 @@ Item {
 
         LineIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            nome: entrada.icone
+            nome: entry.iconName
             tamanho: 24
-            cor: entrada.corConteudo
+            cor: entry.contentColor
         }
         Text {
-            objectName: "rotulo"
+            objectName: "label"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(implicitWidth, entrada.width + 2)
-            text: entrada.rotulo
-            color: entrada.corConteudo
+            width: Math.min(implicitWidth, entry.width + 2)
+            text: entry.label
+            color: entry.contentColor
             font.pixelSize: Style.fontCaption
             font.letterSpacing: -0.3
-            font.weight: entrada.selecionado ? Font.DemiBold : Font.Medium
+            font.weight: entry.selected ? Font.DemiBold : Font.Medium
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
         }
@@ -60,6 +60,6 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: entrada.acionado()
+        onClicked: entry.triggered()
     }
 }

@@ -6,36 +6,36 @@ import Teluma
 // programme with its start and progress, and a round play button. The row asks for its
 // channel's current programme itself, and asks again when it comes to show another channel.
 Rectangle {
-    id: linha
+    id: line
 
     // The channel as a map (id, name, icon, url…).
-    property var canal: ({})
-    property bool selecionado: false
-    readonly property bool pairado: area.containsMouse || areaPlay.containsMouse
+    property var channel: ({})
+    property bool selected: false
+    readonly property bool isHovered: area.containsMouse || areaPlay.containsMouse
 
-    signal acao
-    signal tocar
+    signal action
+    signal play
 
     ChannelRowState {
-        id: agora
-        canalId: linha.canal.id || ""
+        id: now
+        channelId: line.channel.id || ""
     }
 
     implicitHeight: 72
     radius: Style.radiusCard
     border.width: 1
-    border.color: selecionado ? Style.tint(0.4) : pairado ? Style.borderSoft : Qt.rgba(1, 1, 1, 0.05)
+    border.color: selected ? Style.tint(0.4) : isHovered ? Style.borderSoft : Qt.rgba(1, 1, 1, 0.05)
     Behavior on border.color { ColorAnimation { duration: Style.fade } }
     gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop {
             position: 0
-            color: linha.selecionado ? Style.tint(0.12) : linha.pairado ? Style.cardHover : Style.card
+            color: line.selected ? Style.tint(0.12) : line.isHovered ? Style.cardHover : Style.card
             Behavior on color { ColorAnimation { duration: Style.fade } }
         }
         GradientStop {
             position: 1
-            color: linha.selecionado ? Style.cardSelectedEnd : linha.pairado ? Style.cardHover : Style.card
+            color: line.selected ? Style.cardSelectedEnd : line.isHovered ? Style.cardHover : Style.card
             Behavior on color { ColorAnimation { duration: Style.fade } }
         }
     }
@@ -45,7 +45,7 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: linha.acao()
+        onClicked: line.action()
     }
 
     RowLayout {
@@ -57,7 +57,7 @@ Rectangle {
         ChLogo {
             Layout.preferredWidth: 56
             Layout.preferredHeight: 40
-            url: linha.canal.icon || ""
+            url: line.channel.icon || ""
         }
 
         ColumnLayout {
@@ -67,15 +67,15 @@ Rectangle {
 
             // The name takes what it needs; the live tag follows it and is never pushed out.
             Item {
-                id: linhaNome
+                id: nameLine
                 Layout.fillWidth: true
                 implicitHeight: nome.implicitHeight
                 Text {
                     id: nome
                     objectName: "nomeCanal"
-                    width: Math.min(implicitWidth, linhaNome.width - (tag.visible ? tag.width + 8 : 0))
+                    width: Math.min(implicitWidth, nameLine.width - (tag.visible ? tag.width + 8 : 0))
                     anchors.verticalCenter: parent.verticalCenter
-                    text: linha.canal.name || ""
+                    text: line.channel.name || ""
                     color: Style.text
                     font.pixelSize: Style.fontLarge
                     font.bold: true
@@ -88,7 +88,7 @@ Rectangle {
                     anchors.left: nome.right
                     anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: linha.selecionado
+                    visible: line.selected
                     spacing: 5
                     Pulse { anchors.verticalCenter: parent.verticalCenter }
                     Text {
@@ -107,8 +107,8 @@ Rectangle {
                 spacing: 6
                 Text {
                     objectName: "inicioPrograma"
-                    visible: agora.inicio !== ""
-                    text: agora.inicio
+                    visible: now.start !== ""
+                    text: now.start
                     color: Fx.accent
                     font.pixelSize: Style.fontSmall
                     font.bold: true
@@ -116,7 +116,7 @@ Rectangle {
                 Text {
                     objectName: "infoPrograma"
                     Layout.fillWidth: true
-                    text: agora.info
+                    text: now.info
                     color: Style.textDetail
                     font.pixelSize: Style.fontSmall
                     elide: Text.ElideRight
@@ -126,14 +126,14 @@ Rectangle {
 
             Rectangle {
                 objectName: "progressoPrograma"
-                visible: agora.inicio !== ""
+                visible: now.start !== ""
                 Layout.fillWidth: true
                 Layout.preferredHeight: 3
                 Layout.topMargin: 2
                 radius: 1.5
                 color: Qt.rgba(1, 1, 1, 0.10)
                 Rectangle {
-                    width: parent.width * Math.max(0, Math.min(1, agora.progresso))
+                    width: parent.width * Math.max(0, Math.min(1, now.progress))
                     height: parent.height
                     radius: parent.radius
                     color: Fx.accent
@@ -148,22 +148,22 @@ Rectangle {
             radius: 17
             color: "transparent"
             border.width: 1.5
-            border.color: linha.pairado || linha.selecionado ? Fx.accent : Style.iconIdle
+            border.color: line.isHovered || line.selected ? Fx.accent : Style.iconIdle
             Behavior on border.color { ColorAnimation { duration: Style.fade } }
             LineIcon {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: 1
                 nome: "reproduzir"
-                cheio: true
+                filled: true
                 tamanho: 14
-                cor: linha.pairado || linha.selecionado ? Fx.accent : Style.textMuted
+                cor: line.isHovered || line.selected ? Fx.accent : Style.textMuted
             }
             MouseArea {
                 id: areaPlay
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: linha.tocar()
+                onClicked: line.play()
             }
         }
     }

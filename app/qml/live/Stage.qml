@@ -8,11 +8,11 @@ import Teluma
 Item {
     id: palco
 
-    property DiretoState estado
+    property DiretoState screenState
 
-    readonly property var canal: estado ? estado.selecionado : ({})
-    readonly property var atual: estado ? estado.atual : ({})
-    readonly property bool aTocar: estado ? estado.temPalco : false
+    readonly property var channel: screenState ? screenState.selected : ({})
+    readonly property var current: screenState ? screenState.current : ({})
+    readonly property bool playing: screenState ? screenState.hasPalco : false
 
     ColumnLayout {
         anchors.fill: parent
@@ -20,7 +20,7 @@ Item {
         spacing: 14
 
         Rectangle {
-            id: painel
+            id: panel
             objectName: "painelPalco"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -35,7 +35,7 @@ Item {
 
             // The player is identified by the staged channel: another channel always gets a new
             // player, the same one (a reload of its category) keeps the running one.
-            readonly property string chave: palco.aTocar ? "stage-" + palco.estado.palcoId : ""
+            readonly property string key: palco.playing ? "stage-" + palco.screenState.palcoId : ""
 
             // Darker towards the right as well, so the panel reads as a diagonal gradient.
             Rectangle {
@@ -68,12 +68,12 @@ Item {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 18
-                width: selo.implicitWidth + 20
+                width: badge.implicitWidth + 20
                 height: 26
                 radius: 13
                 color: Qt.rgba(0, 0, 0, 0.45)
                 Text {
-                    id: selo
+                    id: badge
                     anchors.centerIn: parent
                     text: "1080p · 50 fps"
                     color: Style.textDetail
@@ -84,15 +84,15 @@ Item {
 
             // 2. The preview, only while a channel is staged.
             Repeater {
-                model: painel.chave !== "" ? [painel.chave] : []
+                model: panel.key !== "" ? [panel.key] : []
                 delegate: PlayerScreen {
                     objectName: "leitorPalco"
                     anchors.fill: parent
                     inline: true
                     live: true
-                    title: palco.estado.palco.name || ""
-                    url: palco.estado.palco.url || ""
-                    pega: palco.estado.pega
+                    title: palco.screenState.palco.name || ""
+                    url: palco.screenState.palco.url || ""
+                    pega: palco.screenState.pega
                 }
             }
 
@@ -100,9 +100,9 @@ Item {
             // lifted just enough to stay clear of the channel block when the two would meet.
             Rectangle {
                 objectName: "playCentral"
-                visible: !palco.aTocar
+                visible: !palco.playing
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: Math.max(8, Math.min((parent.height - height) / 2, bloco.y - height - 16))
+                y: Math.max(8, Math.min((parent.height - height) / 2, block.y - height - 16))
                 width: 74
                 height: 74
                 radius: 37
@@ -113,35 +113,35 @@ Item {
                     anchors.centerIn: parent
                     anchors.horizontalCenterOffset: 2
                     nome: "reproduzir"
-                    cheio: true
+                    filled: true
                     tamanho: 30
                     cor: Fx.accent
                 }
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: palco.estado.ver()
+                    onClicked: palco.screenState.watch()
                 }
             }
 
             // 4. Playing: full screen and stop, over the video.
             Row {
-                visible: palco.aTocar
+                visible: palco.playing
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 16
                 spacing: 10
                 StageBtn {
                     objectName: "botaoEcraInteiro"
-                    icone: "ecraInteiro"
-                    rotulo: "Ecra inteiro"
-                    onAcionado: palco.estado.ecraInteiro()
+                    iconName: "fullScreen"
+                    label: "Ecra inteiro"
+                    onTriggered: palco.screenState.fullScreen()
                 }
                 StageBtn {
                     objectName: "botaoParar"
-                    icone: "fechar"
-                    rotulo: "Parar"
-                    onAcionado: palco.estado.parar()
+                    iconName: "fechar"
+                    label: "Parar"
+                    onTriggered: palco.screenState.stop()
                 }
             }
 
@@ -150,8 +150,8 @@ Item {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                height: bloco.height + 28 + 70
-                radius: painel.radius
+                height: block.height + 28 + 70
+                radius: panel.radius
                 gradient: Gradient {
                     GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
                     GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.92) }
@@ -159,7 +159,7 @@ Item {
             }
 
             ColumnLayout {
-                id: bloco
+                id: block
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
@@ -172,11 +172,11 @@ Item {
                         objectName: "logoPalco"
                         Layout.preferredWidth: 52
                         Layout.preferredHeight: 36
-                        url: palco.canal.icon || ""
+                        url: palco.channel.icon || ""
                     }
                     Text {
                         objectName: "canalPalco"
-                        text: palco.canal.name || ""
+                        text: palco.channel.name || ""
                         color: Style.textStage
                         font.pixelSize: Style.fontLarge
                         font.weight: Font.DemiBold
@@ -186,7 +186,7 @@ Item {
                 Text {
                     objectName: "tituloPalco"
                     Layout.fillWidth: true
-                    text: palco.atual.title !== undefined ? palco.atual.title : (palco.canal.name || "")
+                    text: palco.current.title !== undefined ? palco.current.title : (palco.channel.name || "")
                     color: Style.text
                     font.pixelSize: 34
                     font.weight: Font.ExtraBold
@@ -197,8 +197,8 @@ Item {
                 Text {
                     objectName: "descricaoPalco"
                     Layout.fillWidth: true
-                    visible: (palco.atual.description || "") !== ""
-                    text: palco.atual.description || ""
+                    visible: (palco.current.description || "") !== ""
+                    text: palco.current.description || ""
                     color: Style.textDescription
                     font.pixelSize: Style.fontBody
                     elide: Text.ElideRight
@@ -207,12 +207,12 @@ Item {
 
                 RowLayout {
                     objectName: "progressoPalco"
-                    visible: (palco.atual.start || "") !== ""
+                    visible: (palco.current.start || "") !== ""
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
                     spacing: 12
                     Text {
-                        text: palco.atual.start || ""
+                        text: palco.current.start || ""
                         color: Style.textStage
                         font.pixelSize: Style.fontNote
                         font.weight: Font.DemiBold
@@ -223,14 +223,14 @@ Item {
                         radius: 2.5
                         color: Qt.rgba(1, 1, 1, 0.12)
                         Rectangle {
-                            width: parent.width * Math.max(0, Math.min(1, palco.atual.progresso || 0))
+                            width: parent.width * Math.max(0, Math.min(1, palco.current.progress || 0))
                             height: parent.height
                             radius: parent.radius
                             color: Fx.accent
                         }
                     }
                     Text {
-                        text: palco.atual.end || ""
+                        text: palco.current.end || ""
                         color: Style.textStage
                         font.pixelSize: Style.fontNote
                         font.weight: Font.DemiBold
@@ -244,21 +244,21 @@ Item {
                     spacing: 10
                     Btn {
                         objectName: "botaoVerAgora"
-                        primario: true
-                        icone: "reproduzir"
-                        iconeCheio: true
-                        rotulo: "Ver agora"
-                        onAcionado: palco.estado.ver()
+                        primary: true
+                        iconName: "reproduzir"
+                        filledIcon: true
+                        label: "Ver agora"
+                        onTriggered: palco.screenState.watch()
                     }
                     FavButton {
                         objectName: "botaoFavorito"
-                        item: palco.canal
+                        item: palco.channel
                     }
                     Btn {
                         objectName: "botaoGuiaCanal"
-                        icone: "calendario"
-                        rotulo: "Guia do canal"
-                        onAcionado: palco.estado._showChannelGuide()
+                        iconName: "calendario"
+                        label: "Guia do canal"
+                        onTriggered: palco.screenState._showChannelGuide()
                     }
                 }
             }
@@ -282,7 +282,7 @@ Item {
                     objectName: "seguinte" + index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    entrada: palco.estado ? palco.estado.seguintes[index] : null
+                    entry: palco.screenState ? palco.screenState.following[index] : null
                 }
             }
         }

@@ -6,25 +6,25 @@ import Teluma
 // One match in one row: when and where, home side, score, away side, channels. A live match
 // is set apart by its accent time line and border.
 Rectangle {
-    id: cartao
+    id: card
 
-    property string estado
+    property string status
     property string quando
     property string comp
-    property string casaNome
-    property string casaEmblema
-    property string foraNome
-    property string foraEmblema
-    property string placar
-    property string canais
+    property string homeName
+    property string homeEmblem
+    property string awayName
+    property string awayEmblem
+    property string score
+    property string channels
 
-    readonly property bool aoVivo: estado === "live"
+    readonly property bool live: status === "live"
 
     implicitHeight: 78
     radius: Style.radiusCard
     color: Style.surface
     border.width: 1
-    border.color: aoVivo ? Style.tint(0.5) : Qt.rgba(1, 1, 1, 0.07)
+    border.color: live ? Style.tint(0.5) : Qt.rgba(1, 1, 1, 0.07)
 
     RowLayout {
         anchors.fill: parent
@@ -39,16 +39,16 @@ Rectangle {
             Label {
                 objectName: "quando"
                 Layout.fillWidth: true
-                text: cartao.quando
-                color: cartao.aoVivo ? Fx.accent : Style.textDetail
+                text: card.quando
+                color: card.live ? Fx.accent : Style.textDetail
                 font.pixelSize: Style.fontNote
-                font.weight: cartao.aoVivo ? Font.ExtraBold : Font.DemiBold
+                font.weight: card.live ? Font.ExtraBold : Font.DemiBold
                 elide: Text.ElideRight
             }
             Label {
                 objectName: "competicao"
                 Layout.fillWidth: true
-                text: cartao.comp
+                text: card.comp
                 color: Style.textCompetition
                 font.pixelSize: Style.fontSmall
                 elide: Text.ElideRight
@@ -60,35 +60,35 @@ Rectangle {
             objectName: "casa"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            nome: cartao.casaNome
-            emblema: cartao.casaEmblema
+            nome: card.homeName
+            emblema: card.homeEmblem
         }
 
         Label {
-            objectName: "placar"
+            objectName: "score"
             Layout.minimumWidth: 76
-            text: cartao.placar !== "" ? cartao.placar : "vs"
-            color: cartao.placar !== "" ? Style.text : Style.textMuted
-            font.pixelSize: cartao.placar !== "" ? 24 : Style.fontLarge
+            text: card.score !== "" ? card.score : "vs"
+            color: card.score !== "" ? Style.text : Style.textMuted
+            font.pixelSize: card.score !== "" ? 24 : Style.fontLarge
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
         }
 
         Equipa {
-            objectName: "fora"
+            objectName: "away"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            fora: true
-            nome: cartao.foraNome
-            emblema: cartao.foraEmblema
+            away: true
+            nome: card.awayName
+            emblema: card.awayEmblem
         }
 
         Label {
-            objectName: "canais"
+            objectName: "channels"
             Layout.preferredWidth: 150
             Layout.maximumWidth: 150
             // Lines break between channels, never inside a channel's name.
-            text: cartao.canais.split(" · ").map(n => n.replace(/ /g, "\u00a0")).join(" · ")
+            text: card.channels.split(" · ").map(n => n.replace(/ /g, "\u00a0")).join(" · ")
             color: Style.textMuted
             font.pixelSize: Style.fontSmall
             horizontalAlignment: Text.AlignRight

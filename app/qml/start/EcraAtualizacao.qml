@@ -22,7 +22,7 @@ Rectangle {
         Label {
             objectName: "textoAtualizar"
             Layout.alignment: Qt.AlignHCenter
-            text: "A atualizar o " + Brand.nomeOuTeluma + "…"
+            text: "A atualizar o " + Brand.nameOrTeluma + "…"
             color: Style.text
             font.pixelSize: Style.fontHeading
             font.bold: true

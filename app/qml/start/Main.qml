@@ -6,11 +6,11 @@ import Teluma
 // The host's main window. The entry sequence chooses what fills it: the root application or,
 // while a downloaded update is handed to its installer, the updating screen.
 ApplicationWindow {
-    id: janela
+    id: window
     objectName: "JanelaPrincipal"
 
     // "app" or "atualizacao".
-    required property string ecra
+    required property string shownScreen
 
     visible: false
     color: Style.background
@@ -24,10 +24,10 @@ ApplicationWindow {
     // Closing the window is where a ready update installer gets started, once the updater exists.
 
     Loader {
-        id: conteudo
+        id: content
         objectName: "conteudo"
         anchors.fill: parent
         focus: true
-        source: janela.ecra === "atualizacao" ? "EcraAtualizacao.qml" : "TelumaApp.qml"
+        source: window.shownScreen === "atualizacao" ? "EcraAtualizacao.qml" : "TelumaApp.qml"
     }
 }
