@@ -8,11 +8,6 @@ import Teluma
 Item {
     id: notice
 
-    // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
-    // bindings follow a new brand accent.
-    function tint(a) {
-        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
-    }
     property string iconName
     property string titulo
     property string texto
@@ -30,13 +25,13 @@ Item {
             Layout.bottomMargin: 6
             nome: notice.iconName
             tamanho: 56
-            cor: "#707070"
+            cor: Style.iconNotice
         }
         Label {
             objectName: "tituloAviso"
             Layout.fillWidth: true
             text: notice.titulo
-            color: "white"
+            color: Style.text
             font.pixelSize: 19
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
@@ -46,8 +41,8 @@ Item {
             objectName: "textoAviso"
             Layout.fillWidth: true
             text: notice.texto
-            color: "#9E9E9E"
-            font.pixelSize: 14
+            color: Style.textSecondary
+            font.pixelSize: Style.fontBody
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -65,7 +60,7 @@ Item {
             rightPadding: 20
             onClicked: notice.triggered()
             contentItem: Row {
-                spacing: 8
+                spacing: Style.iconGap
                 LineIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     nome: "atualizar"
@@ -76,16 +71,16 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: button.text
                     color: Fx.accent
-                    font.pixelSize: 14
+                    font.pixelSize: Style.fontBody
                     font.bold: true
                 }
             }
             background: Rectangle {
-                radius: 10
-                color: button.pressed ? notice.tint(0.24) : button.hovered ? notice.tint(0.18) : notice.tint(0.12)
+                radius: Style.radiusControl
+                color: button.pressed ? Style.tint(0.24) : button.hovered ? Style.tint(0.18) : Style.tint(0.12)
                 border.width: 1
-                border.color: notice.tint(0.40)
-                Behavior on color { ColorAnimation { duration: 140 } }
+                border.color: Style.tint(0.40)
+                Behavior on color { ColorAnimation { duration: Style.fade } }
             }
         }
     }

@@ -31,7 +31,7 @@ Item {
         verticalOffset: 6
         radius: 18
         samples: 37
-        color: Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, 0.28) // read through Fx.accent so it follows a brand change
+        color: Style.tint(0.28)
     }
 
     // Rectangle gradients run only along one axis, so the diagonal comes from a larger square

@@ -18,7 +18,7 @@ Item {
             objectName: "marcaTel"
             visible: Brand.nome === ""
             text: "Tel"
-            color: "white"
+            color: Style.text
             font.pixelSize: mark.tamanho
             font.weight: Font.Black
         }

@@ -10,22 +10,22 @@ Rectangle {
     property string iconName
     property bool filledIcon: false
     property string label
-    property color iconColor: "white"
+    property color iconColor: Style.text
 
     signal triggered
 
     implicitWidth: content.implicitWidth + 36
     implicitHeight: 42
-    radius: 12
-    color: primary ? Fx.accent : Qt.rgba(1, 1, 1, area.containsMouse ? 0.10 : 0.06)
+    radius: Style.radiusButton
+    color: primary ? Fx.accent : area.containsMouse ? Qt.rgba(1, 1, 1, 0.10) : Style.fillSoft
     border.width: primary ? 0 : 1
-    border.color: Qt.rgba(1, 1, 1, 0.14)
-    Behavior on color { ColorAnimation { duration: 140 } }
+    border.color: Style.border
+    Behavior on color { ColorAnimation { duration: Style.fade } }
 
     Row {
         id: content
         anchors.centerIn: parent
-        spacing: 8
+        spacing: Style.iconGap
         LineIcon {
             anchors.verticalCenter: parent.verticalCenter
             nome: btn.iconName
@@ -37,8 +37,8 @@ Rectangle {
             objectName: "rotuloBtn"
             anchors.verticalCenter: parent.verticalCenter
             text: btn.label
-            color: btn.primary ? Fx.onAccent : "white"
-            font.pixelSize: 14
+            color: btn.primary ? Fx.onAccent : Style.text
+            font.pixelSize: Style.fontBody
             font.bold: true
         }
     }

@@ -9,9 +9,9 @@ Rectangle {
     property string url
 
     radius: 9
-    color: "#0B0B0D"
+    color: Style.logoBox
     border.width: 1
-    border.color: Qt.rgba(1, 1, 1, 0.08)
+    border.color: Style.hairline
 
     Image {
         id: image
@@ -32,6 +32,6 @@ Rectangle {
         visible: !image.visible
         nome: "televisao"
         tamanho: Math.max(8, Math.min(logo.width, logo.height) - 10 - 8)
-        cor: "#6E6E6E"
+        cor: Style.iconIdle
     }
 }

@@ -9,18 +9,13 @@ import Teluma
 Item {
     id: chip
 
-    // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
-    // bindings follow a new brand accent.
-    function tint(a) {
-        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
-    }
     property string label
     property bool selected: false
     property bool outline: false
 
     signal triggered
 
-    implicitWidth: pill.width + (outline ? 0 : 8)
+    implicitWidth: pill.width + (outline ? 0 : Style.chipGap)
     implicitHeight: 34
 
     Rectangle {
@@ -30,19 +25,19 @@ Item {
         height: chip.height
         radius: height / 2
         color: chip.outline
-               ? (chip.selected ? chip.tint(0.18) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0))
-               : (chip.selected ? Fx.accent : Qt.rgba(1, 1, 1, 0))
+               ? (chip.selected ? Style.tint(0.18) : area.containsMouse ? Style.fillSoft : Style.clear)
+               : (chip.selected ? Fx.accent : Style.clear)
         border.width: chip.selected && !chip.outline ? 0 : 1
-        border.color: chip.selected && chip.outline ? Fx.accent : Qt.rgba(1, 1, 1, 0.14)
-        Behavior on color { ColorAnimation { duration: 140 } }
-        Behavior on border.color { ColorAnimation { duration: 140 } }
+        border.color: chip.selected && chip.outline ? Fx.accent : Style.border
+        Behavior on color { ColorAnimation { duration: Style.fade } }
+        Behavior on border.color { ColorAnimation { duration: Style.fade } }
 
         Text {
             id: texto
             anchors.centerIn: parent
             text: chip.label
-            color: chip.selected ? (chip.outline ? Fx.accent : Fx.onAccent) : "#B4B4B4"
-            font.pixelSize: 14
+            color: chip.selected ? (chip.outline ? Fx.accent : Fx.onAccent) : Style.textIdle
+            font.pixelSize: Style.fontBody
             font.weight: chip.outline ? (chip.selected ? Font.Bold : Font.Medium) : Font.DemiBold
         }
 

@@ -103,7 +103,7 @@ Item {
             anchors.centerIn: parent
             nome: edge.leftSide ? "chevronEsquerda" : "chevronDireita"
             tamanho: 18
-            cor: "white"
+            cor: Style.text
         }
         MouseArea {
             anchors.fill: parent

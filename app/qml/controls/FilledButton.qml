@@ -18,7 +18,7 @@ Button {
     hoverEnabled: true
 
     background: Rectangle {
-        radius: 10
+        radius: Style.radiusControl
         color: Fx.accent
         opacity: button.enabled || button.busy ? 1 : 0.45
 
@@ -40,7 +40,7 @@ Button {
             visible: !button.busy
             text: button.text
             color: Fx.onAccent
-            font.pixelSize: 15
+            font.pixelSize: Style.fontLarge
             font.bold: true
         }
         BusyIndicator {

@@ -21,8 +21,8 @@ TextField {
     topPadding: 24
     bottomPadding: 8
     verticalAlignment: TextInput.AlignVCenter
-    color: "white"
-    font.pixelSize: 15
+    color: Style.text
+    font.pixelSize: Style.fontLarge
     echoMode: obscure ? TextInput.Password : TextInput.Normal
     passwordCharacter: "•"
     selectByMouse: true
@@ -32,8 +32,8 @@ TextField {
     onAccepted: submit()
 
     background: Rectangle {
-        radius: 10
-        color: Qt.rgba(1, 1, 1, 0.03)
+        radius: Style.radiusControl
+        color: Style.fillFaint
         border.width: field.activeFocus ? 2 : 1
         border.color: field.activeFocus ? Fx.accent : Qt.rgba(1, 1, 1, 0.15)
     }
@@ -43,7 +43,7 @@ TextField {
         anchors.verticalCenter: parent.verticalCenter
         nome: field.iconName
         tamanho: 20
-        cor: "#9E9E9E"
+        cor: Style.textSecondary
     }
 
     // The label shrinks by scaling rather than by font size, so it moves in one smooth step.
@@ -54,8 +54,8 @@ TextField {
         transformOrigin: Item.TopLeft
         scale: field.floating ? 0.8 : 1
         text: field.label
-        color: "#9E9E9E"
-        font.pixelSize: 15
+        color: Style.textSecondary
+        font.pixelSize: Style.fontLarge
         Behavior on y { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
         Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
     }

@@ -7,7 +7,7 @@ Item {
     id: iconName
     property string nome
     property real tamanho: 24
-    property color cor: "white"
+    property color cor: Style.text
     // Filled as well as stroked (solid play triangle, filled star).
     property bool filled: false
 

@@ -8,7 +8,6 @@ Item {
     implicitWidth: 6
     implicitHeight: 6
 
-    readonly property color red: "#FF5B6E"
     property real v: 0
 
     NumberAnimation on v {
@@ -25,12 +24,12 @@ Item {
         width: 6 + 2 * pulse.v * 7
         height: width
         radius: width / 2
-        color: pulse.red
+        color: Style.live
         opacity: (1 - pulse.v) * 0.5
     }
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: pulse.red
+        color: Style.live
     }
 }

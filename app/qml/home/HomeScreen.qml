@@ -19,12 +19,9 @@ Item {
         navigator: Navigator
     }
 
-    readonly property color rule: Qt.rgba(1, 1, 1, 0.08)
-    readonly property color gray: "#B4B4B4"
-
     Rectangle {
         anchors.fill: parent
-        color: Fx.background
+        color: Style.background
     }
 
     // ---- Top bar ----
@@ -60,12 +57,12 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(38, Math.min(320, bar.free))
                 height: 38
-                radius: 12
-                color: searchArea.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0.03)
+                radius: Style.radiusButton
+                color: searchArea.containsMouse ? Style.fillSoft : Style.fillFaint
                 border.width: 1
-                border.color: searchArea.containsMouse ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.10)
-                Behavior on color { ColorAnimation { duration: 140 } }
-                Behavior on border.color { ColorAnimation { duration: 140 } }
+                border.color: searchArea.containsMouse ? Qt.rgba(1, 1, 1, 0.16) : Style.borderSoft
+                Behavior on color { ColorAnimation { duration: Style.fade } }
+                Behavior on border.color { ColorAnimation { duration: Style.fade } }
 
                 LineIcon {
                     id: magnifier
@@ -74,7 +71,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     nome: "lupa"
                     tamanho: 18
-                    cor: "#9E9E9E"
+                    cor: Style.textSecondary
                 }
                 Text {
                     objectName: "dicaPesquisa"
@@ -85,8 +82,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: search.width > 110
                     text: "Pesquisar canais, filmes, séries…"
-                    color: "#8A8A8A"
-                    font.pixelSize: 14
+                    color: Style.textMuted
+                    font.pixelSize: Style.fontBody
                     elide: Text.ElideRight
                 }
                 MouseArea {
@@ -119,8 +116,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: screenRoot.width >= 720
                 text: st.clock
-                color: screenRoot.gray
-                font.pixelSize: 14
+                color: Style.textIdle
+                font.pixelSize: Style.fontBody
                 font.weight: Font.Medium
             }
 
@@ -131,9 +128,9 @@ Item {
                 height: 44
                 width: accountLine.implicitWidth + 16 + 9
                 radius: height / 2
-                color: Qt.rgba(1, 1, 1, 0.03)
+                color: Style.fillFaint
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.10)
+                border.color: Style.borderSoft
 
                 Row {
                     id: accountLine
@@ -149,15 +146,15 @@ Item {
                             objectName: "nomeConta"
                             width: Math.min(implicitWidth, screenRoot.width < 1000 ? 120 : 200)
                             text: st.conta
-                            color: "white"
-                            font.pixelSize: 14
+                            color: Style.text
+                            font.pixelSize: Style.fontBody
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
                         }
                         Text {
                             text: "Ligado ao painel"
-                            color: "#9E9E9E"
-                            font.pixelSize: 11
+                            color: Style.textSecondary
+                            font.pixelSize: Style.fontCaption
                         }
                     }
 
@@ -188,7 +185,7 @@ Item {
                             anchors.centerIn: parent
                             text: st.inicialConta
                             color: Fx.onAccent
-                            font.pixelSize: 13
+                            font.pixelSize: Style.fontNote
                             font.weight: Font.ExtraBold
                         }
                     }
@@ -202,7 +199,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 1
-        color: screenRoot.rule
+        color: Style.hairline
     }
 
     // ---- Rail ----
@@ -273,7 +270,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.left: rail.right
         width: 1
-        color: screenRoot.rule
+        color: Style.hairline
     }
 
     // ---- Sections ----

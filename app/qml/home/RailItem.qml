@@ -6,11 +6,6 @@ import Teluma
 Item {
     id: entry
 
-    // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
-    // bindings follow a new brand accent.
-    function tint(a) {
-        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
-    }
     property string iconName
     property string label
     property bool selected: false
@@ -21,19 +16,19 @@ Item {
     implicitWidth: 64
     implicitHeight: 62
 
-    readonly property color contentColor: selected ? Fx.accent : hovered ? "white" : "#B4B4B4"
+    readonly property color contentColor: selected ? Fx.accent : hovered ? Style.text : Style.textIdle
 
     Rectangle {
         objectName: "background"
         anchors.fill: parent
-        radius: 14
+        radius: Style.radiusCard
         // "None" is the same colour fully transparent, so the fade does not pass through grey.
-        color: entry.selected ? entry.tint(0.10)
-             : entry.hovered ? Qt.rgba(1, 1, 1, 0.03) : Qt.rgba(1, 1, 1, 0)
+        color: entry.selected ? Style.tint(0.10)
+             : entry.hovered ? Style.fillFaint : Style.clear
         border.width: 1
-        border.color: entry.selected ? entry.tint(0.28) : entry.tint(0)
-        Behavior on color { ColorAnimation { duration: 140 } }
-        Behavior on border.color { ColorAnimation { duration: 140 } }
+        border.color: entry.selected ? Style.tint(0.28) : Style.tint(0)
+        Behavior on color { ColorAnimation { duration: Style.fade } }
+        Behavior on border.color { ColorAnimation { duration: Style.fade } }
     }
 
     Column {
@@ -52,7 +47,7 @@ Item {
             width: Math.min(implicitWidth, entry.width + 2)
             text: entry.label
             color: entry.contentColor
-            font.pixelSize: 11
+            font.pixelSize: Style.fontCaption
             font.letterSpacing: -0.3
             font.weight: entry.selected ? Font.DemiBold : Font.Medium
             elide: Text.ElideRight

@@ -25,10 +25,10 @@ Dialog {
     }
 
     background: Rectangle {
-        radius: 18
-        color: "#2B2B2B"
+        radius: Style.radiusDialog
+        color: Style.surfaceDialog
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Style.hairline
     }
 
     header: null
@@ -40,8 +40,8 @@ Dialog {
             objectName: "tituloTomada"
             Layout.fillWidth: true
             text: "O serviço está ligado noutro equipamento"
-            color: "white"
-            font.pixelSize: 20
+            color: Style.text
+            font.pixelSize: Style.fontHeading
             font.bold: true
             wrapMode: Text.Wrap
         }
@@ -49,8 +49,8 @@ Dialog {
             objectName: "textoTomada"
             Layout.fillWidth: true
             text: "Esta conta só pode estar a ser usada num sítio de cada vez.\n\nFecha a aplicação no outro equipamento para continuares aqui, ou escolhe \"Usar aqui\" para passar a sessão para este computador."
-            color: "#C8C8C8"
-            font.pixelSize: 15
+            color: Style.textDialog
+            font.pixelSize: Style.fontLarge
             lineHeight: 1.2
             wrapMode: Text.Wrap
         }
@@ -75,16 +75,16 @@ Dialog {
                 onClicked: dialog.screenState.answerTakeover(false)
                 contentItem: Text {
                     text: dismiss.text
-                    color: "white"
-                    font.pixelSize: 15
+                    color: Style.text
+                    font.pixelSize: Style.fontLarge
                     font.weight: Font.DemiBold
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
-                    radius: 10
-                    color: dismiss.pressed ? Qt.rgba(1, 1, 1, 0.12) : dismiss.hovered ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0)
-                    Behavior on color { ColorAnimation { duration: 140 } }
+                    radius: Style.radiusControl
+                    color: dismiss.pressed ? Style.fillStrong : dismiss.hovered ? Style.fillSoft : Style.clear
+                    Behavior on color { ColorAnimation { duration: Style.fade } }
                 }
             }
             FilledButton {

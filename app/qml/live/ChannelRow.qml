@@ -16,31 +16,27 @@ Rectangle {
     signal action
     signal play
 
-    function tint(a) {
-        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
-    }
-
     ChannelRowState {
         id: now
         channelId: line.channel.id || ""
     }
 
     implicitHeight: 72
-    radius: 14
+    radius: Style.radiusCard
     border.width: 1
-    border.color: selected ? tint(0.4) : isHovered ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(1, 1, 1, 0.05)
-    Behavior on border.color { ColorAnimation { duration: 140 } }
+    border.color: selected ? Style.tint(0.4) : isHovered ? Style.borderSoft : Qt.rgba(1, 1, 1, 0.05)
+    Behavior on border.color { ColorAnimation { duration: Style.fade } }
     gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop {
             position: 0
-            color: line.selected ? line.tint(0.12) : line.isHovered ? "#232326" : "#161618"
-            Behavior on color { ColorAnimation { duration: 140 } }
+            color: line.selected ? Style.tint(0.12) : line.isHovered ? Style.cardHover : Style.card
+            Behavior on color { ColorAnimation { duration: Style.fade } }
         }
         GradientStop {
             position: 1
-            color: line.selected ? "#2A2A2E" : line.isHovered ? "#232326" : "#161618"
-            Behavior on color { ColorAnimation { duration: 140 } }
+            color: line.selected ? Style.cardSelectedEnd : line.isHovered ? Style.cardHover : Style.card
+            Behavior on color { ColorAnimation { duration: Style.fade } }
         }
     }
 
@@ -80,8 +76,8 @@ Rectangle {
                     width: Math.min(implicitWidth, nameLine.width - (tag.visible ? tag.width + 8 : 0))
                     anchors.verticalCenter: parent.verticalCenter
                     text: line.channel.name || ""
-                    color: "white"
-                    font.pixelSize: 15
+                    color: Style.text
+                    font.pixelSize: Style.fontLarge
                     font.bold: true
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -98,7 +94,7 @@ Rectangle {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "AO VIVO"
-                        color: "#FF5B6E"
+                        color: Style.live
                         font.pixelSize: 10
                         font.bold: true
                         font.letterSpacing: 0.8
@@ -114,15 +110,15 @@ Rectangle {
                     visible: now.start !== ""
                     text: now.start
                     color: Fx.accent
-                    font.pixelSize: 12
+                    font.pixelSize: Style.fontSmall
                     font.bold: true
                 }
                 Text {
                     objectName: "infoPrograma"
                     Layout.fillWidth: true
                     text: now.info
-                    color: "#A8A8A8"
-                    font.pixelSize: 12
+                    color: Style.textDetail
+                    font.pixelSize: Style.fontSmall
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -152,15 +148,15 @@ Rectangle {
             radius: 17
             color: "transparent"
             border.width: 1.5
-            border.color: line.isHovered || line.selected ? Fx.accent : "#6E6E6E"
-            Behavior on border.color { ColorAnimation { duration: 140 } }
+            border.color: line.isHovered || line.selected ? Fx.accent : Style.iconIdle
+            Behavior on border.color { ColorAnimation { duration: Style.fade } }
             LineIcon {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: 1
                 nome: "reproduzir"
                 filled: true
                 tamanho: 14
-                cor: line.isHovered || line.selected ? Fx.accent : "#8A8A8A"
+                cor: line.isHovered || line.selected ? Fx.accent : Style.textMuted
             }
             MouseArea {
                 id: areaPlay

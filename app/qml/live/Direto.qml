@@ -35,8 +35,8 @@ Item {
             spacing: 12
             Label {
                 text: "Direto"
-                color: "white"
-                font.pixelSize: 28
+                color: Style.text
+                font.pixelSize: Style.fontTitle
                 font.weight: Font.ExtraBold
             }
             Label {
@@ -44,8 +44,8 @@ Item {
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 5
                 text: st.count
-                color: "#9E9E9E"
-                font.pixelSize: 14
+                color: Style.textSecondary
+                font.pixelSize: Style.fontBody
             }
             Item { Layout.fillWidth: true }
         }
@@ -127,7 +127,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 1
-        color: Qt.rgba(1, 1, 1, 0.08)
+        color: Style.hairline
     }
 
     // ---- Stage ----

@@ -10,8 +10,8 @@ Rectangle {
     property var entry: null
 
     implicitHeight: 78
-    radius: 14
-    color: "#161618"
+    radius: Style.radiusCard
+    color: Style.card
     border.width: 1
     border.color: Qt.rgba(1, 1, 1, 0.06)
 
@@ -23,15 +23,15 @@ Rectangle {
             objectName: "inicioSeguinte"
             text: card.entry ? card.entry.start : "—"
             color: Fx.accent
-            font.pixelSize: 13
+            font.pixelSize: Style.fontNote
             font.bold: true
         }
         Text {
             objectName: "tituloSeguinte"
             width: parent.width
             text: card.entry ? card.entry.title : "Sem informação"
-            color: "#D8D8D8"
-            font.pixelSize: 13
+            color: Style.textUpcoming
+            font.pixelSize: Style.fontNote
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -14,10 +14,6 @@ Item {
     readonly property var current: screenState ? screenState.current : ({})
     readonly property bool playing: screenState ? screenState.hasPalco : false
 
-    function tint(a) {
-        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 24
@@ -31,10 +27,10 @@ Item {
             radius: 20
             clip: true
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Style.hairline
             gradient: Gradient {
-                GradientStop { position: 0; color: "#1C1C22" }
-                GradientStop { position: 1; color: "#0C0C0F" }
+                GradientStop { position: 0; color: Style.stageTop }
+                GradientStop { position: 1; color: Style.stageBottom }
             }
 
             // The player is identified by the staged channel: another channel always gets a new
@@ -62,8 +58,8 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "AO VIVO"
-                    color: "#FF5B6E"
-                    font.pixelSize: 12
+                    color: Style.live
+                    font.pixelSize: Style.fontSmall
                     font.bold: true
                     font.letterSpacing: 1
                 }
@@ -80,8 +76,8 @@ Item {
                     id: badge
                     anchors.centerIn: parent
                     text: "1080p · 50 fps"
-                    color: "#A8A8A8"
-                    font.pixelSize: 11
+                    color: Style.textDetail
+                    font.pixelSize: Style.fontCaption
                     font.weight: Font.DemiBold
                 }
             }
@@ -110,9 +106,9 @@ Item {
                 width: 74
                 height: 74
                 radius: 37
-                color: palco.tint(0.16)
+                color: Style.tint(0.16)
                 border.width: 1.5
-                border.color: palco.tint(0.5)
+                border.color: Style.tint(0.5)
                 LineIcon {
                     anchors.centerIn: parent
                     anchors.horizontalCenterOffset: 2
@@ -181,8 +177,8 @@ Item {
                     Text {
                         objectName: "canalPalco"
                         text: palco.channel.name || ""
-                        color: "#D0D0D0"
-                        font.pixelSize: 15
+                        color: Style.textStage
+                        font.pixelSize: Style.fontLarge
                         font.weight: Font.DemiBold
                     }
                 }
@@ -191,7 +187,7 @@ Item {
                     objectName: "tituloPalco"
                     Layout.fillWidth: true
                     text: palco.current.title !== undefined ? palco.current.title : (palco.channel.name || "")
-                    color: "white"
+                    color: Style.text
                     font.pixelSize: 34
                     font.weight: Font.ExtraBold
                     elide: Text.ElideRight
@@ -203,8 +199,8 @@ Item {
                     Layout.fillWidth: true
                     visible: (palco.current.description || "") !== ""
                     text: palco.current.description || ""
-                    color: "#C4C4C4"
-                    font.pixelSize: 14
+                    color: Style.textDescription
+                    font.pixelSize: Style.fontBody
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -217,8 +213,8 @@ Item {
                     spacing: 12
                     Text {
                         text: palco.current.start || ""
-                        color: "#D0D0D0"
-                        font.pixelSize: 13
+                        color: Style.textStage
+                        font.pixelSize: Style.fontNote
                         font.weight: Font.DemiBold
                     }
                     Rectangle {
@@ -235,8 +231,8 @@ Item {
                     }
                     Text {
                         text: palco.current.end || ""
-                        color: "#D0D0D0"
-                        font.pixelSize: 13
+                        color: Style.textStage
+                        font.pixelSize: Style.fontNote
                         font.weight: Font.DemiBold
                     }
                 }
@@ -270,8 +266,8 @@ Item {
 
         Text {
             text: "A SEGUIR NESTE CANAL"
-            color: "#8A8A8A"
-            font.pixelSize: 12
+            color: Style.textMuted
+            font.pixelSize: Style.fontSmall
             font.bold: true
             font.letterSpacing: 1.6
         }

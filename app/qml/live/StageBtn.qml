@@ -23,7 +23,7 @@ RoundButton {
 
     background: Rectangle {
         radius: width / 2
-        color: Qt.rgba(0, 0, 0, button.hovered ? 0.7 : 0.6)
+        color: button.hovered ? Qt.rgba(0, 0, 0, 0.7) : Style.overVideo
         clip: true
         Rectangle {
             // The ripple grows from the centre while pressed.
@@ -40,7 +40,7 @@ RoundButton {
             anchors.centerIn: parent
             nome: button.iconName
             tamanho: 19
-            cor: "white"
+            cor: Style.text
         }
     }
 }

@@ -11,7 +11,7 @@ Rectangle {
     signal triggered
 
     width: 40; height: 40; radius: 20
-    color: area.pressed ? Qt.rgba(1, 1, 1, 0.22) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+    color: area.pressed ? Qt.rgba(1, 1, 1, 0.22) : area.containsMouse ? Style.fillStrong : "transparent"
     Behavior on color { ColorAnimation { duration: 120 } }
 
     LineIcon { anchors.centerIn: parent; nome: b.iconName; filled: b.filled; tamanho: 22 }

@@ -60,7 +60,7 @@ Item {
         width: compactLine.width + 8
         height: 48
         radius: 24
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: Style.overVideo
         HoverHandler { onHoveredChanged: if (hovered) ctl.show() }
         Row {
             id: compactLine
@@ -111,7 +111,7 @@ Item {
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
                 height: barArea.containsMouse ? 6 : 4
                 radius: height / 2
-                color: Qt.rgba(1, 1, 1, 0.25)
+                color: Style.playerTrack
                 Rectangle {
                     width: parent.width * (barArea.pressed ? barArea.mouseFraction : bar.fraction)
                     height: parent.height
@@ -121,7 +121,7 @@ Item {
             }
             Rectangle {
                 width: 14; height: 14; radius: 7
-                color: "white"
+                color: Style.text
                 visible: barArea.containsMouse || barArea.pressed
                 x: track.width * (barArea.pressed ? barArea.mouseFraction : bar.fraction) - width / 2
                 anchors.verticalCenter: parent.verticalCenter
@@ -162,11 +162,11 @@ Item {
                     id: volumeTrack
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
                     height: 4; radius: 2
-                    color: Qt.rgba(1, 1, 1, 0.25)
+                    color: Style.playerTrack
                     Rectangle {
                         height: parent.height; radius: 2
                         width: parent.width * (ctl.player.muted ? 0 : ctl.player.volume / 100)
-                        color: "white"
+                        color: Style.text
                     }
                 }
                 MouseArea {
@@ -183,8 +183,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 leftPadding: 8
                 // A live stream has no useful clock: it says so instead.
-                color: ctl.live ? "#FF5B6E" : "white"
-                font.pixelSize: ctl.live ? 13 : 14
+                color: ctl.live ? Style.live : Style.text
+                font.pixelSize: ctl.live ? Style.fontNote : Style.fontBody
                 font.weight: ctl.live ? Font.Bold : Font.DemiBold
                 font.letterSpacing: ctl.live ? 1 : 0
                 text: ctl.live ? "● AO VIVO"

@@ -30,7 +30,7 @@ Item {
         inlineMode: root.inline
     }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Style.videoBackground }
 
     // Top bar of the full page.
     Rectangle {
@@ -38,7 +38,7 @@ Item {
         visible: !root.inline
         height: root.inline ? 0 : 56
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        color: "black"
+        color: Style.videoBackground
         z: 1
 
         Rectangle {
@@ -46,7 +46,7 @@ Item {
             objectName: "voltar"
             width: 40; height: 40; radius: 20
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            color: backArea.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+            color: backArea.containsMouse ? Style.fillStrong : "transparent"
             LineIcon { anchors.centerIn: parent; nome: "voltar"; tamanho: 22 }
             MouseArea {
                 id: backArea
@@ -59,7 +59,7 @@ Item {
         Text {
             anchors { left: back.right; leftMargin: 12; right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
             text: root.title
-            color: "white"
+            color: Style.text
             font.pixelSize: 18
             font.weight: Font.DemiBold
             elide: Text.ElideRight
@@ -115,7 +115,7 @@ Item {
             if (fullScreen) leaveFullScreen(); else enterFullScreen()
         }
 
-        Rectangle { anchors.fill: parent; color: "black" }
+        Rectangle { anchors.fill: parent; color: Style.videoBackground }
 
         MpvVideo {
             id: video
@@ -136,11 +136,11 @@ Item {
             anchors.centerIn: parent
             visible: st.player.playbackState === MpvPlayer.Failed
             spacing: 10
-            LineIcon { anchors.horizontalCenter: parent.horizontalCenter; nome: "erro"; tamanho: 40; cor: "#B4B4B4" }
+            LineIcon { anchors.horizontalCenter: parent.horizontalCenter; nome: "erro"; tamanho: 40; cor: Style.textIdle }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Não foi possível reproduzir este conteúdo."
-                color: "white"
+                color: Style.text
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }

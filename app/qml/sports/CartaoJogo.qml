@@ -8,11 +8,6 @@ import Teluma
 Rectangle {
     id: card
 
-    // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
-    // bindings follow a new brand accent.
-    function tint(a) {
-        return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
-    }
     property string status
     property string quando
     property string comp
@@ -26,10 +21,10 @@ Rectangle {
     readonly property bool live: status === "live"
 
     implicitHeight: 78
-    radius: 14
-    color: Fx.surface
+    radius: Style.radiusCard
+    color: Style.surface
     border.width: 1
-    border.color: live ? card.tint(0.5) : Qt.rgba(1, 1, 1, 0.07)
+    border.color: live ? Style.tint(0.5) : Qt.rgba(1, 1, 1, 0.07)
 
     RowLayout {
         anchors.fill: parent
@@ -45,8 +40,8 @@ Rectangle {
                 objectName: "quando"
                 Layout.fillWidth: true
                 text: card.quando
-                color: card.live ? Fx.accent : "#A8A8A8"
-                font.pixelSize: 13
+                color: card.live ? Fx.accent : Style.textDetail
+                font.pixelSize: Style.fontNote
                 font.weight: card.live ? Font.ExtraBold : Font.DemiBold
                 elide: Text.ElideRight
             }
@@ -54,8 +49,8 @@ Rectangle {
                 objectName: "competicao"
                 Layout.fillWidth: true
                 text: card.comp
-                color: "#858585"
-                font.pixelSize: 12
+                color: Style.textCompetition
+                font.pixelSize: Style.fontSmall
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -73,8 +68,8 @@ Rectangle {
             objectName: "score"
             Layout.minimumWidth: 76
             text: card.score !== "" ? card.score : "vs"
-            color: card.score !== "" ? "white" : "#8A8A8A"
-            font.pixelSize: card.score !== "" ? 24 : 15
+            color: card.score !== "" ? Style.text : Style.textMuted
+            font.pixelSize: card.score !== "" ? 24 : Style.fontLarge
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
         }
@@ -94,8 +89,8 @@ Rectangle {
             Layout.maximumWidth: 150
             // Lines break between channels, never inside a channel's name.
             text: card.channels.split(" · ").map(n => n.replace(/ /g, "\u00a0")).join(" · ")
-            color: "#8A8A8A"
-            font.pixelSize: 12
+            color: Style.textMuted
+            font.pixelSize: Style.fontSmall
             horizontalAlignment: Text.AlignRight
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -41,15 +41,15 @@ Item {
                 visible: team.emblema === "" || image.status === Image.Error
                 nome: "escudo"
                 tamanho: 24
-                cor: "#8A8A8A"
+                cor: Style.textMuted
             }
         }
         Label {
             objectName: "nomeEquipa"
             Layout.fillWidth: true
             text: team.nome
-            color: "white"
-            font.pixelSize: 15
+            color: Style.text
+            font.pixelSize: Style.fontLarge
             font.weight: Font.DemiBold
             elide: Text.ElideRight
             maximumLineCount: 1

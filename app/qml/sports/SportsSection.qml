@@ -30,8 +30,8 @@ Item {
 
             Label {
                 text: "Resultados"
-                color: "white"
-                font.pixelSize: 28
+                color: Style.text
+                font.pixelSize: Style.fontTitle
                 font.bold: true
             }
             Label {
@@ -40,8 +40,8 @@ Item {
                 Layout.bottomMargin: 4
                 visible: !st.aCarregar
                 text: st.count + " jogos"
-                color: "#9E9E9E"
-                font.pixelSize: 15
+                color: Style.textSecondary
+                font.pixelSize: Style.fontLarge
             }
             Item { Layout.fillWidth: true }
             ToolButton {
@@ -61,7 +61,7 @@ Item {
                         anchors.centerIn: parent
                         nome: "atualizar"
                         tamanho: 22
-                        cor: refresh.enabled ? "white" : "#5A5A5A"
+                        cor: refresh.enabled ? Style.text : Style.iconDisabled
                     }
                 }
             }
@@ -74,7 +74,7 @@ Item {
             Layout.preferredHeight: 34
             visible: st.competitions.length > 0
             orientation: ListView.Horizontal
-            spacing: 8
+            spacing: Style.chipGap
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: ["Todas"].concat(st.competitions)

@@ -35,7 +35,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             text: "A ligar ao painel…"
             color: Qt.rgba(1, 1, 1, 0.54)
-            font.pixelSize: 15
+            font.pixelSize: Style.fontLarge
         }
     }
 
@@ -56,8 +56,8 @@ Item {
             objectName: "textoErro"
             Layout.fillWidth: true
             text: st.erro
-            color: "#FF6B6B"
-            font.pixelSize: 15
+            color: Style.bootError
+            font.pixelSize: Style.fontLarge
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

@@ -7,7 +7,7 @@ import Teluma
 // no controls: the new version opens by itself.
 Rectangle {
     objectName: "ecraAtualizacao"
-    color: Fx.background
+    color: Style.background
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -23,15 +23,15 @@ Rectangle {
             objectName: "textoAtualizar"
             Layout.alignment: Qt.AlignHCenter
             text: "A atualizar o " + Brand.nameOrTeluma + "…"
-            color: "white"
-            font.pixelSize: 20
+            color: Style.text
+            font.pixelSize: Style.fontHeading
             font.bold: true
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "Demora alguns segundos. A app abre-se sozinha."
-            color: "#C5C5C5"
-            font.pixelSize: 14
+            color: Style.textSubtitle
+            font.pixelSize: Style.fontBody
         }
 
         // Indeterminate: a short accent segment sweeps across the track.

@@ -18,7 +18,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Fx.background
+        color: Style.background
     }
 
     // A faint glow of the accent from the upper left.
@@ -32,8 +32,8 @@ Item {
                 centerRadius: Math.max(screenRoot.width, screenRoot.height) * 0.75
                 focalX: 0
                 focalY: 0
-                GradientStop { position: 0; color: Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, 0.10) }
-                GradientStop { position: 1; color: Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, 0) }
+                GradientStop { position: 0; color: Style.tint(0.10) }
+                GradientStop { position: 1; color: Style.tint(0) }
             }
             startX: 0
             startY: 0
@@ -60,10 +60,10 @@ Item {
             height: column.implicitHeight + 2 * 30
             x: (scroller.width - width) / 2
             y: Math.max(24, (scroller.height - height) / 2)
-            radius: 18
-            color: Fx.surface
+            radius: Style.radiusDialog
+            color: Style.surface
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Style.hairline
 
             ColumnLayout {
                 id: column
@@ -79,8 +79,8 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.bottomMargin: 10
                     text: "Entra com a tua conta"
-                    color: "#C5C5C5"
-                    font.pixelSize: 15
+                    color: Style.textSubtitle
+                    font.pixelSize: Style.fontLarge
                 }
 
                 InputField {
@@ -114,7 +114,7 @@ Item {
                                 anchors.centerIn: parent
                                 nome: st.hidden ? "olho" : "olhoRiscado"
                                 tamanho: 20
-                                cor: "#9E9E9E"
+                                cor: Style.textSecondary
                             }
                         }
                     }
@@ -122,19 +122,19 @@ Item {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Style.iconGap
                     LineIcon {
                         Layout.alignment: Qt.AlignTop
                         Layout.topMargin: 1
                         nome: "servidor"
                         tamanho: 16
-                        cor: "#8A8A8A"
+                        cor: Style.textMuted
                     }
                     Label {
                         Layout.fillWidth: true
                         text: "O servidor é configurado automaticamente. Não precisas de escrever endereço nenhum."
-                        color: "#8A8A8A"
-                        font.pixelSize: 13
+                        color: Style.textMuted
+                        font.pixelSize: Style.fontNote
                         wrapMode: Text.Wrap
                     }
                 }
@@ -144,10 +144,10 @@ Item {
                     Layout.fillWidth: true
                     visible: st.erro !== ""
                     implicitHeight: errorLine.implicitHeight + 24
-                    radius: 10
-                    color: Qt.rgba(1, 0x5B / 255, 0x6E / 255, 0.10)
+                    radius: Style.radiusControl
+                    color: Style.errorFill
                     border.width: 1
-                    border.color: Qt.rgba(1, 0x5B / 255, 0x6E / 255, 0.25)
+                    border.color: Style.errorBorder
 
                     RowLayout {
                         id: errorLine
@@ -158,14 +158,14 @@ Item {
                             Layout.alignment: Qt.AlignTop
                             nome: "erro"
                             tamanho: 18
-                            cor: "#FF5B6E"
+                            cor: Style.error
                         }
                         Label {
                             objectName: "textoErro"
                             Layout.fillWidth: true
                             text: st.erro
-                            color: "#FF5B6E"
-                            font.pixelSize: 14
+                            color: Style.error
+                            font.pixelSize: Style.fontBody
                             wrapMode: Text.Wrap
                         }
                     }
@@ -184,8 +184,8 @@ Item {
                     objectName: "textoSerial"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Este PC: " + st.serial
-                    color: "#8A8A8A"
-                    font.pixelSize: 13
+                    color: Style.textMuted
+                    font.pixelSize: Style.fontNote
                 }
             }
         }

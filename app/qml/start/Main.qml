@@ -13,13 +13,13 @@ ApplicationWindow {
     required property string shownScreen
 
     visible: false
-    color: Fx.background
+    color: Style.background
 
     Material.theme: Material.Dark
     Material.primary: Fx.accent
     Material.accent: Fx.accent
-    Material.background: Fx.background
-    Material.foreground: Fx.texto
+    Material.background: Style.background
+    Material.foreground: Style.text
 
     // Closing the window is where a ready update installer gets started, once the updater exists.
 

@@ -15,12 +15,12 @@ Item {
     Material.theme: Material.Dark
     Material.primary: Fx.accent
     Material.accent: Fx.accent
-    Material.background: Fx.background
-    Material.foreground: Fx.texto
+    Material.background: Style.background
+    Material.foreground: Style.text
 
     Rectangle {
         anchors.fill: parent
-        color: Fx.background
+        color: Style.background
     }
 
     StackView {
