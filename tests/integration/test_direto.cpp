@@ -362,7 +362,7 @@ class TestLive : public QObject {
     }
 
     void currentAndNext_data() {
-        QTest::addColumn<QList<EpgEntry>>("dia");
+        QTest::addColumn<QList<EpgEntry>>("day");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QStringList>("following");
         QTest::newRow("empty guide") << QList<EpgEntry>{} << QString() << QStringList{};
@@ -388,7 +388,7 @@ class TestLive : public QObject {
     }
 
     void rowInfoText_data() {
-        QTest::addColumn<std::optional<NowNext>>("agora");
+        QTest::addColumn<std::optional<NowNext>>("now");
         QTest::addColumn<QString>("texto");
         QTest::newRow("not arrived") << std::optional<NowNext>{} << "A carregar…";
         QTest::newRow("no programme") << std::optional<NowNext>{NowNext{}} << "Sem informação";

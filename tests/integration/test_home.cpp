@@ -189,7 +189,7 @@ class TestHome : public QObject {
         QTRY_COMPARE(sim.requests("/api/v1/release").size(), 1);
     }
 
-    void initialAccount_data() {
+    void inicialConta_data() {
         QTest::addColumn<QString>("conta");
         QTest::addColumn<QString>("inicial");
         QTest::newRow("trimmed, upper case") << "  ana silva "
@@ -207,7 +207,7 @@ class TestHome : public QObject {
     }
 
     void clock_data() {
-        QTest::addColumn<QDateTime>("agora");
+        QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QString>("texto");
         QTest::newRow("Sunday morning") << QDateTime(QDate(2024, 3, 10), QTime(9, 5)) << "Domingo · 09:05";
         QTest::newRow("Monday night") << QDateTime(QDate(2024, 3, 11), QTime(23, 59)) << "Segunda · 23:59";

@@ -136,15 +136,15 @@ class TestPlayer : public QObject {
     void liveIgnoresAnId() {
         auto s = screenRoot(media("live/1002.m3u8"), true, "1002");
         QVERIFY(abrir(*s));
-        QVERIFY(!s->steps().contains("retoma"));
+        QVERIFY(!s->steps().contains("resume"));
         QVERIFY(!s->resumeActive());
         s.reset();
         QCOMPARE(sim.requests("/api/v1/resume").size(), 0);
     }
 
     void resumeThresholds_data() {
-        QTest::addColumn<int>("guardado");
-        QTest::addColumn<bool>("retoma");
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<bool>("resume");
         QTest::newRow("10 000 ms starts at 0") << 10000 << false;
         QTest::newRow("10 001 ms resumes") << 10001 << true;
     }
@@ -156,7 +156,7 @@ class TestPlayer : public QObject {
                       {"body", QString("{\"positionMs\":%1}").arg(saved)}});
         auto s = screenRoot(media("vod/20001.mp4"), false, "20001");
         QVERIFY(abrir(*s));
-        QCOMPARE(s->steps(), (QStringList{"volume", "subscricoes", "abrir", "play", "retoma"}));
+        QCOMPARE(s->steps(), (QStringList{"volume", "subscricoes", "abrir", "play", "resume"}));
         QVERIFY(s->resumeActive());
         QCOMPARE(sim.requests("/api/v1/resume")[0].toObject()["method"].toString(), QString("GET"));
         QTRY_VERIFY_WITH_TIMEOUT(s->player()->exactPosition() > 0.5, 15000);
@@ -282,7 +282,7 @@ class TestPlayer : public QObject {
     // page shows: a spinner while Loading, the failure message once Failed.
     void playbackStateFollowsTheStream_data() {
         QTest::addColumn<QString>("caminho");
-        QTest::addColumn<MpvPlayer::PlaybackState>("fim");
+        QTest::addColumn<MpvPlayer::PlaybackState>("end");
         QTest::newRow("good stream plays") << "vod/20004.mp4" << MpvPlayer::PlaybackState::Playing;
         QTest::newRow("missing stream fails") << "vod/nao-existe.mp4" << MpvPlayer::PlaybackState::Failed;
     }

@@ -187,7 +187,7 @@ class TestSports : public QObject {
 
     void timeLine_data() {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<QString>("expected");
         const QDateTime hoje2005(QDate::currentDate(), QTime(20, 5));
         const QDateTime seven(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(20, 5));
         const auto utc = [](const QDateTime& local) { return local.toUTC().toString(Qt::ISODate).toUtf8(); };
@@ -216,7 +216,7 @@ class TestSports : public QObject {
     }
     void timeLine() {
         QFETCH(QByteArray, json);
-        QTEST(quando(json, QDateTime::currentDateTime()), "esperado");
+        QTEST(quando(json, QDateTime::currentDateTime()), "expected");
     }
 
     // Kick-off times are shown in local time: in a zone 5 h 30 ahead of UTC, 18:40 UTC on the
@@ -241,7 +241,7 @@ class TestSports : public QObject {
     void card_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("score");
-        QTest::addColumn<QString>("casa");
+        QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("away");
         QTest::addColumn<QString>("channels");
         QTest::newRow("full") << QByteArray(
@@ -290,7 +290,7 @@ class TestSports : public QObject {
         SportsModel m;
         m.definir({match(json)}, QDateTime::currentDateTime());
         QTEST(role(m, 0, SportsModel::ScoreRole), "score");
-        QTEST(role(m, 0, SportsModel::HomeNameRole), "casa");
+        QTEST(role(m, 0, SportsModel::HomeNameRole), "home");
         QTEST(role(m, 0, SportsModel::AwayNameRole), "away");
         QTEST(role(m, 0, SportsModel::ChannelsRole), "channels");
     }

@@ -37,9 +37,9 @@ class TestBootLoginState : public QObject {
 
     void boot_data() {
         QTest::addColumn<bool>("logout");
-        QTest::addColumn<bool>("conhecido");
+        QTest::addColumn<bool>("known");
         QTest::addColumn<int>("screenState"); // forced hello status; 0 = the panel's own answer
-        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("erro");
         QTest::addColumn<int>("hellos");
         QTest::newRow("logout.flag: login without asking the panel") << true << true << 0 << "LoginScreen"

@@ -137,7 +137,7 @@ class TestLiveUi : public QObject {
         QTRY_VERIFY(vista->property("fullScreen").toBool());
         QCOMPARE(player(), fresh.data());
         w.photo(QStringLiteral("direto-ecra-inteiro"));
-        QVERIFY(QMetaObject::invokeMethod(vista, "sairEcraInteiro"));
+        QVERIFY(QMetaObject::invokeMethod(vista, "leaveFullScreen"));
         QVERIFY(!vista->property("fullScreen").toBool());
         QCOMPARE(player(), fresh.data());
         w.window->resize(1280, 720);

@@ -96,7 +96,7 @@ class TestPlayerUi : public QObject {
         QVERIFY(video);
         QTRY_VERIFY_WITH_TIMEOUT(video->withImage(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(lightness() > 0.2, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(screenState()->steps().contains("retoma"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(screenState()->steps().contains("resume"), 5000);
         QTest::mouseMove(window.get(), QPoint(480, 300));
         QTest::qWait(400);
         photo("leitor-pagina");

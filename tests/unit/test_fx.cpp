@@ -11,7 +11,7 @@ class TstFx : public QObject {
   private slots:
     void init() { Fx::reset(); }
 
-    void applyAccent_data() {
+    void aplicarAcento_data() {
         QTest::addColumn<QColor>("entry");
         QTest::addColumn<QColor>("accent");
         QTest::addColumn<QColor>("onAccent");
@@ -73,9 +73,9 @@ class TstFx : public QObject {
     }
 
     void record_data() {
-        QTest::addColumn<QString>("saida");
-        QTest::addColumn<QString>("ordem");
-        QTest::addColumn<QString>("esperado"); // "" = nothing
+        QTest::addColumn<QString>("exit");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("expected"); // "" = nothing
 
         const QString menu = QStringLiteral(
             "\r\nHKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent\r\n"

@@ -57,7 +57,7 @@ Rectangle {
         }
 
         Equipa {
-            objectName: "casa"
+            objectName: "home"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             nome: card.homeName

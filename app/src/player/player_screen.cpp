@@ -111,7 +111,7 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
     Gateway::event(QStringLiteral("play"), play);
 
     if (!m_id.isEmpty() && !m_live) {
-        step(QStringLiteral("retoma"));
+        step(QStringLiteral("resume"));
         const std::optional<qint64> pos = co_await Gateway::retomaDe(m_id);
         if (!self) co_return;
         if (pos)

@@ -303,7 +303,7 @@ void DiretoState::fullScreen() {
     UltimoCanal::guardar(m_selected->id);
     // The same view, with the same stream, goes full screen; without one the preview starts.
     if (QQuickItem* vista = m_pega->vista()) {
-        QMetaObject::invokeMethod(vista, "entrarEcraInteiro");
+        QMetaObject::invokeMethod(vista, "enterFullScreen");
         return;
     }
     setPalco(m_selected);
