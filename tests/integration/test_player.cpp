@@ -2,13 +2,15 @@
 // streams: the opening sequence and its order, the tunnel's proxy, resume positions, the
 // volume kept on close, error events, and the stage stopped by a full-page player.
 #include "client.h"
-#include "player/mpv_player.h"
-#include "services/palco.h"
 #include "panel_sim.h"
+#include "player/mpv_player.h"
 #include "player/player_screen.h"
+#include "services.h"
+#include "services/palco.h"
 #include "services/som.h"
 #include "vpn/win_vpn.h"
 
+#include <memory>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -17,7 +19,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -76,23 +77,15 @@ class TestPlayer : public QObject {
     void initTestCase() {
         QVERIFY(sim.start());
         QVERIFY(QFile::exists(TELUMA_TUNNEL_STANDIN));
-        const QString idFile = writeMachineId(tmp.path());
-        useSimulator(sim, tmp.path() + "/data", idFile);
-        Config c = Config::get();
-        c.vpnUrl = sim.baseUrl();
-        c.tunnelProgram = TELUMA_TUNNEL_STANDIN;
-        Config::set(c);
+        qputenv("TELUMA_TUNNEL_PROGRAM", TELUMA_TUNNEL_STANDIN);
+        useSimulator(sim, tmp.path());
         qputenv("TELUMA_TUNNEL_LOG", (tmp.path() + "/tunnel.log").toUtf8());
         Leitor::opcoesExtra = {{"vo", "null"}, {"ao", "null"}};
     }
 
     void init() {
         QVERIFY(sim.reset());
-        Gateway::reset();
-        WinVpn::reset();
-        Som::reset();
-        Palco::reset();
-        PlayerScreenState::periodoRetomaMs = PlayerScreenState::kRetomaMs;
+        resetAllServices();
         QFile::remove(Som::_file());
         QVERIFY(signIn(sim));
         marco = int(sim.requests("/api/v1/event").size());
@@ -100,7 +93,7 @@ class TestPlayer : public QObject {
 
     void cleanup() {
         run(WinVpn::down());
-        WinVpn::reset();
+        resetAllServices();
         // Every core is gone shortly after its screen.
         QTRY_COMPARE_WITH_TIMEOUT(Leitor::nucleosVivos(), 0, 10000);
     }
@@ -108,7 +101,8 @@ class TestPlayer : public QObject {
     void liveOpensInOrder() {
         auto s = ecra(media("live/1001.m3u8"), true, {}, true);
         QVERIFY(abrir(*s));
-        QCOMPARE(s->passos(), (QStringList{"hwdec", "volume", "subscricoes", "abrir", "play", "deinterlace", "vf_check"}));
+        QCOMPARE(s->passos(),
+                 (QStringList{"hwdec", "volume", "subscricoes", "abrir", "play", "deinterlace", "vf_check"}));
         QVERIFY(s->leitor()->carregado());
         QVERIFY(!s->leitor()->falhou());
         QCOMPARE(s->leitor()->volume(), Som::kDefaultVol);
@@ -160,9 +154,11 @@ class TestPlayer : public QObject {
         QCOMPARE(sim.requests("/api/v1/resume")[0].toObject()["method"].toString(), QString("GET"));
         QTRY_VERIFY_WITH_TIMEOUT(s->leitor()->posicaoExata() > 0.5, 15000);
         if (retoma)
-            QVERIFY2(s->leitor()->posicaoExata() >= 10.0, qPrintable(QString::number(s->leitor()->posicaoExata())));
+            QVERIFY2(s->leitor()->posicaoExata() >= 10.0,
+                     qPrintable(QString::number(s->leitor()->posicaoExata())));
         else
-            QVERIFY2(s->leitor()->posicaoExata() < 5.0, qPrintable(QString::number(s->leitor()->posicaoExata())));
+            QVERIFY2(s->leitor()->posicaoExata() < 5.0,
+                     qPrintable(QString::number(s->leitor()->posicaoExata())));
     }
 
     // Saves every period while playing, and once more when the screen closes.
@@ -222,7 +218,8 @@ class TestPlayer : public QObject {
         s->iniciar();
         QTRY_VERIFY_WITH_TIMEOUT(s->passos().contains("volume"), 10000);
         // Coarse timers may fire up to 5 % early.
-        QVERIFY2(t.elapsed() >= WinVpn::timing.waitReady * 95 / 100, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() >= WinVpn::timing.waitReady * 95 / 100,
+                 qPrintable(QString::number(t.elapsed())));
         QTRY_VERIFY_WITH_TIMEOUT(s->passos().contains("vf_check"), 30000);
         QCOMPARE(s->passos().first(), QString("espera-vpn"));
         QVERIFY(!s->passos().contains("http-proxy"));

@@ -3,23 +3,23 @@
 // player coming and going with "Parar", "Ver agora", the central button and the rail, logos that
 // fail, the favourites chip, and the chip row's scroll edges. With TELUMA_SCREENSHOTS set it also
 // saves pictures of the section (see scripts/screenshots).
-#include "screens/direto.h"
-#include "services/favorites.h"
 #include "panel/gateway.h"
-#include "screens/home_screen.h"
+#include "panel_sim.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
+#include "screens/direto.h"
+#include "screens/home_screen.h"
+#include "services/favorites.h"
 #include "services/palco.h"
-#include "panel_sim.h"
 #include "services/som.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
-#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QWheelEvent>
 
-#include "janela_home.h"
+#include "home_window.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -68,12 +68,7 @@ class TestDiretoUi : public QObject {
         QVERIFY(sim.start());
         Leitor::opcoesExtra = {{"ao", "null"}}; // Xvfb has no sound device
     }
-    void init() {
-        w.preparar();
-        UltimoCanal::reset();
-        Favorites::reset();
-        Gateway::_epgCache.clear();
-    }
+    void init() { w.preparar(); }
     void cleanup() { w.fechar(); }
 
     // Rows, live tag, the stage playing the first channel; stop, watch, the central button, and
@@ -90,7 +85,8 @@ class TestDiretoUi : public QObject {
         QVERIFY(!visivelEmLinha(1, "liveTag"));
         // Each row gets its own channel's programme, with its start and progress bar.
         QTRY_VERIFY(emLinha(1, "infoPrograma") != QStringLiteral("A carregar…"));
-        QCOMPARE(emLinha(1, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(st->canais().at(1).id)).now->title);
+        QCOMPARE(emLinha(1, "infoPrograma"),
+                 QCoro::waitFor(Gateway::nowNext(st->canais().at(1).id)).now->title);
         QVERIFY(visivelEmLinha(1, "progressoPrograma"));
         QVERIFY(item("chipCategoria0")->property("selecionado").toBool());
         QCOMPARE(item("chipCategoria0")->property("rotulo").toString(), QStringLiteral("Todos"));
@@ -255,9 +251,11 @@ class TestDiretoUi : public QObject {
 
         // The star on the stage follows the store at once.
         w.clicar(linha(0));
-        QTRY_COMPARE(JanelaHome::texto(procurar(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Nos favoritos"));
+        QTRY_COMPARE(JanelaHome::texto(procurar(item("botaoFavorito"), "rotuloBtn")),
+                     QStringLiteral("Nos favoritos"));
         w.clicar(item("botaoFavorito"));
-        QTRY_COMPARE(JanelaHome::texto(procurar(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Favorito"));
+        QTRY_COMPARE(JanelaHome::texto(procurar(item("botaoFavorito"), "rotuloBtn")),
+                     QStringLiteral("Favorito"));
         QVERIFY(!Favorites::isFav(QStringLiteral("live"), fav.id));
         QCOMPARE(JanelaHome::texto(item("contagemCanais")), QStringLiteral("1 favoritos")); // until a redraw
     }

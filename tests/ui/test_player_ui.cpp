@@ -3,12 +3,14 @@
 // back, and the video view goes to full screen and back with the same player. With
 // TELUMA_SCREENSHOTS set to a folder it also saves what the user sees.
 #include "client.h"
+#include "panel_sim.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
-#include "panel_sim.h"
 #include "player/player_screen.h"
+#include "services.h"
 #include "services/som.h"
 
+#include <memory>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,9 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <memory>
 
-#include "itens.h"
+#include "finders.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -38,7 +39,8 @@ class TestPlayerUi : public QObject {
         QQmlComponent c(&engine);
         c.setData(QString("import QtQuick\nimport Teluma\n"
                           "Window { width: 960; height: 600; color: 'black'\n"
-                          "  PlayerScreen { anchors.fill: parent; title: 'Filme de Teste'; itemId: '20001'; url: '%1' } }")
+                          "  PlayerScreen { anchors.fill: parent; title: 'Filme de Teste'; itemId: '20001'; "
+                          "url: '%1' } }")
                       .arg(url)
                       .toUtf8(),
                   QUrl("qrc:/teste/Janela.qml"));
@@ -51,7 +53,9 @@ class TestPlayerUi : public QObject {
         if (!QTest::qWaitForWindowExposed(j.get())) j.reset();
         return j;
     }
-    PlayerScreenState* estado() { return item("playerScreen")->property("estado").value<PlayerScreenState*>(); }
+    PlayerScreenState* estado() {
+        return item("playerScreen")->property("estado").value<PlayerScreenState*>();
+    }
     Leitor* leitor() { return estado()->leitor(); }
 
     void foto(const QString& nome) {
@@ -78,8 +82,9 @@ class TestPlayerUi : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        const QString idFile = writeMachineId(tmp.path());
-        useSimulator(sim, tmp.path() + "/data", idFile);
+        // The cases are steps on one page that stays open, so services start fresh once here.
+        useSimulator(sim, tmp.path());
+        resetAllServices();
         QVERIFY(signIn(sim));
         Leitor::opcoesExtra = {{"ao", "null"}};
 
