@@ -36,7 +36,7 @@ struct Ambiente {
     void preparar() {
         QVERIFY(sim.reset());
         QDir(UltimoCanal::_dir()).removeRecursively();
-        QVERIFY(!writeMachineId(tmp.path()).isEmpty());
+        writeMachineId(tmp.path()); // fails the test itself when it cannot write
         resetAllServices();
     }
 
