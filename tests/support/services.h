@@ -29,13 +29,13 @@ inline void resetAllServices() {
     Gateway::reset();
     Brand::reset();
     Fx::reset();
-    BrandQml::notificarTodos();
+    BrandQml::notifyAll();
     Favorites::reset();
     UltimoCanal::reset();
     Som::reset();
     Palco::reset();
     WinTitulo::reset();
-    PlayerScreenState::periodoRetomaMs = PlayerScreenState::kRetomaMs;
+    PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
 
     const QString caBefore = Config::get().caFile;
     Config::set(Config::fromEnvironment());

@@ -9,20 +9,20 @@
 #include <QPointer>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcDesporto, "teluma.desporto")
+Q_LOGGING_CATEGORY(lcSports, "teluma.desporto")
 
 namespace {
-const JNode* membro(const JNode& o, QStringView chave, JNode::Type tipo) {
-    const JNode* n = o.get(chave);
-    return n && n->type == tipo ? n : nullptr;
+const JNode* member(const JNode& o, QStringView key, JNode::Type kind) {
+    const JNode* n = o.get(key);
+    return n && n->type == kind ? n : nullptr;
 }
 
-QString texto(const JNode& o, QStringView chave) {
-    const JNode* n = membro(o, chave, JNode::String);
+QString texto(const JNode& o, QStringView key) {
+    const JNode* n = member(o, key, JNode::String);
     return n ? n->text : QString();
 }
 
-Equipa equipaDe(const JNode* o) {
+Equipa teamOf(const JNode* o) {
     Equipa e;
     if (!o) return e;
     e.nome = texto(*o, u"short");
@@ -31,92 +31,92 @@ Equipa equipaDe(const JNode* o) {
     return e;
 }
 
-std::optional<QString> presente(const JNode* n) {
+std::optional<QString> present(const JNode* n) {
     if (!n || n->isNull()) return std::nullopt;
     return n->text;
 }
 
-QString placar(const Jogo& j) {
-    if (!j.golosCasa || !j.golosFora) return QString();
-    return *j.golosCasa + QStringLiteral(" – ") + *j.golosFora;
+QString score(const Match& j) {
+    if (!j.goalsHome || !j.goalsAway) return QString();
+    return *j.goalsHome + QStringLiteral(" – ") + *j.goalsAway;
 }
 
-const char* nomeEstado(Jogo::Estado e) {
+const char* stateName(Match::State e) {
     switch (e) {
-    case Jogo::Estado::AoVivo:
+    case Match::State::Live:
         return "live";
-    case Jogo::Estado::Terminado:
+    case Match::State::Finished:
         return "finished";
-    case Jogo::Estado::Agendado:
+    case Match::State::Scheduled:
         break;
     }
     return "scheduled";
 }
 } // namespace
 
-namespace desporto {
+namespace sports {
 
-Jogo::Estado estadoDe(const QString& status) {
+Match::State stateOf(const QString& status) {
     const QString s = status.toUpper();
-    if (s == u"IN_PLAY" || s == u"LIVE" || s == u"PAUSED" || s == u"HALFTIME") return Jogo::Estado::AoVivo;
-    if (s == u"FINISHED" || s == u"FT" || s == u"AET" || s == u"PEN") return Jogo::Estado::Terminado;
-    return Jogo::Estado::Agendado;
+    if (s == u"IN_PLAY" || s == u"LIVE" || s == u"PAUSED" || s == u"HALFTIME") return Match::State::Live;
+    if (s == u"FINISHED" || s == u"FT" || s == u"AET" || s == u"PEN") return Match::State::Finished;
+    return Match::State::Scheduled;
 }
 
-Jogo jogoDe(const JNode& o) {
-    Jogo j;
-    j.estado = estadoDe(texto(o, u"status"));
-    j.casa = equipaDe(membro(o, u"home", JNode::Object));
-    j.fora = equipaDe(membro(o, u"away", JNode::Object));
-    if (const JNode* s = membro(o, u"score", JNode::Object)) {
-        j.golosCasa = presente(s->get(u"h"));
-        j.golosFora = presente(s->get(u"a"));
+Match matchOf(const JNode& o) {
+    Match j;
+    j.status = stateOf(texto(o, u"status"));
+    j.home = teamOf(member(o, u"home", JNode::Object));
+    j.away = teamOf(member(o, u"away", JNode::Object));
+    if (const JNode* s = member(o, u"score", JNode::Object)) {
+        j.goalsHome = present(s->get(u"h"));
+        j.goalsAway = present(s->get(u"a"));
     }
-    if (const JNode* chs = membro(o, u"chs", JNode::Array))
+    if (const JNode* chs = member(o, u"chs", JNode::Array))
         for (const JNode& c : chs->items)
-            if (c.type == JNode::String) j.canais.append(c.text);
+            if (c.type == JNode::String) j.channels.append(c.text);
     j.comp = texto(o, u"comp");
-    j.minuto = presente(o.get(u"minute"));
+    j.minute = present(o.get(u"minute"));
     j.utc = texto(o, u"utc").trimmed();
     return j;
 }
 
-std::optional<QList<Jogo>> decodificar(const QByteArray& utf8) {
-    const std::optional<JNode> raiz = parseJson(utf8);
-    if (!raiz || !raiz->isObject()) return std::nullopt;
-    const JNode* lista = raiz->get(u"jogos");
-    if (!lista || !lista->isArray()) return std::nullopt;
-    QList<Jogo> jogos;
-    jogos.reserve(static_cast<qsizetype>(lista->items.size()));
-    for (const JNode& item : lista->items)
-        if (item.isObject()) jogos.append(jogoDe(item));
+std::optional<QList<Match>> decodificar(const QByteArray& utf8) {
+    const std::optional<JNode> root = parseJson(utf8);
+    if (!root || !root->isObject()) return std::nullopt;
+    const JNode* list = root->get(u"jogos");
+    if (!list || !list->isArray()) return std::nullopt;
+    QList<Match> jogos;
+    jogos.reserve(static_cast<qsizetype>(list->items.size()));
+    for (const JNode& item : list->items)
+        if (item.isObject()) jogos.append(matchOf(item));
     return jogos;
 }
 
-QString quando(const Jogo& j, const QDateTime& agora) {
-    switch (j.estado) {
-    case Jogo::Estado::AoVivo:
-        if (!j.minuto) return QStringLiteral("A JOGAR");
-        return QStringLiteral("A JOGAR · ") + *j.minuto + QLatin1Char('\'');
-    case Jogo::Estado::Terminado:
+QString quando(const Match& j, const QDateTime& now) {
+    switch (j.status) {
+    case Match::State::Live:
+        if (!j.minute) return QStringLiteral("A JOGAR");
+        return QStringLiteral("A JOGAR · ") + *j.minute + QLatin1Char('\'');
+    case Match::State::Finished:
         return QStringLiteral("TERMINADO");
-    case Jogo::Estado::Agendado:
+    case Match::State::Scheduled:
         break;
     }
     QString s = j.utc;
     // Some panels write a space where ISO 8601 has the "T".
     if (s.size() > 10 && s.at(10) == QLatin1Char(' ')) s[10] = QLatin1Char('T');
-    QDateTime inicio = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!inicio.isValid()) return QString();
-    inicio = inicio.toLocalTime();
-    const QString hora = inicio.time().toString(QStringLiteral("HH:mm"));
-    if (inicio.date() == agora.toLocalTime().date()) return QStringLiteral("Hoje ") + hora;
-    return QStringLiteral("%1/%2 %3").arg(inicio.date().day()).arg(inicio.date().month()).arg(hora);
+    QDateTime start = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!start.isValid()) return QString();
+    start = start.toLocalTime();
+    const QString hour = start.time().toString(QStringLiteral("HH:mm"));
+    if (start.date() == now.toLocalTime().date()) return QStringLiteral("Hoje ") + hour;
+    return QStringLiteral("%1/%2 %3").arg(start.date().day()).arg(start.date().month()).arg(hour);
 }
 
-QStringList competicoes(const QList<Jogo>& jogos) {
+QStringList competitions(const QList<Match>& jogos) {
     QStringList r;
-    for (const Jogo& j : jogos)
+    for (const Match& j : jogos)
         if (!j.comp.isEmpty() && !r.contains(j.comp)) r.append(j.comp);
     return r;
 }
@@ -131,26 +131,26 @@ int SportsModel::rowCount(const QModelIndex& parent) const {
 
 QVariant SportsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Jogo& j = m_jogos.at(index.row());
+    const Match& j = m_jogos.at(index.row());
     switch (role) {
-    case EstadoRole:
-        return QString::fromLatin1(nomeEstado(j.estado));
-    case QuandoRole:
+    case StateRole:
+        return QString::fromLatin1(stateName(j.status));
+    case WhenRole:
         return m_quando.at(index.row());
     case CompRole:
         return j.comp;
-    case CasaNomeRole:
-        return j.casa.nome;
-    case CasaEmblemaRole:
-        return j.casa.emblema;
-    case ForaNomeRole:
-        return j.fora.nome;
-    case ForaEmblemaRole:
-        return j.fora.emblema;
-    case PlacarRole:
-        return placar(j);
-    case CanaisRole:
-        return j.canais.join(QStringLiteral(" · "));
+    case HomeNameRole:
+        return j.home.nome;
+    case HomeEmblemRole:
+        return j.home.emblema;
+    case AwayNameRole:
+        return j.away.nome;
+    case AwayEmblemRole:
+        return j.away.emblema;
+    case ScoreRole:
+        return score(j);
+    case ChannelsRole:
+        return j.channels.join(QStringLiteral(" · "));
     default:
         return {};
     }
@@ -158,17 +158,17 @@ QVariant SportsModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> SportsModel::roleNames() const {
     return {
-        {EstadoRole, "estado"},           {QuandoRole, "quando"},           {CompRole, "comp"},
-        {CasaNomeRole, "casaNome"},       {CasaEmblemaRole, "casaEmblema"}, {ForaNomeRole, "foraNome"},
-        {ForaEmblemaRole, "foraEmblema"}, {PlacarRole, "placar"},           {CanaisRole, "canais"},
+        {StateRole, "status"},           {WhenRole, "quando"},           {CompRole, "comp"},
+        {HomeNameRole, "homeName"},       {HomeEmblemRole, "homeEmblem"}, {AwayNameRole, "awayName"},
+        {AwayEmblemRole, "awayEmblem"}, {ScoreRole, "score"},           {ChannelsRole, "channels"},
     };
 }
 
-void SportsModel::definir(QList<Jogo> jogos, const QDateTime& agora) {
+void SportsModel::definir(QList<Match> jogos, const QDateTime& now) {
     QStringList quando;
     quando.reserve(jogos.size());
-    for (const Jogo& j : jogos)
-        quando.append(desporto::quando(j, agora));
+    for (const Match& j : jogos)
+        quando.append(sports::quando(j, now));
     if (jogos.size() == m_jogos.size()) {
         m_jogos = std::move(jogos);
         m_quando = std::move(quando);
@@ -184,16 +184,16 @@ void SportsModel::definir(QList<Jogo> jogos, const QDateTime& agora) {
 // ---- State ----
 
 SportsState::SportsState(QObject* parent) : QObject(parent) {
-    agora = [] { return QDateTime::currentDateTime(); };
-    m_refrescar.setTimerType(Qt::CoarseTimer);
-    connect(&m_refrescar, &QTimer::timeout, this, [this] { _load(true); });
+    now = [] { return QDateTime::currentDateTime(); };
+    m_refresh.setTimerType(Qt::CoarseTimer);
+    connect(&m_refresh, &QTimer::timeout, this, [this] { _load(true); });
 }
 
-void SportsState::setPeriodoMs(int ms) {
-    if (m_periodoMs == ms || ms <= 0) return;
-    m_periodoMs = ms;
-    if (m_refrescar.isActive()) m_refrescar.start(ms);
-    emit periodoMsChanged();
+void SportsState::setPeriodMs(int ms) {
+    if (m_periodMs == ms || ms <= 0) return;
+    m_periodMs = ms;
+    if (m_refresh.isActive()) m_refresh.start(ms);
+    emit periodMsChanged();
 }
 
 void SportsState::setACarregar(bool v) {
@@ -212,21 +212,21 @@ void SportsState::setCompeticao(const QString& c) {
     if (m_competicao == c) return;
     m_competicao = c;
     emit competicaoChanged();
-    mostrar();
+    show();
 }
 
-void SportsState::mostrar() {
-    QList<Jogo> vistos;
-    for (const Jogo& j : m_jogos)
-        if (m_competicao.isEmpty() || j.comp == m_competicao) vistos.append(j);
-    m_lista.definir(std::move(vistos), agora());
+void SportsState::show() {
+    QList<Match> seen;
+    for (const Match& j : m_jogos)
+        if (m_competicao.isEmpty() || j.comp == m_competicao) seen.append(j);
+    m_list.definir(std::move(seen), now());
     emit jogosChanged();
 }
 
-void SportsState::iniciar() {
-    if (m_refrescar.isActive()) return; // once per section
+void SportsState::launch() {
+    if (m_refresh.isActive()) return; // once per section
     _load(false);
-    m_refrescar.start(m_periodoMs);
+    m_refresh.start(m_periodMs);
 }
 
 QCoro::Task<void> SportsState::_load(bool silencioso) {
@@ -240,27 +240,27 @@ QCoro::Task<void> SportsState::_load(bool silencioso) {
     HttpRequest req;
     req.url = QUrl::fromEncoded(Config::get().panelUrl.toUtf8() + "/api/v1/sports?sn=" + formEncode(serial));
     req.headers = {{"X-Api-Key", Config::get().apiKey.toUtf8()}};
-    req.timeoutMs = m_prazoMs;
+    req.timeoutMs = m_deadlineMs;
     const HttpResponse r = co_await RedeImagens::send(req);
     if (!self) co_return; // the home screen is gone
 
-    QString falha;
+    QString failure;
     if (!r.transportOk()) {
-        falha = r.error;
+        failure = r.error;
     } else if (r.status != 200) {
-        falha = QStringLiteral("HTTP ") + QString::number(r.status);
-    } else if (auto jogos = desporto::decodificar(bodyAsUtf8(r.body, r.contentType))) {
+        failure = QStringLiteral("HTTP ") + QString::number(r.status);
+    } else if (auto jogos = sports::decodificar(bodyAsUtf8(r.body, r.contentType))) {
         m_jogos = std::move(*jogos);
-        m_competicoes = desporto::competicoes(m_jogos);
-        mostrar();
+        m_competitions = sports::competitions(m_jogos);
+        show();
         setACarregar(false);
         setErro(std::nullopt);
         co_return;
     } else {
-        falha = kInesperada;
+        failure = kUnexpected;
     }
-    qCWarning(lcDesporto) << "matches not loaded:" << falha << (silencioso ? "(silent)" : "");
+    qCWarning(lcSports) << "matches not loaded:" << failure << (silencioso ? "(silent)" : "");
     setACarregar(false);
     // A silent refresh never puts an error in place of the cards.
-    if (!silencioso) setErro(falha);
+    if (!silencioso) setErro(failure);
 }
