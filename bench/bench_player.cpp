@@ -10,10 +10,12 @@
 // Figures are medians over the rounds, printed as ratios against the anchor of the same run.
 // Needs an X display (bench/player runs it under Xvfb) and the mpv program.
 #include "client.h"
+#include "panel_sim.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
-#include "panel_sim.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -26,8 +28,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <algorithm>
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -51,14 +51,15 @@ double anchorMpv(const QString& url, const QString& ca) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("mpv", {"--no-config", "--msg-time", "--msg-level=all=v", "--vo=gpu", "--gpu-api=opengl",
-                    "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes", "--tls-ca-file=" + ca,
-                    "--frames=1", "--geometry=1280x720", url});
+                    "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes",
+                    "--tls-ca-file=" + ca, "--frames=1", "--geometry=1280x720", url});
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished();
         return -1;
     }
-    static const QRegularExpression line(R"(\[\s*([0-9.]+)\]\s+\[cplayer\] first video frame after restart shown)");
+    static const QRegularExpression line(
+        R"(\[\s*([0-9.]+)\]\s+\[cplayer\] first video frame after restart shown)");
     const auto m = line.match(QString::fromUtf8(p.readAll()));
     return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : -1;
 }
@@ -89,20 +90,23 @@ double toLine(const QString& programme, const QStringList& args, const QProcessE
 int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
-    const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 5;
+    const int rounds =
+        qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 5;
 
     PanelSim sim;
     QTemporaryDir tmp;
     if (!sim.start()) return 1;
-    const QString idFile = writeMachineId(tmp.path());
-    useSimulator(sim, tmp.path() + "/data", idFile);
+    // The program started below inherits this environment: same simulator, same PC.
+    useSimulator(sim, tmp.path());
     if (!signIn(sim)) return 1;
     MpvPlayer::extraOptions = {{"ao", "null"}};
 
     // Two channels per round; each is prepared by the simulator before anything is timed.
     QList<int> channels;
-    for (int i = 0; i < 2 * rounds; ++i) channels << 1020 + i;
-    for (int c : channels) sim.get(QString("/media/live/%1.m3u8").arg(c));
+    for (int i = 0; i < 2 * rounds; ++i)
+        channels << 1020 + i;
+    for (int c : channels)
+        sim.get(QString("/media/live/%1.m3u8").arg(c));
     auto url = [&](int c) { return sim.baseUrl() + QString("/media/live/%1.m3u8").arg(c); };
 
     QQmlEngine engine;
@@ -154,8 +158,8 @@ int main(int argc, char** argv) {
         QTest::qWait(1500); // playing steadily before the switch
         switchNodes << abrir(url(b), true);
         switchMpv << anchorMpv(url(b), sim.caFile());
-        std::printf("round %d: open %.0f ms (mpv %.0f ms), switch %.0f ms (mpv %.0f ms)\n", r + 1, openNodes.last(),
-                    openMpv.last(), switchNodes.last(), switchMpv.last());
+        std::printf("round %d: open %.0f ms (mpv %.0f ms), switch %.0f ms (mpv %.0f ms)\n", r + 1,
+                    openNodes.last(), openMpv.last(), switchNodes.last(), switchMpv.last());
         std::fflush(stdout);
     }
     delete current;
@@ -169,10 +173,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         QTemporaryDir data;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TELUMA_PANEL_URL", sim.baseUrl());
-        env.insert("TELUMA_CA_FILE", sim.caFile());
-        env.insert("TELUMA_MACHINE_ID_FILE", idFile);
-        env.insert("LOCALAPPDATA", data.path());
+        env.insert("LOCALAPPDATA", data.path()); // a cold start: no state from earlier rounds
         env.insert("QT_LOGGING_RULES", "teluma.leitor.info=true");
         env.insert("QT_QPA_PLATFORM", "xcb");
         sim.addDevice(Gateway::sn.value_or(QString()));
@@ -182,17 +183,20 @@ int main(int argc, char** argv) {
                                  "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes",
                                  "--tls-ca-file=" + sim.caFile(), "--geometry=1280x720", url(1001)},
                                 env, QRegularExpression("first video frame after restart shown"));
-        std::printf("round %d: cold start to a playing stage %.0f ms (mpv program to its first frame %.0f ms)\n",
-                    r + 1, startupNodes.last(), startupMpv.last());
+        std::printf(
+            "round %d: cold start to a playing stage %.0f ms (mpv program to its first frame %.0f ms)\n",
+            r + 1, startupNodes.last(), startupMpv.last());
         std::fflush(stdout);
     }
 
-    const double an = median(openNodes), am = median(openMpv), tn = median(switchNodes), tm = median(switchMpv);
-    std::printf("\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n", an, am,
-                an / am);
-    std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.3x)\n", tn, tm,
-                tn / tm);
+    const double an = median(openNodes), am = median(openMpv), tn = median(switchNodes),
+                 tm = median(switchMpv);
+    std::printf("\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n",
+                an, am, an / am);
+    std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.3x)\n",
+                tn, tm, tn / tm);
     const double cn = median(startupNodes), cm = median(startupMpv);
-    std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx\n", cn, cm, cn / cm);
+    std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx\n", cn, cm,
+                cn / cm);
     return 0;
 }

@@ -1,25 +1,25 @@
 // Branding: colour and image checks, and the panel's brand applied, saved and restored, with
 // the logo downloaded from the simulator.
-#include "services/brand.h"
-#include "core/config.h"
-#include "panel/gateway.h"
 #include "client.h"
-#include "panel_sim.h"
-#include "support/ficheiros.h"
+#include "core/config.h"
 #include "core/rede.h"
+#include "panel/gateway.h"
+#include "panel_sim.h"
+#include "services.h"
+#include "services/brand.h"
 #include "services/som.h"
 #include "services/theme.h"
+#include "support/files.h"
 
+#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 class TestBrand : public QObject {
     Q_OBJECT
@@ -27,13 +27,15 @@ class TestBrand : public QObject {
     QTemporaryDir tmp;
 
     QJsonObject brand(const QString& name) const {
-        return {{"name", name}, {"accent", "#C0392B"}, {"logo", sim.baseUrl() + "/img/brand/logo.png"},
+        return {{"name", name},
+                {"accent", "#C0392B"},
+                {"logo", sim.baseUrl() + "/img/brand/logo.png"},
                 {"support", "Apoio: 800 000 000"}};
     }
     int logoDownloads() { return int(sim.requests("/img/brand/logo.png").size()); }
     void hello() { QCOMPARE(run(Gateway::connect(true)), std::nullopt); }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(sim.start());
         useSimulator(sim, tmp.path());
@@ -41,9 +43,7 @@ private slots:
 
     void init() {
         sim.reset();
-        Gateway::reset();
-        Brand::reset();
-        Fx::reset();
+        resetAllServices();
         QDir(UltimoCanal::_dir()).removeRecursively();
         sim.setBrand(QJsonValue::Null); // the sign-in's own hello must not brand anything
         QCOMPARE(run(Gateway::login("demo", "demo")), std::nullopt); // device known from here on
@@ -54,15 +54,24 @@ private slots:
     void colours_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("hex"); // "" = no colour
-        QTest::newRow("lower case with #") << "#4cc2ff" << "#4CC2FF";
-        QTest::newRow("bare") << "4CC2FF" << "#4CC2FF";
-        QTest::newRow("with alpha") << "FF4CC2FF" << "#4CC2FF";
-        QTest::newRow("spaces") << "  #4CC2FF " << "#4CC2FF";
-        QTest::newRow("five digits") << "4CC2F" << "";
-        QTest::newRow("not hexadecimal") << "GGHHII" << "";
-        QTest::newRow("alpha 26") << "1A4CC2FF" << "";
-        QTest::newRow("alpha 32") << "204CC2FF" << "#4CC2FF";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("lower case with #") << "#4cc2ff"
+                                           << "#4CC2FF";
+        QTest::newRow("bare") << "4CC2FF"
+                              << "#4CC2FF";
+        QTest::newRow("with alpha") << "FF4CC2FF"
+                                    << "#4CC2FF";
+        QTest::newRow("spaces") << "  #4CC2FF "
+                                << "#4CC2FF";
+        QTest::newRow("five digits") << "4CC2F"
+                                     << "";
+        QTest::newRow("not hexadecimal") << "GGHHII"
+                                         << "";
+        QTest::newRow("alpha 26") << "1A4CC2FF"
+                                  << "";
+        QTest::newRow("alpha 32") << "204CC2FF"
+                                  << "#4CC2FF";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void colours() {
         QFETCH(QString, value);
@@ -112,8 +121,7 @@ private slots:
         QCOMPARE(saved, expected);
 
         // The next start shows the same brand before the panel answers.
-        Brand::reset();
-        Fx::reset();
+        resetAllServices();
         Brand::carregar();
         QCOMPARE(Brand::nome.value_or(""), QString("Lusa TV"));
         QCOMPARE(Fx::accent, QColor("#C0392B"));
@@ -148,9 +156,14 @@ private slots:
 
     void badLogosKeepTheOldOne_data() {
         QTest::addColumn<QJsonObject>("override");
-        QTest::newRow("63 bytes") << QJsonObject{{"status", 200}, {"body", QString(63, 'x')}, {"contentType", "image/png"}};
-        QTest::newRow("html page with 200") << QJsonObject{{"status", 200}, {"body", "<!doctype html><html><body>" + QString(100, 'a') + "</body></html>"}, {"contentType", "text/html"}};
-        QTest::newRow("too big") << QJsonObject{{"status", 200}, {"body", "\x89PNG" + QString(4194305, 'x')}, {"contentType", "image/png"}};
+        QTest::newRow("63 bytes") << QJsonObject{
+            {"status", 200}, {"body", QString(63, 'x')}, {"contentType", "image/png"}};
+        QTest::newRow("html page with 200")
+            << QJsonObject{{"status", 200},
+                           {"body", "<!doctype html><html><body>" + QString(100, 'a') + "</body></html>"},
+                           {"contentType", "text/html"}};
+        QTest::newRow("too big") << QJsonObject{
+            {"status", 200}, {"body", "\x89PNG" + QString(4194305, 'x')}, {"contentType", "image/png"}};
         QTest::newRow("404") << QJsonObject{{"status", 404}, {"body", "no"}};
     }
     void badLogosKeepTheOldOne() {
@@ -174,7 +187,7 @@ private slots:
         sim.setBrand(brand("Lusa TV"));
         hello();
         QFile::remove(Brand::_ficheiroLogo());
-        Brand::reset();
+        resetAllServices(); // the next start
         Brand::carregar();
         QVERIFY(!Brand::logoOk.has_value());
         hello();

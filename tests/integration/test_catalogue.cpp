@@ -1,46 +1,53 @@
 // Catalogue requests through the panel's proxy path, against the simulator: what is sent, what
 // comes back, every failure, and the radio listing built from the live categories.
-#include "core/config.h"
-#include "panel/gateway.h"
 #include "client.h"
-#include "panel_sim.h"
+#include "core/config.h"
 #include "core/rede.h"
+#include "panel/gateway.h"
+#include "panel_sim.h"
+#include "services.h"
 
+#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <qcoro/qcorotask.h>
 
 namespace {
 
-QString json(const QJsonArray& a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); }
+QString json(const QJsonArray& a) {
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
 } // namespace
 
 class TestCatalogue : public QObject {
     Q_OBJECT
     PanelSim sim;
     QTemporaryDir tmp;
+    QString token;
 
     QList<QUrlQuery> xtQueries() {
         QList<QUrlQuery> out;
-        for (const auto& r : sim.requests("/api/v1/xt")) out << QUrlQuery(r.toObject()["query"].toString());
+        for (const auto& r : sim.requests("/api/v1/xt"))
+            out << QUrlQuery(r.toObject()["query"].toString());
         return out;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(sim.start());
         useSimulator(sim, tmp.path());
         // A real session: the catalogue rows need the bearer token.
         QVERIFY(signIn(sim));
+        token = *Gateway::token;
     }
 
     void init() {
         sim.reset();
-        Gateway::timeouts = Gateway::Timeouts{};
+        resetAllServices();
+        Gateway::token = token; // the session signed in once for the whole file
     }
 
     void itemsWholeCatalogueAndOneCategory() {
@@ -77,8 +84,10 @@ private slots:
         QVERIFY(run(Gateway::categories("movie")).isOk());
         QVERIFY(run(Gateway::categories("series")).isOk());
         QStringList actions;
-        for (const auto& q : xtQueries()) actions << q.queryItemValue("action");
-        QCOMPARE(actions, (QStringList{"get_vod_streams", "get_series", "get_vod_categories", "get_series_categories"}));
+        for (const auto& q : xtQueries())
+            actions << q.queryItemValue("action");
+        QCOMPARE(actions, (QStringList{"get_vod_streams", "get_series", "get_vod_categories",
+                                       "get_series_categories"}));
         auto series = run(Gateway::items("series", "*"));
         QVERIFY(series.isOk() && !series.value->isEmpty());
         QCOMPARE(series.value->first().kind, QString("series"));
@@ -97,7 +106,8 @@ private slots:
         QTest::newRow("404") << QJsonObject{{"status", 404}} << "HTTP 404";
         QTest::newRow("502") << QJsonObject{{"status", 502}} << "HTTP 502";
         QTest::newRow("not json") << QJsonObject{{"status", 200}, {"body", "<html>erro</html>"}} << "";
-        QTest::newRow("element not an object") << QJsonObject{{"status", 200}, {"body", "[{\"stream_id\":1},\"x\"]"}} << "";
+        QTest::newRow("element not an object")
+            << QJsonObject{{"status", 200}, {"body", "[{\"stream_id\":1},\"x\"]"}} << "";
         QTest::newRow("too slow") << QJsonObject{{"delayMs", 1500}} << "sem resposta ao fim de 0.5 s";
     }
     void failures() {
@@ -129,17 +139,27 @@ private slots:
             QJsonObject{{"category_id", 4}, {"category_name", "Antena FM"}},
             QJsonObject{{"category_id", 5}, {"category_name", "RADIOS"}},
         };
-        sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_categories"}, {"status", 200}, {"body", json(cats)}});
-        auto station = [](int id) { return QJsonObject{{"stream_id", id}, {"name", QString("Estação %1").arg(id)}}; };
-        sim.override({{"path", "/api/v1/xt"}, {"query", "category_id=1"}, {"status", 200},
+        sim.override({{"path", "/api/v1/xt"},
+                      {"action", "get_live_categories"},
+                      {"status", 200},
+                      {"body", json(cats)}});
+        auto station = [](int id) {
+            return QJsonObject{{"stream_id", id}, {"name", QString("Estação %1").arg(id)}};
+        };
+        sim.override({{"path", "/api/v1/xt"},
+                      {"query", "category_id=1"},
+                      {"status", 200},
                       {"body", json({station(10), station(11)})}});
-        sim.override({{"path", "/api/v1/xt"}, {"query", "category_id=4"}, {"status", 200},
+        sim.override({{"path", "/api/v1/xt"},
+                      {"query", "category_id=4"},
+                      {"status", 200},
                       {"body", json({station(11), station(12)})}});
         sim.override({{"path", "/api/v1/xt"}, {"query", "category_id=5"}, {"status", 500}});
         auto r = run(Gateway::radio());
         QVERIFY2(r.isOk(), qPrintable(r.error));
         QStringList ids;
-        for (const XtItem& it : *r.value) ids << it.id;
+        for (const XtItem& it : *r.value)
+            ids << it.id;
         QCOMPARE(ids, (QStringList{"10", "11", "12"})); // 11 once, under its first category; 5 failed quietly
         QStringList asked;
         for (const auto& q : xtQueries())
@@ -149,9 +169,14 @@ private slots:
 
     void radioAsksAtMost25Categories() {
         QJsonArray cats;
-        for (int i = 1; i <= 30; ++i) cats.append(QJsonObject{{"category_id", i}, {"category_name", QString("Radio %1").arg(i)}});
-        sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_categories"}, {"status", 200}, {"body", json(cats)}});
-        sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_streams"}, {"status", 200}, {"body", "[]"}});
+        for (int i = 1; i <= 30; ++i)
+            cats.append(QJsonObject{{"category_id", i}, {"category_name", QString("Radio %1").arg(i)}});
+        sim.override({{"path", "/api/v1/xt"},
+                      {"action", "get_live_categories"},
+                      {"status", 200},
+                      {"body", json(cats)}});
+        sim.override(
+            {{"path", "/api/v1/xt"}, {"action", "get_live_streams"}, {"status", 200}, {"body", "[]"}});
         QVERIFY(run(Gateway::radio()).isOk());
         QCOMPARE(sim.requests("/api/v1/xt").size(), 1 + 25);
     }

@@ -2,12 +2,13 @@
 // channel and stages it, category and favourites chips, failed requests, late guides, the
 // stage's actions and the stop hook through Palco; and what the stage and a row make of a
 // guide (current programme, next three, the row's information text).
-#include "screens/direto.h"
-#include "services/favorites.h"
-#include "panel/gateway.h"
-#include "services/palco.h"
 #include "client.h"
+#include "panel/gateway.h"
 #include "panel_sim.h"
+#include "screens/direto.h"
+#include "services.h"
+#include "services/favorites.h"
+#include "services/palco.h"
 #include "services/som.h"
 
 #include <memory>
@@ -56,6 +57,7 @@ class TestLive : public QObject {
     Q_OBJECT
     PanelSim sim;
     QTemporaryDir tmp;
+    QString token;
 
     // The section as the home screen builds it, started and with its first guide in.
     std::unique_ptr<DiretoState> abrir() {
@@ -89,15 +91,14 @@ class TestLive : public QObject {
         QVERIFY(sim.start());
         useSimulator(sim, tmp.path());
         QVERIFY(signIn(sim));
+        token = *Gateway::token;
     }
 
     void init() {
         sim.reset();
-        Gateway::_epgCache.clear();
+        resetAllServices();
+        Gateway::token = token; // the session signed in once for the whole file
         QDir(UltimoCanal::_dir()).removeRecursively();
-        UltimoCanal::reset();
-        Favorites::reset();
-        Palco::reset();
     }
 
     // First start: "Todos" first, every channel listed, the first one selected, staged and
@@ -147,7 +148,8 @@ class TestLive : public QObject {
         QCOMPARE(st->count(), QStringLiteral("12 canais"));
         QString q;
         for (const auto& r : sim.requests("/api/v1/xt"))
-            if (r.toObject()["query"].toString().contains("get_live_streams")) q = r.toObject()["query"].toString();
+            if (r.toObject()["query"].toString().contains("get_live_streams"))
+                q = r.toObject()["query"].toString();
         QVERIFY(q.endsWith("category_id=1"));
     }
 
@@ -371,12 +373,13 @@ class TestLive : public QObject {
         QTest::newRow("one after") << QList<EpgEntry>{entry("A"), entry("B", true), entry("C")} << "B"
                                    << QStringList{"C"};
         QTest::newRow("at most three")
-            << QList<EpgEntry>{entry("A", true), entry("B"), entry("C"), entry("D"), entry("E")} << "A"
-            << QStringList{"B", "C", "D"};
+            << QList<EpgEntry>{entry("A", true), entry("B"), entry("C"), entry("D"), entry("E")}
+            << "A" << QStringList{"B", "C", "D"};
         QTest::newRow("first marked wins")
-            << QList<EpgEntry>{entry("A"), entry("B", true), entry("C", true)} << "B" << QStringList{"C"};
-        QTest::newRow("last is playing") << QList<EpgEntry>{entry("A"), entry("B", true)} << "B"
-                                         << QStringList{};
+            << QList<EpgEntry>{entry("A"), entry("B", true), entry("C", true)} << "B"
+            << QStringList{"C"};
+        QTest::newRow("last is playing")
+            << QList<EpgEntry>{entry("A"), entry("B", true)} << "B" << QStringList{};
     }
     void currentAndNext() {
         QFETCH(QList<EpgEntry>, day);

@@ -1,14 +1,16 @@
 // The panel client against the simulator over real HTTPS on loopback: device serial, hello with
 // its serial recovery, login, events, and every error text and time-out, asserting what was sent.
-#include "services/brand.h"
-#include "core/config.h"
-#include "panel/gateway.h"
 #include "client.h"
-#include "panel_sim.h"
-#include "support/ficheiros.h"
+#include "core/config.h"
 #include "core/rede.h"
+#include "panel/gateway.h"
+#include "panel_sim.h"
+#include "services.h"
+#include "services/brand.h"
 #include "services/som.h"
+#include "support/files.h"
 
+#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <qcoro/qcorotask.h>
 
 namespace {
 
@@ -41,15 +42,15 @@ class TestGateway : public QObject {
     // Signs the device in through the panel so that hellos succeed.
     void knownDevice(const QString& sn) { sim.addDevice(sn); }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        useSimulator(sim, tmp.path() + "/data", tmp.path() + "/machine-id");
+        useSimulator(sim, tmp.path());
     }
 
     void init() {
         sim.reset();
-        Gateway::reset();
+        resetAllServices();
         QDir(UltimoCanal::_dir()).removeRecursively();
         setMachineId(kMachineId);
     }
@@ -70,7 +71,8 @@ private slots:
     void storedSerial_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("used");
-        QTest::newRow("lower case with newline") << QByteArray("win-aaaa-bbbb-cccc\n") << "WIN-AAAA-BBBB-CCCC";
+        QTest::newRow("lower case with newline")
+            << QByteArray("win-aaaa-bbbb-cccc\n") << "WIN-AAAA-BBBB-CCCC";
         QTest::newRow("garbage replaced by derived") << QByteArray("WIN-XYZ") << kHardwareSn;
         QTest::newRow("unknown fallback never valid") << QByteArray("WIN-UNKN-0000-0000") << kHardwareSn;
     }
@@ -86,7 +88,7 @@ private slots:
         setMachineId("");
         QCOMPARE(run(Gateway::deviceSn()), QString("WIN-UNKN-0000-0000"));
         // Such a serial never matches the pattern, so the next start derives it again.
-        Gateway::reset();
+        resetAllServices();
         QVERIFY(!Gateway::_snGuardado().has_value());
     }
 
@@ -102,9 +104,11 @@ private slots:
         QCOMPARE(headers["authorization"].toString(), "Bearer " + *Gateway::token);
         QCOMPARE(headers["content-type"].toString(), QString("application/json"));
         const QByteArray body = ev["body"].toString().toUtf8();
-        QVERIFY2(body.startsWith("{\"type\":\"app_open\",\"data\":{\"os\":\"windows\",\"appVersion\":\"0.0.11\",\"sn\":\"" +
-                                 kHardwareSn.toUtf8() + "\",\"vpn\":"),
-                 body.constData());
+        QVERIFY2(
+            body.startsWith(
+                "{\"type\":\"app_open\",\"data\":{\"os\":\"windows\",\"appVersion\":\"0.0.11\",\"sn\":\"" +
+                kHardwareSn.toUtf8() + "\",\"vpn\":"),
+            body.constData());
     }
 
     void serialRecovery() {
@@ -115,7 +119,8 @@ private slots:
         QCOMPARE(readFile(snFile()), kHardwareSn.toUtf8());
         QTRY_COMPARE(sim.requests("/api/v1/event").size(), 1);
         const QJsonObject ev =
-            QJsonDocument::fromJson(sim.requests("/api/v1/event")[0].toObject()["body"].toString().toUtf8()).object();
+            QJsonDocument::fromJson(sim.requests("/api/v1/event")[0].toObject()["body"].toString().toUtf8())
+                .object();
         QCOMPARE(ev["type"].toString(), QString("sn_recuperado"));
         QCOMPARE(ev["data"].toObject()["de"].toString(), QString("WIN-1111-2222-3333"));
         QCOMPARE(ev["data"].toObject()["para"].toString(), kHardwareSn);
@@ -142,9 +147,11 @@ private slots:
         QTest::newRow("body not an object")
             << QJsonObject{{"path", "/api/v1/pc/hello"}, {"status", 200}, {"body", "[1,2]"}}
             << "Sem ligação ao painel (";
-        QTest::newRow("html body")
-            << QJsonObject{{"path", "/api/v1/pc/hello"}, {"status", 200}, {"body", "<html>"}, {"contentType", "text/html"}}
-            << "Sem ligação ao painel (";
+        QTest::newRow("html body") << QJsonObject{{"path", "/api/v1/pc/hello"},
+                                                  {"status", 200},
+                                                  {"body", "<html>"},
+                                                  {"contentType", "text/html"}}
+                                   << "Sem ligação ao painel (";
         QTest::newRow("too slow") << QJsonObject{{"path", "/api/v1/pc/hello"}, {"delayMs", 1500}}
                                   << "Sem ligação ao painel (sem resposta ao fim de 0.5 s).";
     }
@@ -176,10 +183,15 @@ private slots:
         QTest::addColumn<bool>("active");
         QTest::addColumn<QString>("voucher");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("active always") << "{\"active\":true,\"voucher\":\"V1\",\"mode\":\"always\"}" << true << "V1" << "always";
-        QTest::newRow("no mode means auto") << "{\"active\":true,\"voucher\":\"V2\"}" << true << "V2" << "auto";
-        QTest::newRow("text true is not true") << "{\"active\":\"true\",\"voucher\":\"V3\"}" << false << "" << "";
-        QTest::newRow("not an object") << "true" << false << "" << "";
+        QTest::newRow("active always")
+            << "{\"active\":true,\"voucher\":\"V1\",\"mode\":\"always\"}" << true << "V1"
+            << "always";
+        QTest::newRow("no mode means auto") << "{\"active\":true,\"voucher\":\"V2\"}" << true << "V2"
+                                            << "auto";
+        QTest::newRow("text true is not true") << "{\"active\":\"true\",\"voucher\":\"V3\"}" << false << ""
+                                               << "";
+        QTest::newRow("not an object") << "true" << false << ""
+                                       << "";
     }
     void vpnFlags() {
         QFETCH(QString, vpn);
@@ -187,7 +199,8 @@ private slots:
         QFETCH(QString, voucher);
         QFETCH(QString, mode);
         knownDevice(kHardwareSn);
-        sim.override({{"path", "/api/v1/pc/hello"}, {"status", 200},
+        sim.override({{"path", "/api/v1/pc/hello"},
+                      {"status", 200},
                       {"body", "{\"token\":\"t1\",\"vpn\":" + vpn + "}"}});
         QCOMPARE(run(Gateway::connect(true)), std::nullopt);
         QCOMPARE(Gateway::vpnAtivo, active);
@@ -199,10 +212,14 @@ private slots:
 
     void inactiveVpnKeepsVoucherAndMode() {
         knownDevice(kHardwareSn);
-        sim.override({{"path", "/api/v1/pc/hello"}, {"times", 1}, {"status", 200},
-                      {"body", "{\"token\":\"t1\",\"vpn\":{\"active\":true,\"voucher\":\"V\",\"mode\":\"always\"}}"}});
+        sim.override(
+            {{"path", "/api/v1/pc/hello"},
+             {"times", 1},
+             {"status", 200},
+             {"body", "{\"token\":\"t1\",\"vpn\":{\"active\":true,\"voucher\":\"V\",\"mode\":\"always\"}}"}});
         QCOMPARE(run(Gateway::connect(true)), std::nullopt);
-        sim.override({{"path", "/api/v1/pc/hello"}, {"status", 200},
+        sim.override({{"path", "/api/v1/pc/hello"},
+                      {"status", 200},
                       {"body", "{\"token\":7,\"vpn\":{\"active\":false}}"}});
         QCOMPARE(run(Gateway::connect(true)), std::nullopt);
         QCOMPARE(Gateway::vpnAtivo, false);
@@ -216,11 +233,15 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QJsonObject>("override");
         QTest::addColumn<QString>("expected"); // empty = success
-        QTest::newRow("wrong password") << "demo" << "nope" << QJsonObject() << "Utilizador ou password errados.";
-        QTest::newRow("403") << "demo" << "demo" << QJsonObject{{"path", "/api/v1/pc/login"}, {"status", 403}}
+        QTest::newRow("wrong password") << "demo"
+                                        << "nope" << QJsonObject() << "Utilizador ou password errados.";
+        QTest::newRow("403") << "demo"
+                             << "demo" << QJsonObject{{"path", "/api/v1/pc/login"}, {"status", 403}}
                              << "O painel respondeu 403.";
-        QTest::newRow("space and ampersand reach the panel") << "ana" << "pass word&1" << QJsonObject() << "";
-        QTest::newRow("demo") << "demo" << "demo" << QJsonObject() << "";
+        QTest::newRow("space and ampersand reach the panel") << "ana"
+                                                             << "pass word&1" << QJsonObject() << "";
+        QTest::newRow("demo") << "demo"
+                              << "demo" << QJsonObject() << "";
     }
     void loginResults() {
         QFETCH(QString, user);
@@ -235,8 +256,8 @@ private slots:
         QCOMPARE(logins.size(), 1);
         // Form encoding: a space travels as "+", "&" as "%26".
         const QString raw = logins[0].toObject()["query"].toString();
-        QVERIFY2(raw.endsWith("&username=" + QString::fromLatin1(formEncode(user)) + "&password=" +
-                              QString::fromLatin1(formEncode(password))),
+        QVERIFY2(raw.endsWith("&username=" + QString::fromLatin1(formEncode(user)) +
+                              "&password=" + QString::fromLatin1(formEncode(password))),
                  qPrintable(raw));
         if (password.contains(' ')) QVERIFY(raw.endsWith("password=pass+word%261"));
         QVERIFY(!logins[0].toObject()["headers"].toObject().contains("authorization"));
@@ -248,7 +269,9 @@ private slots:
             QTRY_COMPARE(sim.requests("/api/v1/event").size(), 2);
             QStringList types;
             for (const auto& e : sim.requests("/api/v1/event"))
-                types << QJsonDocument::fromJson(e.toObject()["body"].toString().toUtf8()).object()["type"].toString();
+                types << QJsonDocument::fromJson(e.toObject()["body"].toString().toUtf8())
+                             .object()["type"]
+                             .toString();
             types.sort();
             QCOMPARE(types, (QStringList{"app_open", "login"}));
         } else {
@@ -293,15 +316,22 @@ private slots:
         QTest::addColumn<QString>("conta");
         QTest::addColumn<QString>("brand"); // "" = no brand name
         QTest::addColumn<QString>("shown");
-        QTest::newRow("name") << " Maria " << "Lusa TV" << "Maria";
-        QTest::newRow("Teluma PC shows the brand") << "Teluma PC" << "Lusa TV" << "Lusa TV";
-        QTest::newRow("Teluma PC without brand") << "Teluma PC" << "" << "Teluma";
-        QTest::newRow("empty") << "" << "" << "Teluma";
+        QTest::newRow("name") << " Maria "
+                              << "Lusa TV"
+                              << "Maria";
+        QTest::newRow("Teluma PC shows the brand") << "Teluma PC"
+                                                   << "Lusa TV"
+                                                   << "Lusa TV";
+        QTest::newRow("Teluma PC without brand") << "Teluma PC"
+                                                 << ""
+                                                 << "Teluma";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "Teluma";
     }
     void accountLabel() {
         QFETCH(QString, conta);
         QFETCH(QString, brand);
-        Brand::reset();
         if (!brand.isEmpty()) Brand::nome = brand;
         Gateway::conta = conta;
         QTEST(Gateway::contaVisivel(), "shown");

@@ -1,17 +1,18 @@
 // Programme guide requests against the simulator: the now/next cache, the day guide's shapes,
 // and catch-up addresses.
-#include "core/config.h"
-#include "panel/gateway.h"
 #include "client.h"
-#include "panel_sim.h"
+#include "core/config.h"
 #include "core/rede.h"
+#include "panel/gateway.h"
+#include "panel_sim.h"
+#include "services.h"
 
+#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <qcoro/qcorotask.h>
 
 namespace {
 const QString kArchiveChannel = "1001"; // the simulator's first channel keeps an archive
@@ -21,18 +22,20 @@ class TestGuide : public QObject {
     Q_OBJECT
     PanelSim sim;
     QTemporaryDir tmp;
+    QString token;
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(sim.start());
         useSimulator(sim, tmp.path());
         QVERIFY(signIn(sim));
+        token = *Gateway::token;
     }
 
     void init() {
         sim.reset();
-        Gateway::_epgCache.clear();
-        Gateway::timeouts = Gateway::Timeouts{};
+        resetAllServices();
+        Gateway::token = token; // the session signed in once for the whole file
     }
 
     void nowNextIsAskedOncePerChannel() {
@@ -70,7 +73,8 @@ private slots:
     void dayGuideShapes() {
         QFETCH(QString, body);
         QFETCH(int, count);
-        sim.override({{"path", "/api/v1/xt"}, {"status", 500}, {"body", body}}); // the status is not looked at
+        sim.override(
+            {{"path", "/api/v1/xt"}, {"status", 500}, {"body", body}}); // the status is not looked at
         QCOMPARE(run(Gateway::dayEpg("1003")).size(), count);
     }
 
@@ -79,7 +83,8 @@ private slots:
         QVERIFY(day.size() > 10);
         const QString raw = sim.requests("/api/v1/xt")[0].toObject()["query"].toString();
         QCOMPARE(raw, "action=get_simple_data_table&stream_id=" + kArchiveChannel);
-        auto past = std::find_if(day.begin(), day.end(), [](const EpgEntry& e) { return e.isPast() && e.startTs > 0; });
+        auto past = std::find_if(day.begin(), day.end(),
+                                 [](const EpgEntry& e) { return e.isPast() && e.startTs > 0; });
         QVERIFY(past != day.end());
         const auto url = run(Gateway::catchupUrl(kArchiveChannel, *past));
         QVERIFY(url.has_value());

@@ -1,12 +1,13 @@
 // The home screen's session keep-alive against the simulator: the beat loop, the silent hello
 // on the 40th beat, the takeover dialog's decisions and the release on disposal; and the top
 // bar's account initial and clock texts.
-#include "core/config.h"
-#include "panel/gateway.h"
-#include "screens/home_screen.h"
 #include "client.h"
-#include "panel_sim.h"
+#include "core/config.h"
 #include "core/rede.h"
+#include "panel/gateway.h"
+#include "panel_sim.h"
+#include "screens/home_screen.h"
+#include "services.h"
 
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -52,8 +53,8 @@ class TestHome : public QObject {
 
     void init() {
         sim.reset();
-        Gateway::token = token;
-        Gateway::timeouts = Gateway::Timeouts{};
+        resetAllServices();
+        Gateway::token = token; // the session signed in once for the whole file
         outputs = 0;
         withSession = false;
     }

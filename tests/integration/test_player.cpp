@@ -3,13 +3,15 @@
 // volume kept on close, error events, and the stage stopped by a full-page player.
 #include "client.h"
 #include "player/mpv_names.h"
-#include "player/mpv_player.h"
-#include "services/palco.h"
 #include "panel_sim.h"
+#include "player/mpv_player.h"
 #include "player/player_screen.h"
+#include "services.h"
+#include "services/palco.h"
 #include "services/som.h"
 #include "vpn/win_vpn.h"
 
+#include <memory>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -18,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -77,23 +78,15 @@ class TestPlayer : public QObject {
     void initTestCase() {
         QVERIFY(sim.start());
         QVERIFY(QFile::exists(TELUMA_TUNNEL_STANDIN));
-        const QString idFile = writeMachineId(tmp.path());
-        useSimulator(sim, tmp.path() + "/data", idFile);
-        Config c = Config::get();
-        c.vpnUrl = sim.baseUrl();
-        c.tunnelProgram = TELUMA_TUNNEL_STANDIN;
-        Config::set(c);
+        qputenv("TELUMA_TUNNEL_PROGRAM", TELUMA_TUNNEL_STANDIN);
+        useSimulator(sim, tmp.path());
         qputenv("TELUMA_TUNNEL_LOG", (tmp.path() + "/tunnel.log").toUtf8());
         MpvPlayer::extraOptions = {{mpvprop::kVo, "null"}, {mpvprop::kAo, "null"}};
     }
 
     void init() {
         QVERIFY(sim.reset());
-        Gateway::reset();
-        WinVpn::reset();
-        Som::reset();
-        Palco::reset();
-        PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
+        resetAllServices();
         QFile::remove(Som::_file());
         QVERIFY(signIn(sim));
         milestone = int(sim.requests("/api/v1/event").size());
@@ -101,7 +94,7 @@ class TestPlayer : public QObject {
 
     void cleanup() {
         run(WinVpn::down());
-        WinVpn::reset();
+        resetAllServices();
         // Every core is gone shortly after its screen.
         QTRY_COMPARE_WITH_TIMEOUT(MpvPlayer::liveCores(), 0, 10000);
     }
@@ -109,7 +102,8 @@ class TestPlayer : public QObject {
     void liveOpensInOrder() {
         auto s = screenRoot(media("live/1001.m3u8"), true, {}, true);
         QVERIFY(abrir(*s));
-        QCOMPARE(s->steps(), (QStringList{"hwdec", "volume", "subscricoes", "abrir", "play", "deinterlace", "vf_check"}));
+        QCOMPARE(s->steps(),
+                 (QStringList{"hwdec", "volume", "subscricoes", "abrir", "play", "deinterlace", "vf_check"}));
         QVERIFY(s->player()->loaded());
         QVERIFY(!s->player()->failed());
         QCOMPARE(s->player()->volume(), Som::kDefaultVol);
@@ -161,9 +155,11 @@ class TestPlayer : public QObject {
         QCOMPARE(sim.requests("/api/v1/resume")[0].toObject()["method"].toString(), QString("GET"));
         QTRY_VERIFY_WITH_TIMEOUT(s->player()->exactPosition() > 0.5, 15000);
         if (resume)
-            QVERIFY2(s->player()->exactPosition() >= 10.0, qPrintable(QString::number(s->player()->exactPosition())));
+            QVERIFY2(s->player()->exactPosition() >= 10.0,
+                     qPrintable(QString::number(s->player()->exactPosition())));
         else
-            QVERIFY2(s->player()->exactPosition() < 5.0, qPrintable(QString::number(s->player()->exactPosition())));
+            QVERIFY2(s->player()->exactPosition() < 5.0,
+                     qPrintable(QString::number(s->player()->exactPosition())));
     }
 
     // Saves every period while playing, and once more when the screen closes.
@@ -223,7 +219,8 @@ class TestPlayer : public QObject {
         s->launch();
         QTRY_VERIFY_WITH_TIMEOUT(s->steps().contains("volume"), 10000);
         // Coarse timers may fire up to 5 % early.
-        QVERIFY2(t.elapsed() >= WinVpn::timing.waitReady * 95 / 100, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() >= WinVpn::timing.waitReady * 95 / 100,
+                 qPrintable(QString::number(t.elapsed())));
         QTRY_VERIFY_WITH_TIMEOUT(s->steps().contains("vf_check"), 30000);
         QCOMPARE(s->steps().first(), QString("espera-vpn"));
         QVERIFY(!s->steps().contains("http-proxy"));

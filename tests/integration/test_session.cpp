@@ -1,19 +1,19 @@
 // Session keep-alive, profile and resume positions against the simulator.
-#include "core/config.h"
-#include "panel/gateway.h"
 #include "client.h"
-#include "panel_sim.h"
+#include "core/config.h"
 #include "core/rede.h"
+#include "panel/gateway.h"
+#include "panel_sim.h"
+#include "services.h"
 
+#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 class TestSession : public QObject {
     Q_OBJECT
@@ -21,7 +21,7 @@ class TestSession : public QObject {
     QTemporaryDir tmp;
     QString token;
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(sim.start());
         useSimulator(sim, tmp.path());
@@ -31,9 +31,8 @@ private slots:
 
     void init() {
         sim.reset();
-        Gateway::token = token;
-        Gateway::perfil.reset();
-        Gateway::timeouts = Gateway::Timeouts{};
+        resetAllServices();
+        Gateway::token = token; // the session signed in once for the whole file
     }
 
     void heartbeatWithoutTokenSendsNothing() {
@@ -70,7 +69,8 @@ private slots:
         sim.setConflict(true);
         QVERIFY(run(Gateway::heartbeat()));
         QCOMPARE(run(Gateway::heartbeat(true)), false);
-        QCOMPARE(sim.requests("/api/v1/heartbeat")[1].toObject()["body"].toString(), QString("{\"takeover\":true}"));
+        QCOMPARE(sim.requests("/api/v1/heartbeat")[1].toObject()["body"].toString(),
+                 QString("{\"takeover\":true}"));
         QCOMPARE(run(Gateway::heartbeat()), false);
     }
 
@@ -92,12 +92,18 @@ private slots:
     void profile_data() {
         QTest::addColumn<QString>("reply"); // empty = the simulator's own
         QTest::addColumn<QString>("expected");
-        QTest::newRow("panel's profile") << "" << "default";
-        QTest::newRow("trimmed") << "{\"config\":{\"activeId\":\"  kids \"}}" << "kids";
-        QTest::newRow("no config") << "{\"other\":1}" << "default";
-        QTest::newRow("config not an object") << "{\"config\":\"kids\"}" << "default";
-        QTest::newRow("number id") << "{\"config\":{\"activeId\":7}}" << "7";
-        QTest::newRow("broken") << "{" << "default";
+        QTest::newRow("panel's profile") << ""
+                                         << "default";
+        QTest::newRow("trimmed") << "{\"config\":{\"activeId\":\"  kids \"}}"
+                                 << "kids";
+        QTest::newRow("no config") << "{\"other\":1}"
+                                   << "default";
+        QTest::newRow("config not an object") << "{\"config\":\"kids\"}"
+                                              << "default";
+        QTest::newRow("number id") << "{\"config\":{\"activeId\":7}}"
+                                   << "7";
+        QTest::newRow("broken") << "{"
+                                << "default";
     }
     void profile() {
         QFETCH(QString, reply);
@@ -116,7 +122,7 @@ private slots:
 
     void resumeThresholds_data() {
         QTest::addColumn<QString>("positionMs"); // JSON text
-        QTest::addColumn<qint64>("expected");   // -1 = absent
+        QTest::addColumn<qint64>("expected");    // -1 = absent
         QTest::newRow("10 000 starts over") << "10000" << qint64(-1);
         QTest::newRow("10 001 resumes") << "10001" << qint64(10001);
         QTest::newRow("string of digits") << "\"654321\"" << qint64(654321);
@@ -126,19 +132,22 @@ private slots:
     void resumeThresholds() {
         QFETCH(QString, positionMs);
         QFETCH(qint64, expected);
-        sim.override({{"path", "/api/v1/resume"}, {"status", 200}, {"body", "{\"positionMs\":" + positionMs + "}"}});
+        sim.override(
+            {{"path", "/api/v1/resume"}, {"status", 200}, {"body", "{\"positionMs\":" + positionMs + "}"}});
         const auto r = run(Gateway::retomaDe("9"));
         QCOMPARE(r.value_or(-1), expected);
     }
 
     void resumeRoundTripPerProfile() {
-        sim.override({{"path", "/api/v1/config"}, {"status", 200}, {"body", "{\"config\":{\"activeId\":\"a b\"}}"}});
+        sim.override(
+            {{"path", "/api/v1/config"}, {"status", 200}, {"body", "{\"config\":{\"activeId\":\"a b\"}}"}});
         run(Gateway::guardarRetoma("0", 0, 1000)); // nothing is saved at position 0
         QCOMPARE(sim.requests("/api/v1/resume").size(), 0);
         run(Gateway::guardarRetoma("20001", 123456, 5400000));
         const auto saves = sim.requests("/api/v1/resume");
         QCOMPARE(saves.size(), 1);
-        QCOMPARE(saves[0].toObject()["headers"].toObject()["content-type"].toString(), QString("application/json"));
+        QCOMPARE(saves[0].toObject()["headers"].toObject()["content-type"].toString(),
+                 QString("application/json"));
         QCOMPARE(saves[0].toObject()["body"].toString(),
                  QString("{\"id\":\"a b:20001\",\"positionMs\":123456,\"durationMs\":5400000}"));
         QCOMPARE(run(Gateway::retomaDe("20001")).value_or(-1), 123456);

@@ -1,13 +1,14 @@
 // The "Resultados" section's state against the simulator: the request, the competitions and
 // the filter, visible and silent failures, the refresh timer; and how one match object becomes
 // a card (time line, score, teams, channels).
-#include "core/config.h"
-#include "panel/gateway.h"
-#include "core/json.h"
 #include "client.h"
-#include "panel_sim.h"
+#include "core/config.h"
+#include "core/json.h"
 #include "core/rede.h"
+#include "panel/gateway.h"
+#include "panel_sim.h"
 #include "screens/sports.h"
+#include "services.h"
 
 #include <memory>
 #include <QAbstractItemModelTester>
@@ -60,7 +61,10 @@ class TestSports : public QObject {
         serial = QCoro::waitFor(Gateway::deviceSn());
     }
 
-    void init() { sim.reset(); }
+    void init() {
+        sim.reset();
+        resetAllServices();
+    }
 
     // The first load: the key alone (no session needed), the serial in the query, the
     // simulator's twelve matches in the order sent, competitions by first appearance.

@@ -2,13 +2,15 @@
 // program, on the real port 25344: allocation, the files it writes, starting, probing,
 // stopping (by process id and by name), the watchdog, the start-up fail-safe, waiting for a
 // tunnel, overlapping connects, and traffic through the proxy.
+#include "client.h"
 #include "core/config.h"
+#include "core/rede.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
-#include "support/ficheiros.h"
 #include "platform.h"
-#include "core/rede.h"
+#include "services.h"
 #include "services/som.h"
+#include "support/files.h"
 #include "vpn/win_vpn.h"
 
 #include <qcoro/qcorotask.h>
@@ -30,10 +32,6 @@
 #include <vector>
 
 namespace {
-template <class T> T run(QCoro::Task<T> t) {
-    return QCoro::waitFor(std::move(t));
-}
-
 const QString kSn = "WIN-0123-4567-89AB";
 // Spaces, "&", "/", "+" and a non-ASCII letter only arrive intact when the query is encoded.
 const QString kVoucher = QStringLiteral("V 1&x/+é");
@@ -125,25 +123,15 @@ class TestVpn : public QObject {
     void initTestCase() {
         QVERIFY(sim.start());
         QVERIFY(QFile::exists(TELUMA_TUNNEL_STANDIN));
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.vpnUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        c.machineIdFile = tmp.path() + "/machine-id";
-        c.tunnelProgram = TELUMA_TUNNEL_STANDIN;
-        Config::set(c);
-        RedeImagens::install();
-        qputenv("LOCALAPPDATA", (tmp.path() + "/data").toUtf8());
+        qputenv("TELUMA_TUNNEL_PROGRAM", TELUMA_TUNNEL_STANDIN);
+        useSimulator(sim, tmp.path());
         qputenv("TELUMA_TUNNEL_LOG", logFile().toUtf8());
-        writeFile(tmp.path() + "/machine-id", "0123456789abcdef0123456789abcdef\n");
     }
 
     void init() {
         run(WinVpn::_stopProc()); // whatever an earlier case left
-        WinVpn::reset();
-        Gateway::reset();
+        resetAllServices();       // the stand-in tunnel program again, from the environment
         fastTiming();
-        setProgram(TELUMA_TUNNEL_STANDIN);
         qunsetenv("TELUMA_STANDIN_FAIL");
         sim.reset();
         sim.setVpn({{"voucher", kVoucher}});
@@ -154,7 +142,7 @@ class TestVpn : public QObject {
 
     void cleanup() {
         run(WinVpn::down());
-        WinVpn::reset();
+        resetAllServices();
         QVERIFY(tunnels().empty());
     }
 

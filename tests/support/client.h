@@ -1,28 +1,43 @@
-// Points the client at a running simulator for an integration test, and runs coroutines to
-// completion on the test's event loop.
+// Points the client at a running simulator, and runs coroutines to completion on the test's
+// event loop.
 #pragma once
 
 #include "core/config.h"
+#include "core/rede.h"
+#include "files.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
-#include "core/rede.h"
-#include "ficheiros.h"
 
-#include <QTest>
 #include <qcoro/qcorotask.h>
+#include <QTest>
 
-template <class T> T run(QCoro::Task<T> t) { return QCoro::waitFor(std::move(t)); }
-inline void run(QCoro::Task<void> t) { QCoro::waitFor(std::move(t)); }
+template <class T> T run(QCoro::Task<T> t) {
+    return QCoro::waitFor(std::move(t));
+}
+inline void run(QCoro::Task<void> t) {
+    QCoro::waitFor(std::move(t));
+}
 
-// Trust the simulator, send every panel request to it, keep state files under `dataRoot`.
-inline void useSimulator(const PanelSim& sim, const QString& dataRoot, const QString& machineIdFile = {}) {
-    Config c = Config::fromEnvironment();
-    c.panelUrl = sim.baseUrl();
-    c.caFile = sim.caFile();
-    if (!machineIdFile.isEmpty()) c.machineIdFile = machineIdFile;
-    Config::set(c);
+// The machine id a test PC has unless the test picks another, and the serial it gives.
+inline const QByteArray kTestMachineId = "0123456789abcdef0123456789abcdef";
+inline const QString kTestSerial = QStringLiteral("WIN-0123-4567-89AB");
+
+// Makes `folder` this test's PC and sends every request to the simulator: panel and VPN
+// addresses, API key and the simulator's CA, state files under `folder`/data (LOCALAPPDATA) and
+// the machine id `machineId` in `folder`/machine-id. All of it goes through the environment, so
+// resetAllServices() keeps it and a program the test starts (QProcessEnvironment::
+// systemEnvironment()) talks to the same simulator with the same PC.
+inline void useSimulator(const PanelSim& sim, const QString& folder,
+                         const QByteArray& machineId = kTestMachineId) {
+    const QString idFile = writeMachineId(folder, machineId);
+    qputenv("TELUMA_PANEL_URL", sim.baseUrl().toUtf8());
+    qputenv("TELUMA_VPN_URL", sim.baseUrl().toUtf8());
+    if (!sim.apiKey().isEmpty()) qputenv("TELUMA_API_KEY", sim.apiKey().toUtf8());
+    qputenv("TELUMA_CA_FILE", sim.caFile().toUtf8());
+    qputenv("TELUMA_MACHINE_ID_FILE", idFile.toUtf8());
+    qputenv("LOCALAPPDATA", (folder + QStringLiteral("/data")).toUtf8());
+    Config::set(Config::fromEnvironment());
     RedeImagens::install();
-    qputenv("LOCALAPPDATA", dataRoot.toUtf8());
 }
 
 // Signs in as the demo user and waits until the sign-in's own events (sent without waiting)

@@ -1,8 +1,8 @@
 // The boot and login screens' state classes against the panel simulator: where each hello and
 // sign-in outcome leads, what is sent, and that a late answer never reaches a closed screen.
-#include "ambiente.h"
-#include "shell/boot.h"
+#include "environment.h"
 #include "screens/login_screen.h"
+#include "shell/boot.h"
 #include "shell/navigator.h"
 
 #include <qcoro/qcorotask.h>

@@ -3,23 +3,23 @@
 // player coming and going with "Parar", "Ver agora", the central button and the rail, logos that
 // fail, the favourites chip, and the chip row's scroll edges. With TELUMA_SCREENSHOTS set it also
 // saves pictures of the section (see scripts/screenshots).
-#include "screens/direto.h"
-#include "services/favorites.h"
 #include "panel/gateway.h"
-#include "screens/home_screen.h"
+#include "panel_sim.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
+#include "screens/direto.h"
+#include "screens/home_screen.h"
+#include "services/favorites.h"
 #include "services/palco.h"
-#include "panel_sim.h"
 #include "services/som.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
-#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QWheelEvent>
 
-#include "janela_home.h"
+#include "home_window.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -68,12 +68,7 @@ class TestLiveUi : public QObject {
         QVERIFY(sim.start());
         MpvPlayer::extraOptions = {{"ao", "null"}}; // Xvfb has no sound device
     }
-    void init() {
-        w.prepare();
-        UltimoCanal::reset();
-        Favorites::reset();
-        Gateway::_epgCache.clear();
-    }
+    void init() { w.prepare(); }
     void cleanup() { w.dismiss(); }
 
     // Rows, live tag, the stage playing the first channel; stop, watch, the central button, and
@@ -90,7 +85,8 @@ class TestLiveUi : public QObject {
         QVERIFY(!visibleInline(1, "liveTag"));
         // Each row gets its own channel's programme, with its start and progress bar.
         QTRY_VERIFY(inlineMode(1, "infoPrograma") != QStringLiteral("A carregar…"));
-        QCOMPARE(inlineMode(1, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(st->channels().at(1).id)).now->title);
+        QCOMPARE(inlineMode(1, "infoPrograma"),
+                 QCoro::waitFor(Gateway::nowNext(st->channels().at(1).id)).now->title);
         QVERIFY(visibleInline(1, "progressoPrograma"));
         QVERIFY(item("chipCategoria0")->property("selected").toBool());
         QCOMPARE(item("chipCategoria0")->property("label").toString(), QStringLiteral("Todos"));
@@ -255,9 +251,11 @@ class TestLiveUi : public QObject {
 
         // The star on the stage follows the store at once.
         w.click(line(0));
-        QTRY_COMPARE(HomeWindow::texto(find(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Nos favoritos"));
+        QTRY_COMPARE(HomeWindow::texto(find(item("botaoFavorito"), "rotuloBtn")),
+                     QStringLiteral("Nos favoritos"));
         w.click(item("botaoFavorito"));
-        QTRY_COMPARE(HomeWindow::texto(find(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Favorito"));
+        QTRY_COMPARE(HomeWindow::texto(find(item("botaoFavorito"), "rotuloBtn")),
+                     QStringLiteral("Favorito"));
         QVERIFY(!Favorites::isFav(QStringLiteral("live"), fav.id));
         QCOMPARE(HomeWindow::texto(item("contagemCanais")), QStringLiteral("1 favoritos")); // until a redraw
     }

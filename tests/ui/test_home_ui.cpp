@@ -2,23 +2,24 @@
 // the rail switches sections that were all created at once, the sports section shows the
 // panel's matches, and a conflict brings up the takeover dialog. With TELUMA_SCREENSHOTS set to
 // a folder (and a real display, see scripts/screenshots) it also saves what the user sees.
-#include "services/brand.h"
-#include "services/brand_qml.h"
 #include "core/config.h"
-#include "shell/entry.h"
+#include "core/json.h"
+#include "core/rede.h"
 #include "panel/gateway.h"
+#include "panel_sim.h"
 #include "player/mpv_player.h"
 #include "screens/home_screen.h"
-#include "core/json.h"
-#include "shell/navigator.h"
-#include "panel_sim.h"
-#include "core/rede.h"
 #include "screens/sports.h"
+#include "services/brand.h"
+#include "services/brand_qml.h"
 #include "services/theme.h"
+#include "shell/entry.h"
+#include "shell/navigator.h"
 
 #include <memory>
 #include <qcoro/qcorotask.h>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,11 +28,10 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QGuiApplication>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "janela_home.h"
+#include "home_window.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -88,7 +88,8 @@ class TestHomeUi : public QObject {
         // The home screen starts the stage's preview: no sound device here, and no video
         // drawing on the offscreen platform (scripts/screenshots runs this in an X display).
         MpvPlayer::extraOptions = {{"ao", "null"}};
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) MpvPlayer::extraOptions.append(std::pair<QString, QString>("vo", "null"));
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            MpvPlayer::extraOptions.append(std::pair<QString, QString>("vo", "null"));
     }
     void init() { w.prepare(); }
     void cleanup() { w.dismiss(); }

@@ -3,13 +3,15 @@
 // back, and the video view goes to full screen and back with the same player. With
 // TELUMA_SCREENSHOTS set to a folder it also saves what the user sees.
 #include "client.h"
+#include "panel_sim.h"
 #include "player/mpv_names.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
-#include "panel_sim.h"
 #include "player/player_screen.h"
+#include "services.h"
 #include "services/som.h"
 
+#include <memory>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,9 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <memory>
 
-#include "itens.h"
+#include "finders.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -39,7 +40,8 @@ class TestPlayerUi : public QObject {
         QQmlComponent c(&engine);
         c.setData(QString("import QtQuick\nimport Teluma\n"
                           "Window { width: 960; height: 600; color: 'black'\n"
-                          "  PlayerScreen { anchors.fill: parent; title: 'Filme de Teste'; itemId: '20001'; url: '%1' } }")
+                          "  PlayerScreen { anchors.fill: parent; title: 'Filme de Teste'; itemId: '20001'; "
+                          "url: '%1' } }")
                       .arg(url)
                       .toUtf8(),
                   QUrl("qrc:/teste/Janela.qml"));
@@ -52,7 +54,9 @@ class TestPlayerUi : public QObject {
         if (!QTest::qWaitForWindowExposed(j.get())) j.reset();
         return j;
     }
-    PlayerScreenState* screenState() { return item("playerScreen")->property("screenState").value<PlayerScreenState*>(); }
+    PlayerScreenState* screenState() {
+        return item("playerScreen")->property("screenState").value<PlayerScreenState*>();
+    }
     MpvPlayer* player() { return screenState()->player(); }
 
     void photo(const QString& nome) {
@@ -79,8 +83,9 @@ class TestPlayerUi : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        const QString idFile = writeMachineId(tmp.path());
-        useSimulator(sim, tmp.path() + "/data", idFile);
+        // The cases are steps on one page that stays open, so services start fresh once here.
+        useSimulator(sim, tmp.path());
+        resetAllServices();
         QVERIFY(signIn(sim));
         MpvPlayer::extraOptions = {{mpvprop::kAo, "null"}};
 

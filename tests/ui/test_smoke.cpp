@@ -5,6 +5,7 @@
 // kept there.
 #include "client.h"
 #include "panel_sim.h"
+#include "services.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,7 +30,8 @@ class TestSmoke : public QObject {
         xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
         QVERIFY(xvfb.waitForStarted());
         QByteArray numero;
-        while (!numero.contains('\n') && xvfb.waitForReadyRead(10000)) numero += xvfb.readAllStandardOutput();
+        while (!numero.contains('\n') && xvfb.waitForReadyRead(10000))
+            numero += xvfb.readAllStandardOutput();
         QVERIFY2(!numero.trimmed().isEmpty(), "Xvfb did not start");
         screenRoot = ":" + QString::fromLatin1(numero.trimmed());
     }
@@ -40,9 +42,10 @@ class TestSmoke : public QObject {
     }
 
     void stagePlaysTheRememberedChannel() {
-        const QString idFile = writeMachineId(tmp.path(), "00112233445566778899aabbccddeeff");
+        // The program inherits this environment, so it talks to the simulator as this PC.
+        useSimulator(sim, tmp.path(), "00112233445566778899aabbccddeeff");
+        resetAllServices();
         // The serial this machine id gives, known to the panel: no sign-in screen.
-        useSimulator(sim, tmp.path() + "/data", idFile);
         QVERIFY(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
         QDir().mkpath(tmp.path() + "/data/Teluma");
         QFile last(tmp.path() + "/data/Teluma/ultimo_canal.json");
@@ -52,11 +55,6 @@ class TestSmoke : public QObject {
 
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TELUMA_PANEL_URL", sim.baseUrl());
-        env.insert("TELUMA_VPN_URL", sim.baseUrl());
-        env.insert("TELUMA_CA_FILE", sim.caFile());
-        env.insert("TELUMA_MACHINE_ID_FILE", idFile);
-        env.insert("LOCALAPPDATA", tmp.path() + "/data");
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", screenRoot);
         env.insert("QT_LOGGING_RULES", "teluma.leitor.info=true");

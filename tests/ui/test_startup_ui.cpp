@@ -2,28 +2,27 @@
 // screen decides, and a user signs in with the keyboard and the mouse. With
 // TELUMA_SCREENSHOTS set to a folder (and a real display, see scripts/screenshots) it also
 // saves what the user sees at each step.
-#include "ambiente.h"
+#include "environment.h"
+#include "player/mpv_player.h"
 #include "services/brand.h"
 #include "services/brand_qml.h"
-#include "shell/entry.h"
-#include "player/mpv_player.h"
 #include "services/theme.h"
+#include "shell/entry.h"
 
 #include <QQmlComponent>
 
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QGuiApplication>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "itens.h"
+#include "finders.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
-
 
 class TestStartupUi : public QObject {
     Q_OBJECT
@@ -92,18 +91,15 @@ class TestStartupUi : public QObject {
         // The home screen starts the stage's preview: no sound device here, and no video
         // drawing on the offscreen platform (scripts/screenshots runs this in an X display).
         MpvPlayer::extraOptions = {{"ao", "null"}};
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) MpvPlayer::extraOptions.append(std::pair<QString, QString>("vo", "null"));
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            MpvPlayer::extraOptions.append(std::pair<QString, QString>("vo", "null"));
     }
 
-    void init() {
-        env.prepare();
-        Fx::reset();
-    }
+    void init() { env.prepare(); }
     void cleanup() {
         engine.reset();
         window = nullptr;
-        Brand::reset();
-        BrandQml::notifyAll();
+        resetAllServices(); // the brand and accent of this case gone before the next
     }
 
     void logoutGoesToLoginAndSignInGoesHome() {

@@ -2,12 +2,15 @@
 // small replies.
 #include "core/json.h"
 #include "model/xt_decode.h"
+#include "support/services.h"
 
 #include <QTest>
 
 class TestDecode : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
+    void init() { resetAllServices(); }
+
     void item_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("json");
@@ -17,37 +20,47 @@ private slots:
         QTest::addColumn<qint64>("added");
         QTest::addColumn<bool>("archive");
         const QString none = "<none>";
-        QTest::newRow("numbers as text") << "live"
-            << QByteArray("{\"stream_id\":1234,\"name\":\"RTP\",\"stream_icon\":\"http://i/1.png\",\"added\":1700000000,\"tv_archive\":1}")
-            << "1234" << "http://i/1.png" << "RTP" << qint64(1700000000) << true;
-        QTest::newRow("empty icon chosen then rejected") << "movie"
-            << QByteArray("{\"stream_id\":\"5\",\"stream_icon\":\"\",\"cover\":\"http://c\"}")
+        QTest::newRow("numbers as text")
+            << "live"
+            << QByteArray("{\"stream_id\":1234,\"name\":\"RTP\",\"stream_icon\":\"http://i/"
+                          "1.png\",\"added\":1700000000,\"tv_archive\":1}")
+            << "1234"
+            << "http://i/1.png"
+            << "RTP" << qint64(1700000000) << true;
+        QTest::newRow("empty icon chosen then rejected")
+            << "movie" << QByteArray("{\"stream_id\":\"5\",\"stream_icon\":\"\",\"cover\":\"http://c\"}")
             << "5" << none << "" << qint64(0) << false;
-        QTest::newRow("null icon falls to cover") << "movie"
-            << QByteArray("{\"stream_id\":\"5\",\"stream_icon\":null,\"cover\":\"http://c\"}")
-            << "5" << "http://c" << "" << qint64(0) << false;
-        QTest::newRow("last_modified as numeric string") << "series"
-            << QByteArray("{\"series_id\":9,\"last_modified\":\"1690000000\"}")
-            << "9" << none << "" << qint64(1690000000) << false;
-        QTest::newRow("added of letters") << "movie"
-            << QByteArray("{\"stream_id\":1,\"added\":\"ontem\",\"last_modified\":\"5\"}")
-            << "1" << none << "" << qint64(0) << false;
-        QTest::newRow("series id wins over stream id") << "series"
-            << QByteArray("{\"stream_id\":1,\"series_id\":2}") << "2" << none << "" << qint64(0) << false;
-        QTest::newRow("missing id is null") << "live" << QByteArray("{\"name\":null}")
-            << "null" << none << "" << qint64(0) << false;
+        QTest::newRow("null icon falls to cover")
+            << "movie" << QByteArray("{\"stream_id\":\"5\",\"stream_icon\":null,\"cover\":\"http://c\"}")
+            << "5"
+            << "http://c"
+            << "" << qint64(0) << false;
+        QTest::newRow("last_modified as numeric string")
+            << "series" << QByteArray("{\"series_id\":9,\"last_modified\":\"1690000000\"}") << "9" << none
+            << "" << qint64(1690000000) << false;
+        QTest::newRow("added of letters")
+            << "movie" << QByteArray("{\"stream_id\":1,\"added\":\"ontem\",\"last_modified\":\"5\"}") << "1"
+            << none << "" << qint64(0) << false;
+        QTest::newRow("series id wins over stream id")
+            << "series" << QByteArray("{\"stream_id\":1,\"series_id\":2}") << "2" << none << "" << qint64(0)
+            << false;
+        QTest::newRow("missing id is null")
+            << "live" << QByteArray("{\"name\":null}") << "null" << none << "" << qint64(0) << false;
         QTest::newRow("archive string 1") << "live" << QByteArray("{\"stream_id\":1,\"tv_archive\":\"1\"}")
-            << "1" << none << "" << qint64(0) << true;
-        QTest::newRow("archive string true") << "live" << QByteArray("{\"stream_id\":1,\"tv_archive\":\"true\"}")
-            << "1" << none << "" << qint64(0) << false;
-        QTest::newRow("archive 0") << "live" << QByteArray("{\"stream_id\":1,\"tv_archive\":0}")
-            << "1" << none << "" << qint64(0) << false;
-        QTest::newRow("archive null") << "live" << QByteArray("{\"stream_id\":1,\"tv_archive\":null}")
-            << "1" << none << "" << qint64(0) << false;
-        QTest::newRow("escaped unicode name") << "live" << QByteArray("{\"stream_id\":1,\"name\":\"R\\u00e1dio \\\"X\\\"\"}")
-            << "1" << none << QString::fromUtf8("Rádio \"X\"") << qint64(0) << false;
-        QTest::newRow("unknown kind reads series_id") << "outra" << QByteArray("{\"stream_id\":1,\"series_id\":3}")
-            << "3" << none << "" << qint64(0) << false;
+                                          << "1" << none << "" << qint64(0) << true;
+        QTest::newRow("archive string true")
+            << "live" << QByteArray("{\"stream_id\":1,\"tv_archive\":\"true\"}") << "1" << none << ""
+            << qint64(0) << false;
+        QTest::newRow("archive 0") << "live" << QByteArray("{\"stream_id\":1,\"tv_archive\":0}") << "1"
+                                   << none << "" << qint64(0) << false;
+        QTest::newRow("archive null") << "live" << QByteArray("{\"stream_id\":1,\"tv_archive\":null}") << "1"
+                                      << none << "" << qint64(0) << false;
+        QTest::newRow("escaped unicode name")
+            << "live" << QByteArray("{\"stream_id\":1,\"name\":\"R\\u00e1dio \\\"X\\\"\"}") << "1" << none
+            << QString::fromUtf8("Rádio \"X\"") << qint64(0) << false;
+        QTest::newRow("unknown kind reads series_id")
+            << "outra" << QByteArray("{\"stream_id\":1,\"series_id\":3}") << "3" << none << "" << qint64(0)
+            << false;
     }
     void item() {
         QFETCH(QString, kind);
@@ -86,7 +99,8 @@ private slots:
     }
 
     void categories() {
-        const QByteArray reply = "[{\"category_id\":12,\"category_name\":\"Desporto\"},{\"category_id\":\"x\"}]";
+        const QByteArray reply =
+            "[{\"category_id\":12,\"category_name\":\"Desporto\"},{\"category_id\":\"x\"}]";
         auto r = decodeCategories(reply);
         QVERIFY(r.isOk());
         QCOMPARE(r.value->size(), 2);
@@ -97,7 +111,8 @@ private slots:
     }
 
     void textForms() {
-        const QByteArray reply = "{\"a\":57.0,\"b\":\"x\",\"c\":null,\"d\":true,\"e\":[1,{\"f\":2}],\"g\":-1e3}";
+        const QByteArray reply =
+            "{\"a\":57.0,\"b\":\"x\",\"c\":null,\"d\":true,\"e\":[1,{\"f\":2}],\"g\":-1e3}";
         const QString arrayText = "[1,{\"f\":2}]";
         auto j = parseJson(reply);
         QVERIFY(j && j->isObject());
@@ -128,7 +143,8 @@ private slots:
         const QByteArray latin1 = QString::fromUtf8("\"Rádio\"").toLatin1();
         QTest::newRow("json without charset is utf-8") << QByteArray("application/json") << utf8 << "Rádio";
         QTest::newRow("declared utf-8") << QByteArray("text/plain; charset=UTF-8") << utf8 << "Rádio";
-        QTest::newRow("declared latin-1") << QByteArray("application/json; charset=iso-8859-1") << latin1 << "Rádio";
+        QTest::newRow("declared latin-1")
+            << QByteArray("application/json; charset=iso-8859-1") << latin1 << "Rádio";
         QTest::newRow("other type is latin-1") << QByteArray("text/html") << latin1 << "Rádio";
     }
     void bodyCharset() {

@@ -2,12 +2,15 @@
 // and accept everything that is. Each case here is an input the fuzzers found handled wrongly.
 #include "core/json.h"
 #include "model/xt_decode.h"
+#include "support/services.h"
 
 #include <QTest>
 
 class TestDecodeStrict : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
+    void init() { resetAllServices(); }
+
     // A broken value in a member the catalogue decoders do not use must still fail the reply:
     // the streaming reader skips such members without looking inside.
     void brokenJsonInSkippedMembers_data() {
@@ -17,7 +20,8 @@ private slots:
         QTest::newRow("bad escape") << QByteArray("{\"stream_id\":1,\"stream_type\":\"mo\\xvie\"}");
         QTest::newRow("missing colon in nested object") << QByteArray("{\"stream_id\":1,\"info\":{\"a\" 1}}");
         QTest::newRow("missing comma in nested array") << QByteArray("{\"stream_id\":1,\"ids\":[1 2]}");
-        QTest::newRow("broken object taken as the name") << QByteArray("{\"stream_id\":1,\"name\":{\"pt\":\"A\"\"b\":1}}");
+        QTest::newRow("broken object taken as the name")
+            << QByteArray("{\"stream_id\":1,\"name\":{\"pt\":\"A\"\"b\":1}}");
     }
     void brokenJsonInSkippedMembers() {
         QFETCH(QByteArray, element);

@@ -1,16 +1,21 @@
 // Favourites: the file format, loading odd files, and toggling.
 #include "services/favorites.h"
 #include "services/som.h"
+#include "support/services.h"
 
+#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 namespace {
-template <class T> T run(QCoro::Task<T> t) { return QCoro::waitFor(std::move(t)); }
-void run(QCoro::Task<void> t) { QCoro::waitFor(std::move(t)); }
+template <class T> T run(QCoro::Task<T> t) {
+    return QCoro::waitFor(std::move(t));
+}
+void run(QCoro::Task<void> t) {
+    QCoro::waitFor(std::move(t));
+}
 
 XtItem item(const QString& kind, const QString& id, const QString& name, std::optional<QString> icon = {}) {
     XtItem it;
@@ -41,11 +46,11 @@ class TestFavorites : public QObject {
         f.write(content);
     }
 
-private slots:
+  private slots:
     void init() {
         qputenv("LOCALAPPDATA", tmp.path().toUtf8());
         QDir(UltimoCanal::_dir()).removeRecursively();
-        Favorites::reset();
+        resetAllServices();
     }
 
     void loadOddFiles_data() {
@@ -76,8 +81,9 @@ private slots:
         QCOMPARE(live[0].name, QString("null"));
         // An unknown member survives the next save, in its place.
         run(Favorites::toggle(item("movie", "1", "Filme")));
-        const QByteArray expected = "[{\"kind\":\"live\",\"id\":\"42\",\"name\":\"null\",\"extra\":\"kept\"},"
-                                    "{\"kind\":\"movie\",\"id\":\"1\",\"name\":\"Filme\",\"icon\":\"\",\"url\":\"https://x/1\"}]";
+        const QByteArray expected =
+            "[{\"kind\":\"live\",\"id\":\"42\",\"name\":\"null\",\"extra\":\"kept\"},"
+            "{\"kind\":\"movie\",\"id\":\"1\",\"name\":\"Filme\",\"icon\":\"\",\"url\":\"https://x/1\"}]";
         QCOMPARE(fileContent(), expected);
     }
 
@@ -94,8 +100,8 @@ private slots:
         const XtItem ch = item("live", "7", "Canal 7", QString("https://x/logo.png"));
         run(Favorites::toggle(ch));
         QVERIFY(Favorites::isFav("live", "7"));
-        const QByteArray expected =
-            "[{\"kind\":\"live\",\"id\":\"7\",\"name\":\"Canal 7\",\"icon\":\"https://x/logo.png\",\"url\":\"https://x/7\"}]";
+        const QByteArray expected = "[{\"kind\":\"live\",\"id\":\"7\",\"name\":\"Canal "
+                                    "7\",\"icon\":\"https://x/logo.png\",\"url\":\"https://x/7\"}]";
         QCOMPARE(fileContent(), expected);
         run(Favorites::toggle(ch));
         QVERIFY(!Favorites::isFav("live", "7"));

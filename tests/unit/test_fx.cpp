@@ -1,6 +1,7 @@
 // The accent colour: readability on the dark background, the colours derived from it, and the
 // reading of the system registry's two accent values.
 #include "services/theme.h"
+#include "support/services.h"
 
 #include <qcoro/qcorotask.h>
 #include <QSignalSpy>
@@ -9,7 +10,7 @@
 class TstFx : public QObject {
     Q_OBJECT
   private slots:
-    void init() { Fx::reset(); }
+    void init() { resetAllServices(); }
 
     void aplicarAcento_data() {
         QTest::addColumn<QColor>("entry");

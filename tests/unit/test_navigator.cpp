@@ -1,5 +1,6 @@
 // The navigator: the page stack that the QML StackView follows.
 #include "shell/navigator.h"
+#include "support/services.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -7,6 +8,8 @@
 class TstNavigator : public QObject {
     Q_OBJECT
   private slots:
+    void init() { resetAllServices(); }
+
     void stack() {
         Navigator n;
         QSignalSpy pushed(&n, &Navigator::pushed), replaced(&n, &Navigator::replaced),
@@ -46,7 +49,8 @@ class TstNavigator : public QObject {
     void pageTable() {
         for (const char* page : {"Boot", "LoginScreen", "HomeScreen", "PlayerScreen"}) {
             const QUrl url = Navigator::pageUrl(QString::fromLatin1(page));
-            QVERIFY2(url.toString().endsWith(QLatin1Char('/') + QLatin1String(page) + QLatin1String(".qml")), page);
+            QVERIFY2(url.toString().endsWith(QLatin1Char('/') + QLatin1String(page) + QLatin1String(".qml")),
+                     page);
         }
         Navigator n;
         n.replaceAll(QStringLiteral("Boot"));

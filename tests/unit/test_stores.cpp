@@ -1,8 +1,9 @@
 // Data directory, last channel and volume stores, and the atomic replacement of state files.
+#include "core/statefile.h"
 #include "services/favorites.h"
 #include "services/som.h"
-#include "support/ficheiros.h"
-#include "core/statefile.h"
+#include "support/files.h"
+#include "support/services.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,11 @@ class TestStores : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
 
-
-private slots:
+  private slots:
     void init() {
         qputenv("LOCALAPPDATA", tmp.path().toUtf8());
         QDir(UltimoCanal::_dir()).removeRecursively();
-        UltimoCanal::reset();
-        Som::reset();
+        resetAllServices();
     }
 
     void dataDirectoryFollowsLocalAppData() {
@@ -50,13 +49,19 @@ private slots:
 
     void lastChannelWritesOnlyOnChange() {
         UltimoCanal::guardar("77");
-        { const QByteArray expected = "{\"id\":\"77\"}"; QCOMPARE(readFile(UltimoCanal::_file()), expected); }
+        {
+            const QByteArray expected = "{\"id\":\"77\"}";
+            QCOMPARE(readFile(UltimoCanal::_file()), expected);
+        }
         // Put something else in the file: selecting the same channel again must not touch it.
         writeFile(UltimoCanal::_file(), "sentinel");
         UltimoCanal::guardar("77");
         QCOMPARE(readFile(UltimoCanal::_file()), QByteArray("sentinel"));
         UltimoCanal::guardar("78");
-        { const QByteArray expected = "{\"id\":\"78\"}"; QCOMPARE(readFile(UltimoCanal::_file()), expected); }
+        {
+            const QByteArray expected = "{\"id\":\"78\"}";
+            QCOMPARE(readFile(UltimoCanal::_file()), expected);
+        }
     }
 
     void volumeLoad_data() {
@@ -90,10 +95,16 @@ private slots:
         QVERIFY(Som::pending());
         Som::gravarJa(); // closing the player writes at once and cancels the timer
         QVERIFY(!Som::pending());
-        { const QByteArray expected = "{\"vol\":40.5}"; QCOMPARE(readFile(Som::_file()), expected); }
+        {
+            const QByteArray expected = "{\"vol\":40.5}";
+            QCOMPARE(readFile(Som::_file()), expected);
+        }
         Som::guardar(120);
         Som::gravarJa();
-        { const QByteArray expected = "{\"vol\":100.0}"; QCOMPARE(readFile(Som::_file()), expected); }
+        {
+            const QByteArray expected = "{\"vol\":100.0}";
+            QCOMPARE(readFile(Som::_file()), expected);
+        }
     }
 
     void volumeDebounceWritesOnceAfterTheLastChange() {
@@ -105,7 +116,10 @@ private slots:
         QTest::qWait(300);
         QVERIFY(!QFile::exists(Som::_file())); // 900 ms in, still within 700 ms of the last change
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Som::_file()), 2000);
-        { const QByteArray expected = "{\"vol\":30.0}"; QCOMPARE(readFile(Som::_file()), expected); }
+        {
+            const QByteArray expected = "{\"vol\":30.0}";
+            QCOMPARE(readFile(Som::_file()), expected);
+        }
     }
 
     void atomicReplaceKeepsOldContentOnFailure() {

@@ -1,5 +1,6 @@
 // The window title writer: finds this process's main window and retries while it is missing.
 #include "services/win_titulo.h"
+#include "support/services.h"
 
 #include <memory>
 #include <QQuickWindow>
@@ -36,7 +37,8 @@ std::unique_ptr<QQuickWindow> mainWindow() {
 class TstWinTitle : public QObject {
     Q_OBJECT
   private slots:
-    void cleanup() { WinTitulo::reset(); }
+    void init() { resetAllServices(); }
+    void cleanup() { resetAllServices(); } // the real timer again for whatever runs next
 
     void blankTitleDoesNothing() {
         Agenda agenda;

@@ -1,15 +1,15 @@
-// What every start-up test needs: the panel simulator, a configuration that trusts it, a
-// fixed machine id and a fresh data directory (LOCALAPPDATA) for each test.
+// What every start-up test needs: the panel simulator, the client pointed at it with a fixed
+// machine id, and a fresh data directory and fresh services for each test.
 #pragma once
 
+#include "client.h"
 #include "core/config.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
-#include "core/rede.h"
+#include "services.h"
 #include "services/som.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -19,7 +19,7 @@
 
 struct Environment {
     // The serial that the machine id below gives.
-    static inline const QString kSerial = QStringLiteral("WIN-0123-4567-89AB");
+    static inline const QString kSerial = kTestSerial;
 
     PanelSim sim;
     QTemporaryDir tmp;
@@ -27,30 +27,24 @@ struct Environment {
     // Once per test program.
     bool launch() {
         if (!tmp.isValid() || !sim.start()) return false;
-        qputenv("LOCALAPPDATA", (tmp.path() + QStringLiteral("/data")).toUtf8());
-        pointTo(sim.baseUrl());
+        useSimulator(sim, tmp.path());
         return true;
     }
 
-    // Before each test: no overrides or known devices, no local state, a fresh session.
+    // Before each test: no overrides or known devices, no local state, fresh services (the
+    // panel address back to the simulator's included).
     void prepare() {
         QVERIFY(sim.reset());
         QDir(UltimoCanal::_dir()).removeRecursively();
-        QFile id(tmp.filePath(QStringLiteral("machine-id")));
-        QVERIFY(id.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        id.write("0123456789abcdef0123456789abcdef\n");
-        id.close();
-        pointTo(sim.baseUrl());
-        Gateway::reset();
+        writeMachineId(tmp.path()); // fails the test itself when it cannot write
+        resetAllServices();
     }
 
+    // Sends this test's panel requests to `base` instead; the next preparar() undoes it.
     void pointTo(const QString& base) {
-        Config c = Config::fromEnvironment();
+        Config c = Config::get();
         c.panelUrl = base;
-        c.caFile = sim.caFile();
-        c.machineIdFile = tmp.filePath(QStringLiteral("machine-id"));
         Config::set(c);
-        RedeImagens::install();
     }
 
     // Replies to `path` come `ms` late, so a test can act while the request is out.

@@ -4,20 +4,15 @@
 // folder (see scripts/screenshots).
 #pragma once
 
-#include "services/brand.h"
-#include "services/brand_qml.h"
-#include "core/config.h"
-#include "shell/entry.h"
+#include "client.h"
+#include "finders.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
-#include "core/rede.h"
-#include "services/theme.h"
-
-#include "itens.h"
+#include "services.h"
+#include "shell/entry.h"
 
 #include <memory>
 #include <qcoro/qcorotask.h>
-#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -33,34 +28,21 @@ struct HomeWindow {
     explicit HomeWindow(PanelSim& s) : sim(s) {}
 
     // Before each test: its own data directory and machine id, the client pointed at the
-    // simulator, and this PC known to the panel.
+    // simulator, fresh services, and this PC known to the panel.
     void prepare() {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
-        qputenv("LOCALAPPDATA", dir->path().toLocal8Bit());
-        QFile id(dir->filePath(QStringLiteral("machine-id")));
-        QVERIFY(id.open(QIODevice::WriteOnly));
-        id.write("00112233445566778899aabbccddeeff\n");
-        id.close();
-        Config c = Config::fromEnvironment();
-        c.panelUrl = sim.baseUrl();
-        c.caFile = sim.caFile();
-        c.machineIdFile = dir->filePath(QStringLiteral("machine-id"));
-        Config::set(c);
-        RedeImagens::install();
-        Gateway::reset();
-        Fx::reset();
+        useSimulator(sim, dir->path(), "00112233445566778899aabbccddeeff");
+        resetAllServices();
         QVERIFY(sim.reset());
         QVERIFY(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
     }
 
-    // After each test: the window closed and the brand back to the build's own.
+    // After each test: the window closed and every service (the brand included) as new.
     void dismiss() {
         engine.reset();
         window = nullptr;
-        Brand::reset();
-        Fx::reset();
-        BrandQml::notifyAll();
+        resetAllServices();
     }
 
     // The real start-up with this PC known to the panel: boot, hello, home screen.

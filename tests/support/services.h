@@ -1,0 +1,45 @@
+// Every process-wide service back to the state of a freshly started process, so a test starts
+// from the same place whatever ran before it in the same program.
+#pragma once
+
+#include "core/config.h"
+#include "core/rede.h"
+#include "panel/gateway.h"
+#include "player/player_screen.h"
+#include "services/brand.h"
+#include "services/brand_qml.h"
+#include "services/favorites.h"
+#include "services/palco.h"
+#include "services/som.h"
+#include "services/theme.h"
+#include "services/win_titulo.h"
+#include "vpn/win_vpn.h"
+
+// Resets the session, the tunnel manager (its watchdog and deadlines; no program is stopped), the
+// brand and accent (QML bindings told), favourites, the last channel and the volume in memory,
+// the stage's stop hook, the window title's timer and the player's resume period. The
+// configuration goes back to what a process started in this environment would read, so a
+// test's own Config::set() lasts until the next reset while useSimulator() (which works
+// through the environment) stays in force.
+//
+// Left alone: files in the data directory (a test clears them itself when it needs to), and
+// Leitor::opcoesExtra, which a test program sets once for all its cases (no sound device here).
+inline void resetAllServices() {
+    WinVpn::reset();
+    Gateway::reset();
+    Brand::reset();
+    Fx::reset();
+    BrandQml::notifyAll();
+    Favorites::reset();
+    UltimoCanal::reset();
+    Som::reset();
+    Palco::reset();
+    WinTitulo::reset();
+    PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
+
+    const QString caBefore = Config::get().caFile;
+    Config::set(Config::fromEnvironment());
+    // Reading the system's CAs again for every test would be slow; the trust only needs
+    // rebuilding when the extra CA changed.
+    if (Config::get().caFile != caBefore) RedeImagens::install();
+}
