@@ -60,7 +60,10 @@ class TestSports : public QObject {
         serial = QCoro::waitFor(Gateway::deviceSn());
     }
 
-    void init() { sim.reset(); }
+    void init() {
+        sim.reset();
+        Gateway::timeouts = Gateway::Timeouts{};
+    }
 
     // The first load: the key alone (no session needed), the serial in the query, the
     // simulator's twelve matches in the order sent, competitions by first appearance.
@@ -133,8 +136,8 @@ class TestSports : public QObject {
         QFETCH(QString, erro);
         rule["path"] = "/api/v1/sports";
         sim.override(rule);
+        Gateway::timeouts.sports = 400;
         auto st = secao();
-        st->setPrazoMs(400);
         carregar(*st);
         QVERIFY(!st->aCarregar());
         QVERIFY(st->temErro());

@@ -3,6 +3,9 @@
 // every minute for as long as the home screen exists.
 #pragma once
 
+#include "model/sports_data.h"
+#include "panel/gateway.h"
+
 #include <functional>
 #include <optional>
 #include <QAbstractListModel>
@@ -15,35 +18,9 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-struct JNode;
-
-struct Equipa {
-    QString nome;    // short name, else full name, else ""
-    QString emblema; // crest address, "" = none
-};
-
-struct Jogo {
-    enum class Estado { Agendado, AoVivo, Terminado };
-    Estado estado = Estado::Agendado;
-    Equipa casa;
-    Equipa fora;
-    // Goals as their text form; the score shows only when both are there.
-    std::optional<QString> golosCasa;
-    std::optional<QString> golosFora;
-    QStringList canais;
-    QString comp;
-    std::optional<QString> minuto; // text form; absent when missing or null
-    QString utc;                   // kick-off, ISO 8601
-};
-
+// The matches are decoded in the model layer (model/sports_data.h); what follows is how they
+// are shown.
 namespace desporto {
-// IN_PLAY, LIVE, PAUSED, HALFTIME are live; FINISHED, FT, AET, PEN finished; in any case.
-Jogo::Estado estadoDe(const QString& status);
-// One match object. A member of another type than expected counts as missing.
-Jogo jogoDe(const JNode& o);
-// The reply's matches, objects only, in order; nullopt unless it is an object whose `jogos`
-// is a list.
-std::optional<QList<Jogo>> decodificar(const QByteArray& utf8);
 // The card's time line, with `agora` as the local present.
 QString quando(const Jogo& j, const QDateTime& agora);
 // Distinct non-empty competitions in order of first appearance.
@@ -93,14 +70,14 @@ class SportsState : public QObject {
     // How many matches are shown.
     Q_PROPERTY(int contagem READ contagem NOTIFY jogosChanged)
     Q_PROPERTY(SportsModel* lista READ lista CONSTANT)
-    // Silent refresh period and request deadline; only tests change them.
+    // Silent refresh period; only tests change it. The request's deadline is
+    // Gateway::timeouts.sports.
     Q_PROPERTY(int periodoMs READ periodoMs WRITE setPeriodoMs NOTIFY periodoMsChanged)
-    Q_PROPERTY(int prazoMs READ prazoMs WRITE setPrazoMs NOTIFY prazoMsChanged)
 
   public:
     static constexpr int kPeriodoMs = 60000;
-    static constexpr int kPrazoMs = 12000;
-    static inline const QString kInesperada = QStringLiteral("resposta inesperada");
+    // A reference, so it is bound at compile time whatever order the statics start in.
+    static inline const QString& kInesperada = Gateway::kUnexpectedReply;
 
     explicit SportsState(QObject* parent = nullptr);
 
@@ -114,12 +91,6 @@ class SportsState : public QObject {
     SportsModel* lista() { return &m_lista; }
     int periodoMs() const { return m_periodoMs; }
     void setPeriodoMs(int ms);
-    int prazoMs() const { return m_prazoMs; }
-    void setPrazoMs(int ms) {
-        if (m_prazoMs == ms) return;
-        m_prazoMs = ms;
-        emit prazoMsChanged();
-    }
     // Every match of the last successful load, in the order received.
     const QList<Jogo>& jogos() const { return m_jogos; }
 
@@ -138,7 +109,6 @@ class SportsState : public QObject {
     void competicaoChanged();
     void jogosChanged();
     void periodoMsChanged();
-    void prazoMsChanged();
 
   private:
     void setACarregar(bool v);
@@ -152,6 +122,5 @@ class SportsState : public QObject {
     std::optional<QString> m_erro;
     QString m_competicao;
     int m_periodoMs = kPeriodoMs;
-    int m_prazoMs = kPrazoMs;
     QTimer m_refrescar;
 };
