@@ -1,12 +1,12 @@
 // The "Resultados" section's state against the simulator: the request, the competitions and
 // the filter, visible and silent failures, the refresh timer; and how one match object becomes
 // a card (time line, score, teams, channels).
-#include "core/config.h"
-#include "panel/gateway.h"
-#include "core/json.h"
 #include "client.h"
-#include "panel_sim.h"
+#include "core/config.h"
+#include "core/json.h"
 #include "core/rede.h"
+#include "panel/gateway.h"
+#include "panel_sim.h"
 #include "screens/sports.h"
 
 #include <memory>
