@@ -33,15 +33,15 @@ Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
 namespace {
 
-double mediana(QList<double> v) {
+double median(QList<double> v) {
     std::sort(v.begin(), v.end());
     if (v.isEmpty()) return 0;
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-MpvVideo* videoDe(QQuickItem* raiz) {
-    if (auto* v = qobject_cast<MpvVideo*>(raiz)) return v;
-    for (QQuickItem* f : raiz->childItems())
+MpvVideo* videoDe(QQuickItem* root) {
+    if (auto* v = qobject_cast<MpvVideo*>(root)) return v;
+    for (QQuickItem* f : root->childItems())
         if (auto* v = videoDe(f)) return v;
     return nullptr;
 }
@@ -58,26 +58,26 @@ double anchorMpv(const QString& url, const QString& ca) {
         p.waitForFinished();
         return -1;
     }
-    static const QRegularExpression linha(R"(\[\s*([0-9.]+)\]\s+\[cplayer\] first video frame after restart shown)");
-    const auto m = linha.match(QString::fromUtf8(p.readAll()));
+    static const QRegularExpression line(R"(\[\s*([0-9.]+)\]\s+\[cplayer\] first video frame after restart shown)");
+    const auto m = line.match(QString::fromUtf8(p.readAll()));
     return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : -1;
 }
 
 // Wall time from starting `programa` until a line of its output matches `marca`, in ms.
-double ateLinha(const QString& programa, const QStringList& args, const QProcessEnvironment& env,
-                const QRegularExpression& marca) {
+double toLine(const QString& programme, const QStringList& args, const QProcessEnvironment& env,
+                const QRegularExpression& mark) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    p.start(programa, args);
+    p.start(programme, args);
     double ms = -1;
-    QByteArray resto;
+    QByteArray rest;
     while (ms < 0 && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(100);
-        resto += p.readAll();
-        if (QString::fromUtf8(resto).contains(marca)) ms = t.nsecsElapsed() / 1e6;
+        rest += p.readAll();
+        if (QString::fromUtf8(rest).contains(mark)) ms = t.nsecsElapsed() / 1e6;
     }
     p.kill();
     p.waitForFinished();
@@ -89,7 +89,7 @@ double ateLinha(const QString& programa, const QStringList& args, const QProcess
 int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
-    const int rondas = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 5;
+    const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 5;
 
     PanelSim sim;
     QTemporaryDir tmp;
@@ -97,102 +97,102 @@ int main(int argc, char** argv) {
     const QString idFile = writeMachineId(tmp.path());
     useSimulator(sim, tmp.path() + "/data", idFile);
     if (!signIn(sim)) return 1;
-    Leitor::opcoesExtra = {{"ao", "null"}};
+    MpvPlayer::extraOptions = {{"ao", "null"}};
 
     // Two channels per round; each is prepared by the simulator before anything is timed.
-    QList<int> canais;
-    for (int i = 0; i < 2 * rondas; ++i) canais << 1020 + i;
-    for (int c : canais) sim.get(QString("/media/live/%1.m3u8").arg(c));
+    QList<int> channels;
+    for (int i = 0; i < 2 * rounds; ++i) channels << 1020 + i;
+    for (int c : channels) sim.get(QString("/media/live/%1.m3u8").arg(c));
     auto url = [&](int c) { return sim.baseUrl() + QString("/media/live/%1.m3u8").arg(c); };
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    QQmlComponent janelaC(&engine);
-    janelaC.setData("import QtQuick\nWindow { width: 1280; height: 720; color: 'black'; visible: true }",
+    QQmlComponent windowC(&engine);
+    windowC.setData("import QtQuick\nWindow { width: 1280; height: 720; color: 'black'; visible: true }",
                     QUrl("qrc:/bench/Janela.qml"));
-    std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow*>(janelaC.create()));
-    if (!janela || !QTest::qWaitForWindowExposed(janela.get())) return 1;
-    QQmlComponent leitorC(&engine);
-    leitorC.setData("import QtQuick\nimport Teluma\n"
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(windowC.create()));
+    if (!window || !QTest::qWaitForWindowExposed(window.get())) return 1;
+    QQmlComponent playerC(&engine);
+    playerC.setData("import QtQuick\nimport Teluma\n"
                     "PlayerScreen { anchors.fill: parent; inline: true; live: true; title: 'Canal' }",
                     QUrl("qrc:/bench/Leitor.qml"));
 
     // Creates a player for `u` in the window and returns the ms until its first frame.
-    QQuickItem* atual = nullptr;
-    auto abrir = [&](const QString& u, bool trocar) -> double {
+    QQuickItem* current = nullptr;
+    auto abrir = [&](const QString& u, bool isSwitch) -> double {
         QElapsedTimer t;
         t.start();
-        if (trocar && atual) {
-            delete atual;
-            atual = nullptr;
+        if (isSwitch && current) {
+            delete current;
+            current = nullptr;
         }
-        auto* item = qobject_cast<QQuickItem*>(leitorC.beginCreate(engine.rootContext()));
+        auto* item = qobject_cast<QQuickItem*>(playerC.beginCreate(engine.rootContext()));
         item->setProperty("url", u);
-        item->setParentItem(janela->contentItem());
-        leitorC.completeCreate();
+        item->setParentItem(window->contentItem());
+        playerC.completeCreate();
         MpvVideo* v = videoDe(item);
-        QSignalSpy primeira(v, &MpvVideo::primeiraImagem);
-        const bool ok = primeira.count() > 0 || primeira.wait(30000);
+        QSignalSpy first(v, &MpvVideo::firstImage);
+        const bool ok = first.count() > 0 || first.wait(30000);
         const double ms = t.nsecsElapsed() / 1e6;
-        if (!trocar && atual) delete atual;
-        atual = item;
+        if (!isSwitch && current) delete current;
+        current = item;
         return ok ? ms : -1;
     };
 
-    QList<double> abrirNos, abrirMpv, trocarNos, trocarMpv;
-    for (int r = 0; r < rondas; ++r) {
-        const int a = canais[2 * r], b = canais[2 * r + 1];
+    QList<double> openNodes, openMpv, switchNodes, switchMpv;
+    for (int r = 0; r < rounds; ++r) {
+        const int a = channels[2 * r], b = channels[2 * r + 1];
         // The anchor runs first on odd rounds, second on even ones, so neither side always
         // meets a colder cache.
-        const bool mpvPrimeiro = r % 2;
-        if (mpvPrimeiro) abrirMpv << anchorMpv(url(a), sim.caFile());
-        delete atual;
-        atual = nullptr;
+        const bool mpvFirst = r % 2;
+        if (mpvFirst) openMpv << anchorMpv(url(a), sim.caFile());
+        delete current;
+        current = nullptr;
         QTest::qWait(300); // the previous core is gone
-        abrirNos << abrir(url(a), false);
-        if (!mpvPrimeiro) abrirMpv << anchorMpv(url(a), sim.caFile());
+        openNodes << abrir(url(a), false);
+        if (!mpvFirst) openMpv << anchorMpv(url(a), sim.caFile());
         QTest::qWait(1500); // playing steadily before the switch
-        trocarNos << abrir(url(b), true);
-        trocarMpv << anchorMpv(url(b), sim.caFile());
-        std::printf("round %d: open %.0f ms (mpv %.0f ms), switch %.0f ms (mpv %.0f ms)\n", r + 1, abrirNos.last(),
-                    abrirMpv.last(), trocarNos.last(), trocarMpv.last());
+        switchNodes << abrir(url(b), true);
+        switchMpv << anchorMpv(url(b), sim.caFile());
+        std::printf("round %d: open %.0f ms (mpv %.0f ms), switch %.0f ms (mpv %.0f ms)\n", r + 1, openNodes.last(),
+                    openMpv.last(), switchNodes.last(), switchMpv.last());
         std::fflush(stdout);
     }
-    delete atual;
-    janela.reset();
+    delete current;
+    window.reset();
 
     // Cold start of the whole program on a PC the panel knows (no sign-in screen), to the
     // stage playing the first channel; the stage's stream was prepared before.
-    QList<double> arranqueNos, arranqueMpv;
+    QList<double> startupNodes, startupMpv;
     const QString teluma = QCoreApplication::applicationDirPath() + "/../host/teluma_pc";
     sim.get("/media/live/1001.m3u8");
-    for (int r = 0; r < rondas; ++r) {
-        QTemporaryDir dados;
+    for (int r = 0; r < rounds; ++r) {
+        QTemporaryDir data;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TELUMA_PANEL_URL", sim.baseUrl());
         env.insert("TELUMA_CA_FILE", sim.caFile());
         env.insert("TELUMA_MACHINE_ID_FILE", idFile);
-        env.insert("LOCALAPPDATA", dados.path());
+        env.insert("LOCALAPPDATA", data.path());
         env.insert("QT_LOGGING_RULES", "teluma.leitor.info=true");
         env.insert("QT_QPA_PLATFORM", "xcb");
         sim.addDevice(Gateway::sn.value_or(QString()));
-        arranqueNos << ateLinha(teluma, {}, env, QRegularExpression("primeira imagem"));
-        arranqueMpv << ateLinha("mpv",
+        startupNodes << toLine(teluma, {}, env, QRegularExpression("primeira imagem"));
+        startupMpv << toLine("mpv",
                                 {"--no-config", "--msg-level=all=v", "--vo=gpu", "--gpu-api=opengl",
                                  "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes",
                                  "--tls-ca-file=" + sim.caFile(), "--geometry=1280x720", url(1001)},
                                 env, QRegularExpression("first video frame after restart shown"));
         std::printf("round %d: cold start to a playing stage %.0f ms (mpv program to its first frame %.0f ms)\n",
-                    r + 1, arranqueNos.last(), arranqueMpv.last());
+                    r + 1, startupNodes.last(), startupMpv.last());
         std::fflush(stdout);
     }
 
-    const double an = mediana(abrirNos), am = mediana(abrirMpv), tn = mediana(trocarNos), tm = mediana(trocarMpv);
+    const double an = median(openNodes), am = median(openMpv), tn = median(switchNodes), tm = median(switchMpv);
     std::printf("\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n", an, am,
                 an / am);
     std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.3x)\n", tn, tm,
                 tn / tm);
-    const double cn = mediana(arranqueNos), cm = mediana(arranqueMpv);
+    const double cn = median(startupNodes), cm = median(startupMpv);
     std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx\n", cn, cm, cn / cm);
     return 0;
 }

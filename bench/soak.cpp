@@ -56,12 +56,12 @@ int main(int argc, char** argv) {
 
     QObject owner;
     auto* home = new HomeScreenState(&owner);
-    home->sair = [] {};
-    home->setPeriodoMs(25); // 45 s in the product
+    home->leave = [] {};
+    home->setPeriodMs(25); // 45 s in the product
     auto* sports = new SportsState(&owner);
-    sports->setPeriodoMs(100); // 60 s in the product
+    sports->setPeriodMs(100); // 60 s in the product
     home->_iniciarSessao();
-    sports->iniciar();
+    sports->launch();
 
     // A timer started twice would show as more requests in the same window, so the number of
     // heartbeats and sports requests per window stands for the number of live timers.

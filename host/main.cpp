@@ -14,13 +14,13 @@
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
 namespace {
-QCoro::Task<void> arrancar(QQmlApplicationEngine& engine) {
-    QQuickWindow* janela = co_await Entrada::executar(engine, Entrada::Janela{});
-    if (!janela) {
+QCoro::Task<void> startApp(QQmlApplicationEngine& engine) {
+    QQuickWindow* window = co_await Entry::run(engine, Entry::WindowSetup{});
+    if (!window) {
         QCoreApplication::exit(1);
         co_return;
     }
-    Entrada::mostrarComPrimeiroFrame(janela);
+    Entry::showWithFirstFrame(window);
 }
 } // namespace
 
@@ -36,6 +36,6 @@ int main(int argc, char** argv) {
     QObject::connect(&engine, &QQmlApplicationEngine::quit, &app, &QGuiApplication::quit);
     QObject::connect(&engine, &QQmlApplicationEngine::exit, &app, &QGuiApplication::exit);
     // Started from inside the event loop so that an early failure can end it with exit(1).
-    QTimer::singleShot(0, &engine, [&engine] { arrancar(engine); });
+    QTimer::singleShot(0, &engine, [&engine] { startApp(engine); });
     return app.exec();
 }

@@ -140,7 +140,7 @@ private slots:
         sim.setBrand(b);
         hello();
         QVERIFY(!Brand::nome.has_value());
-        QCOMPARE(Brand::nomeOuTeluma(), QString("Teluma"));
+        QCOMPARE(Brand::nameOrTeluma(), QString("Teluma"));
         QCOMPARE(Brand::versao, 2);
         QCOMPARE(Fx::accent, Fx::_doSistema); // back to the system accent
         QVERIFY(readFile(Brand::_ficheiro()).startsWith("{\"name\":null,\"accent\":null"));

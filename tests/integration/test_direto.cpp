@@ -21,15 +21,15 @@
 #include <QTest>
 
 namespace {
-EpgEntry entrada(const QString& title, bool agora = false) {
+EpgEntry entry(const QString& title, bool now = false) {
     EpgEntry e;
     e.title = title;
     e.start = QStringLiteral("20:00");
-    e.nowPlaying = agora;
+    e.nowPlaying = now;
     return e;
 }
 
-QStringList titulos(const QList<EpgEntry>& l) {
+QStringList titles(const QList<EpgEntry>& l) {
     QStringList r;
     for (const EpgEntry& e : l)
         r << e.title;
@@ -44,15 +44,15 @@ QStringList ids(const QList<XtItem>& l) {
 }
 
 // Stands in for the stage player's video view.
-class VistaFalsa : public QQuickItem {
+class ViewFake : public QQuickItem {
     Q_OBJECT
   public:
-    int pedidos = 0;
-    Q_INVOKABLE void entrarEcraInteiro() { ++pedidos; }
+    int requests = 0;
+    Q_INVOKABLE void enterFullScreen() { ++requests; }
 };
 } // namespace
 
-class TestDireto : public QObject {
+class TestLive : public QObject {
     Q_OBJECT
     PanelSim sim;
     QTemporaryDir tmp;
@@ -60,13 +60,13 @@ class TestDireto : public QObject {
     // The section as the home screen builds it, started and with its first guide in.
     std::unique_ptr<DiretoState> abrir() {
         auto st = std::make_unique<DiretoState>();
-        run(st->_iniciar());
-        if (st->temSelecionado() && !QTest::qWaitFor([&] { return !st->diaGuia().isEmpty(); }, 5000))
+        run(st->_start());
+        if (st->hasSelected() && !QTest::qWaitFor([&] { return !st->guideDay().isEmpty(); }, 5000))
             qWarning("the first channel's guide did not arrive");
         return st;
     }
 
-    int pedidos(const QString& action) {
+    int requests(const QString& action) {
         int n = 0;
         for (const auto& r : sim.requests("/api/v1/xt"))
             n += r.toObject()["query"].toString().contains("action=" + action);
@@ -74,11 +74,11 @@ class TestDireto : public QObject {
     }
 
     // A guide reply for one channel that the simulator would never send: one programme "A".
-    void guiaA(const QString& action, const QString& id, int atrasoMs) {
+    void guideA(const QString& action, const QString& id, int delayMs) {
         sim.override({{"path", "/api/v1/xt"},
                       {"action", action},
                       {"query", "stream_id=" + id},
-                      {"delayMs", atrasoMs},
+                      {"delayMs", delayMs},
                       {"times", 1},
                       {"body", "{\"epg_listings\":[{\"title\":\"QQ==\",\"start\":\"2024-05-12 20:00:00\","
                                "\"now_playing\":1}]}"}});
@@ -104,31 +104,31 @@ class TestDireto : public QObject {
     // remembered on disk, and its guide on the stage.
     void firstStartStagesTheFirstChannel() {
         auto st = std::make_unique<DiretoState>();
-        QAbstractItemModelTester tester(st->lista(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(st->list(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(st->aCarregar());
-        QCOMPARE(st->contagem(), QStringLiteral("0 canais"));
-        run(st->_iniciar());
+        QCOMPARE(st->count(), QStringLiteral("0 canais"));
+        run(st->_start());
 
-        QCOMPARE(st->categorias().size(), 14);
-        QCOMPARE(st->categorias().first(), (XtCat{"*", "Todos"}));
-        QCOMPARE(st->categoria(), QStringLiteral("*"));
+        QCOMPARE(st->categories().size(), 14);
+        QCOMPARE(st->categories().first(), (XtCat{"*", "Todos"}));
+        QCOMPARE(st->category(), QStringLiteral("*"));
         QVERIFY(!st->aCarregar());
-        QCOMPARE(st->contagem(), QStringLiteral("156 canais"));
-        QCOMPARE(st->lista()->rowCount(), 156);
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1001"));
-        QCOMPARE(st->emPalco(), st->selecionado());
-        QCOMPARE(st->palcoQml()["url"].toString(), st->canais().first().url);
+        QCOMPARE(st->count(), QStringLiteral("156 canais"));
+        QCOMPARE(st->list()->rowCount(), 156);
+        QCOMPARE(st->selectedId(), QStringLiteral("1001"));
+        QCOMPARE(st->inPalco(), st->selected());
+        QCOMPARE(st->palcoQml()["url"].toString(), st->channels().first().url);
         QCOMPARE(UltimoCanal::id, std::optional<QString>("1001"));
         QFile f(UltimoCanal::_file());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("{\"id\":\"1001\"}"));
 
-        QTRY_VERIFY(!st->diaGuia().isEmpty());
-        const auto p = direto::programacao(st->diaGuia());
-        QVERIFY(p.atual && p.atual->nowPlaying);
-        QCOMPARE(st->atualQml()["title"].toString(), p.atual->title);
-        QCOMPARE(st->seguintesQml().size(), 3);
-        QVERIFY(st->seguintesQml().at(2).isValid());
+        QTRY_VERIFY(!st->guideDay().isEmpty());
+        const auto p = live::schedule(st->guideDay());
+        QVERIFY(p.current && p.current->nowPlaying);
+        QCOMPARE(st->currentQml()["title"].toString(), p.current->title);
+        QCOMPARE(st->followingQml().size(), 3);
+        QVERIFY(st->followingQml().at(2).isValid());
     }
 
     // The last channel is found in "Todos" and preferred; a category without it moves the
@@ -136,15 +136,15 @@ class TestDireto : public QObject {
     void lastChannelIsRestored() {
         UltimoCanal::guardar(QStringLiteral("1042"));
         auto st = abrir();
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1042"));
+        QCOMPARE(st->selectedId(), QStringLiteral("1042"));
         QCOMPARE(st->palcoId(), QStringLiteral("1042"));
 
-        st->escolherCategoria(QStringLiteral("1"));
+        st->chooseCategory(QStringLiteral("1"));
         QTRY_VERIFY(!st->aCarregar());
-        QTRY_COMPARE(st->selecionadoId(), QStringLiteral("1001"));
+        QTRY_COMPARE(st->selectedId(), QStringLiteral("1001"));
         QCOMPARE(st->palcoId(), QStringLiteral("1001"));
         QCOMPARE(*UltimoCanal::id, QStringLiteral("1001"));
-        QCOMPARE(st->contagem(), QStringLiteral("12 canais"));
+        QCOMPARE(st->count(), QStringLiteral("12 canais"));
         QString q;
         for (const auto& r : sim.requests("/api/v1/xt"))
             if (r.toObject()["query"].toString().contains("get_live_streams")) q = r.toObject()["query"].toString();
@@ -155,23 +155,23 @@ class TestDireto : public QObject {
     // the preview player keeps running); a stopped preview starts again.
     void sameCategoryAgainKeepsTheStage() {
         auto st = abrir();
-        st->selecionar(4);
+        st->select(4);
         QCOMPARE(st->palcoId(), QStringLiteral("1005"));
         QSignalSpy palco(st.get(), &DiretoState::palcoChanged);
-        const int antes = pedidos("get_live_streams");
+        const int before = requests("get_live_streams");
 
-        st->escolherCategoria(QStringLiteral("*"));
-        QTRY_COMPARE(pedidos("get_live_streams"), antes + 1);
+        st->chooseCategory(QStringLiteral("*"));
+        QTRY_COMPARE(requests("get_live_streams"), before + 1);
         QTRY_VERIFY(!st->aCarregar());
         QTest::qWait(50);
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1005"));
+        QCOMPARE(st->selectedId(), QStringLiteral("1005"));
         QCOMPARE(st->palcoId(), QStringLiteral("1005"));
         QCOMPARE(palco.size(), 0);
 
-        st->parar();
-        QVERIFY(!st->temPalco());
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1005"));
-        st->escolherCategoria(QStringLiteral("*"));
+        st->stop();
+        QVERIFY(!st->hasPalco());
+        QCOMPARE(st->selectedId(), QStringLiteral("1005"));
+        st->chooseCategory(QStringLiteral("*"));
         QTRY_COMPARE(st->palcoId(), QStringLiteral("1005"));
     }
 
@@ -179,116 +179,116 @@ class TestDireto : public QObject {
     void failedCategories() {
         sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_categories"}, {"status", 502}});
         auto st = abrir();
-        QVERIFY(st->categorias().isEmpty());
+        QVERIFY(st->categories().isEmpty());
         QVERIFY(st->aCarregar());
-        QCOMPARE(pedidos("get_live_streams"), 0);
-        st->escolherFavoritos();
+        QCOMPARE(requests("get_live_streams"), 0);
+        st->chooseFavorites();
         QVERIFY(st->aCarregar());
-        QVERIFY(!st->temSelecionado());
+        QVERIFY(!st->hasSelected());
     }
 
     // A failed channel load keeps the indicator and the previous selection and stage, until a
     // chip starts a load that works.
     void failedChannelLoad() {
         auto st = abrir();
-        st->selecionar(2);
+        st->select(2);
         sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_streams"}, {"status", 500}, {"times", 1}});
-        st->escolherCategoria(QStringLiteral("3"));
-        QTRY_COMPARE(pedidos("get_live_streams"), 2);
+        st->chooseCategory(QStringLiteral("3"));
+        QTRY_COMPARE(requests("get_live_streams"), 2);
         QTest::qWait(100);
         QVERIFY(st->aCarregar());
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1003"));
+        QCOMPARE(st->selectedId(), QStringLiteral("1003"));
         QCOMPARE(st->palcoId(), QStringLiteral("1003"));
-        QCOMPARE(st->canais().size(), 156);
+        QCOMPARE(st->channels().size(), 156);
 
-        st->escolherCategoria(QStringLiteral("3"));
+        st->chooseCategory(QStringLiteral("3"));
         QTRY_VERIFY(!st->aCarregar());
-        QCOMPARE(st->canais().size(), 12);
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1025"));
+        QCOMPARE(st->channels().size(), 12);
+        QCOMPARE(st->selectedId(), QStringLiteral("1025"));
     }
 
     // Favourites mode lists the live favourites in the order added, reread at each redraw:
     // un-favouriting shows only after the next one. Its chip fetches nothing.
     void favouritesMode() {
         auto st = abrir();
-        QSignalSpy modo(st.get(), &DiretoState::modoFavoritosChanged);
-        st->escolherFavoritos();
-        QCOMPARE(st->contagem(), QStringLiteral("0 favoritos"));
-        QCOMPARE(st->lista()->rowCount(), 0);
-        st->escolherFavoritos();
-        QCOMPARE(modo.size(), 1);
+        QSignalSpy mode(st.get(), &DiretoState::favouritesModeChanged);
+        st->chooseFavorites();
+        QCOMPARE(st->count(), QStringLiteral("0 favoritos"));
+        QCOMPARE(st->list()->rowCount(), 0);
+        st->chooseFavorites();
+        QCOMPARE(mode.size(), 1);
 
-        const XtItem a = st->canais().at(7), b = st->canais().at(3);
+        const XtItem a = st->channels().at(7), b = st->channels().at(3);
         run(Favorites::toggle(a));
         run(Favorites::toggle(b));
-        XtItem filme = a;
-        filme.kind = QStringLiteral("movie");
-        filme.id = QStringLiteral("20001");
-        run(Favorites::toggle(filme));
-        QCOMPARE(st->contagem(), QStringLiteral("0 favoritos")); // not redrawn yet
-        st->ver();
-        QCOMPARE(st->contagem(), QStringLiteral("2 favoritos"));
-        QCOMPARE(ids(st->lista()->canais()), QStringList({a.id, b.id}));
+        XtItem movie = a;
+        movie.kind = QStringLiteral("movie");
+        movie.id = QStringLiteral("20001");
+        run(Favorites::toggle(movie));
+        QCOMPARE(st->count(), QStringLiteral("0 favoritos")); // not redrawn yet
+        st->watch();
+        QCOMPARE(st->count(), QStringLiteral("2 favoritos"));
+        QCOMPARE(ids(st->list()->channels()), QStringList({a.id, b.id}));
 
-        st->selecionar(1);
-        QCOMPARE(st->selecionadoId(), b.id);
+        st->select(1);
+        QCOMPARE(st->selectedId(), b.id);
         run(Favorites::toggle(b));
-        QCOMPARE(st->lista()->rowCount(), 2);
-        st->selecionar(0);
-        QCOMPARE(st->contagem(), QStringLiteral("1 favoritos"));
-        QCOMPARE(ids(st->lista()->canais()), QStringList{a.id});
-        QCOMPARE(pedidos("get_live_streams"), 1); // nothing listed was fetched again
+        QCOMPARE(st->list()->rowCount(), 2);
+        st->select(0);
+        QCOMPARE(st->count(), QStringLiteral("1 favoritos"));
+        QCOMPARE(ids(st->list()->channels()), QStringList{a.id});
+        QCOMPARE(requests("get_live_streams"), 1); // nothing listed was fetched again
 
-        st->escolherCategoria(QStringLiteral("*"));
-        QVERIFY(!st->modoFavoritos());
-        QTRY_COMPARE(st->contagem(), QStringLiteral("156 canais"));
+        st->chooseCategory(QStringLiteral("*"));
+        QVERIFY(!st->favouritesMode());
+        QTRY_COMPARE(st->count(), QStringLiteral("156 canais"));
     }
 
     // A guide that comes back after a later selection is dropped.
     void lateGuideIsDropped() {
-        guiaA("get_simple_data_table", "1001", 700);
+        guideA("get_simple_data_table", "1001", 700);
         auto st = std::make_unique<DiretoState>();
-        run(st->_iniciar());
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1001"));
-        QVERIFY(st->diaGuia().isEmpty());
-        st->selecionar(1);
-        QTRY_VERIFY(!st->diaGuia().isEmpty());
-        const QList<EpgEntry> dia1002 = st->diaGuia();
+        run(st->_start());
+        QCOMPARE(st->selectedId(), QStringLiteral("1001"));
+        QVERIFY(st->guideDay().isEmpty());
+        st->select(1);
+        QTRY_VERIFY(!st->guideDay().isEmpty());
+        const QList<EpgEntry> dia1002 = st->guideDay();
         QTest::qWait(1000); // the answer for 1001 is in by now
-        QCOMPARE(pedidos("get_simple_data_table"), 2);
-        QCOMPARE(titulos(st->diaGuia()), titulos(dia1002));
-        QVERIFY(!titulos(st->diaGuia()).contains("A"));
+        QCOMPARE(requests("get_simple_data_table"), 2);
+        QCOMPARE(titles(st->guideDay()), titles(dia1002));
+        QVERIFY(!titles(st->guideDay()).contains("A"));
     }
 
     // The stage's actions. Watch stages the selection; full screen hands the running view
     // over when there is one, else it starts the preview; each remembers the channel.
     void stageActions() {
         auto st = abrir();
-        st->selecionar(5);
-        st->parar();
-        QVERIFY(!st->temPalco());
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1006"));
-        st->ver();
+        st->select(5);
+        st->stop();
+        QVERIFY(!st->hasPalco());
+        QCOMPARE(st->selectedId(), QStringLiteral("1006"));
+        st->watch();
         QCOMPARE(st->palcoId(), QStringLiteral("1006"));
 
-        st->parar();
+        st->stop();
         UltimoCanal::guardar(QStringLiteral("1100"));
-        st->ecraInteiro();
+        st->fullScreen();
         QCOMPARE(st->palcoId(), QStringLiteral("1006"));
         QCOMPARE(*UltimoCanal::id, QStringLiteral("1006"));
 
-        VistaFalsa vista;
+        ViewFake vista;
         st->pega()->setVista(&vista);
         QSignalSpy palco(st.get(), &DiretoState::palcoChanged);
-        st->ecraInteiro();
-        QCOMPARE(vista.pedidos, 1);
+        st->fullScreen();
+        QCOMPARE(vista.requests, 1);
         QCOMPARE(palco.size(), 0);
 
-        QSignalSpy guia(st.get(), &DiretoState::guiaDoCanalPedido);
+        QSignalSpy guide(st.get(), &DiretoState::channelGuideRequested);
         st->_showChannelGuide();
-        QCOMPARE(guia.size(), 1);
-        QCOMPARE(guia.at(0).at(0).value<XtItem>(), *st->selecionado());
-        QCOMPARE(guia.at(0).at(1).value<QList<EpgEntry>>(), st->diaGuia());
+        QCOMPARE(guide.size(), 1);
+        QCOMPARE(guide.at(0).at(0).value<XtItem>(), *st->selected());
+        QCOMPARE(guide.at(0).at(1).value<QList<EpgEntry>>(), st->guideDay());
     }
 
     // The stop hook runs after the frame, clears the stage and keeps the selection; two calls
@@ -299,25 +299,25 @@ class TestDireto : public QObject {
         QSignalSpy palco(st.get(), &DiretoState::palcoChanged);
         Palco::desligar();
         Palco::desligar();
-        QVERIFY(st->temPalco()); // not before the frame is over
-        QTRY_VERIFY(!st->temPalco());
+        QVERIFY(st->hasPalco()); // not before the frame is over
+        QTRY_VERIFY(!st->hasPalco());
         QTest::qWait(20);
         QCOMPARE(palco.size(), 1);
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1001"));
+        QCOMPARE(st->selectedId(), QStringLiteral("1001"));
 
-        st->ver();
-        auto outra = std::make_unique<DiretoState>();
-        outra->ver(); // nothing selected: nothing staged
-        QVERIFY(!outra->temPalco());
-        outra.reset();
+        st->watch();
+        auto other = std::make_unique<DiretoState>();
+        other->watch(); // nothing selected: nothing staged
+        QVERIFY(!other->hasPalco());
+        other.reset();
         QVERIFY(!Palco::aoDesligar); // the newer section withdrew its own hook on the way out
 
-        auto nova = std::make_unique<DiretoState>();
+        auto fresh = std::make_unique<DiretoState>();
         st.reset(); // not the owner any more: the newer hook stays
         QVERIFY(Palco::aoDesligar);
         // Closed within the frame in which the stop was asked: the call finds nothing.
         Palco::desligar();
-        nova.reset();
+        fresh.reset();
         QVERIFY(!Palco::aoDesligar);
         QTest::qWait(20);
         Palco::desligar();
@@ -326,82 +326,82 @@ class TestDireto : public QObject {
     // A row asks for its channel's now/next, and one that comes to show another channel drops
     // the late answer for the old one.
     void rowNowNext() {
-        ChannelRowState linha;
-        QCOMPARE(linha.info(), QStringLiteral("A carregar…"));
-        guiaA("get_short_epg", "1001", 600);
-        linha.setCanalId(QStringLiteral("1001"));
-        linha.setCanalId(QStringLiteral("1002"));
-        QTRY_VERIFY(linha.chegou());
-        QVERIFY(!linha.inicio().isEmpty());
-        const QString info = linha.info();
+        ChannelRowState line;
+        QCOMPARE(line.info(), QStringLiteral("A carregar…"));
+        guideA("get_short_epg", "1001", 600);
+        line.setChannelId(QStringLiteral("1001"));
+        line.setChannelId(QStringLiteral("1002"));
+        QTRY_VERIFY(line.arrived());
+        QVERIFY(!line.start().isEmpty());
+        const QString info = line.info();
         QVERIFY(info != "A" && info != "Sem informação");
         QTest::qWait(800);
-        QCOMPARE(linha.info(), info);
+        QCOMPARE(line.info(), info);
 
         // A channel unknown to the panel: no current programme.
-        linha.setCanalId(QStringLiteral("999999"));
-        QVERIFY(!linha.chegou());
-        QTRY_COMPARE(linha.info(), QStringLiteral("Sem informação"));
-        QCOMPARE(linha.inicio(), QString());
+        line.setChannelId(QStringLiteral("999999"));
+        QVERIFY(!line.arrived());
+        QTRY_COMPARE(line.info(), QStringLiteral("Sem informação"));
+        QCOMPARE(line.start(), QString());
     }
 
     // While the screen stays open the progress bars move on: the stage and each row with a
     // current programme are redrawn on the progress clock.
     void progressMovesOn() {
         auto st = abrir();
-        QTRY_VERIFY(!st->diaGuia().isEmpty());
-        ChannelRowState linha;
-        linha.setCanalId(QStringLiteral("1001"));
-        QTRY_VERIFY(linha.chegou());
-        QSignalSpy palco(st.get(), &DiretoState::guiaChanged);
-        QSignalSpy fila(&linha, &ChannelRowState::agoraChanged);
-        relogioProgresso()->start(50);
+        QTRY_VERIFY(!st->guideDay().isEmpty());
+        ChannelRowState line;
+        line.setChannelId(QStringLiteral("1001"));
+        QTRY_VERIFY(line.arrived());
+        QSignalSpy palco(st.get(), &DiretoState::guideChanged);
+        QSignalSpy queue(&line, &ChannelRowState::nowChanged);
+        progressClock()->start(50);
         QVERIFY(palco.wait(2000));
-        QTRY_VERIFY(fila.count() > 0);
-        relogioProgresso()->start(30000);
+        QTRY_VERIFY(queue.count() > 0);
+        progressClock()->start(30000);
     }
 
     void currentAndNext_data() {
         QTest::addColumn<QList<EpgEntry>>("dia");
-        QTest::addColumn<QString>("atual");
-        QTest::addColumn<QStringList>("seguintes");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("following");
         QTest::newRow("empty guide") << QList<EpgEntry>{} << QString() << QStringList{};
         QTest::newRow("nothing playing")
-            << QList<EpgEntry>{entrada("A"), entrada("B"), entrada("C")} << "A" << QStringList{};
-        QTest::newRow("one after") << QList<EpgEntry>{entrada("A"), entrada("B", true), entrada("C")} << "B"
+            << QList<EpgEntry>{entry("A"), entry("B"), entry("C")} << "A" << QStringList{};
+        QTest::newRow("one after") << QList<EpgEntry>{entry("A"), entry("B", true), entry("C")} << "B"
                                    << QStringList{"C"};
         QTest::newRow("at most three")
-            << QList<EpgEntry>{entrada("A", true), entrada("B"), entrada("C"), entrada("D"), entrada("E")} << "A"
+            << QList<EpgEntry>{entry("A", true), entry("B"), entry("C"), entry("D"), entry("E")} << "A"
             << QStringList{"B", "C", "D"};
         QTest::newRow("first marked wins")
-            << QList<EpgEntry>{entrada("A"), entrada("B", true), entrada("C", true)} << "B" << QStringList{"C"};
-        QTest::newRow("last is playing") << QList<EpgEntry>{entrada("A"), entrada("B", true)} << "B"
+            << QList<EpgEntry>{entry("A"), entry("B", true), entry("C", true)} << "B" << QStringList{"C"};
+        QTest::newRow("last is playing") << QList<EpgEntry>{entry("A"), entry("B", true)} << "B"
                                          << QStringList{};
     }
     void currentAndNext() {
-        QFETCH(QList<EpgEntry>, dia);
-        QFETCH(QString, atual);
-        QFETCH(QStringList, seguintes);
-        const auto p = direto::programacao(dia);
-        QCOMPARE(p.atual ? p.atual->title : QString(), atual);
-        QCOMPARE(titulos(p.seguintes), seguintes);
+        QFETCH(QList<EpgEntry>, day);
+        QFETCH(QString, current);
+        QFETCH(QStringList, following);
+        const auto p = live::schedule(day);
+        QCOMPARE(p.current ? p.current->title : QString(), current);
+        QCOMPARE(titles(p.following), following);
     }
 
     void rowInfoText_data() {
-        QTest::addColumn<std::optional<NowNext>>("agora");
+        QTest::addColumn<std::optional<NowNext>>("now");
         QTest::addColumn<QString>("texto");
         QTest::newRow("not arrived") << std::optional<NowNext>{} << "A carregar…";
         QTest::newRow("no programme") << std::optional<NowNext>{NowNext{}} << "Sem informação";
-        QTest::newRow("untitled") << std::optional<NowNext>{NowNext{entrada("")}} << "Sem informação";
-        QTest::newRow("titled") << std::optional<NowNext>{NowNext{entrada("Jornal da Noite")}}
+        QTest::newRow("untitled") << std::optional<NowNext>{NowNext{entry("")}} << "Sem informação";
+        QTest::newRow("titled") << std::optional<NowNext>{NowNext{entry("Jornal da Noite")}}
                                 << "Jornal da Noite";
     }
     void rowInfoText() {
-        QFETCH(std::optional<NowNext>, agora);
+        QFETCH(std::optional<NowNext>, now);
         QFETCH(QString, texto);
-        QCOMPARE(direto::infoDe(agora), texto);
+        QCOMPARE(live::infoDe(now), texto);
     }
 };
 
-QTEST_MAIN(TestDireto)
+QTEST_MAIN(TestLive)
 #include "test_direto.moc"

@@ -21,21 +21,21 @@ class TestHome : public QObject {
     PanelSim sim;
     QTemporaryDir tmp;
     QString token;
-    int saidas = 0;
-    bool comSessao = false; // a state was made with a token: its disposal releases the session
+    int outputs = 0;
+    bool withSession = false; // a state was made with a token: its disposal releases the session
 
     // A home screen state as the page makes it, with "Fechar" counted instead of quitting.
-    std::unique_ptr<HomeScreenState> ecra(int periodoMs = 3600 * 1000) {
+    std::unique_ptr<HomeScreenState> screenRoot(int periodMs = 3600 * 1000) {
         auto st = std::make_unique<HomeScreenState>();
-        st->setPeriodoMs(periodoMs);
-        st->sair = [this] { ++saidas; };
-        comSessao = Gateway::token.has_value();
+        st->setPeriodMs(periodMs);
+        st->leave = [this] { ++outputs; };
+        withSession = Gateway::token.has_value();
         return st;
     }
 
-    int batidas() { return static_cast<int>(sim.requests("/api/v1/heartbeat").size()); }
+    int beats() { return static_cast<int>(sim.requests("/api/v1/heartbeat").size()); }
     int hellos() { return static_cast<int>(sim.requests("/api/v1/pc/hello").size()); }
-    QStringList corpos() {
+    QStringList bodies() {
         QStringList r;
         for (const auto& b : sim.requests("/api/v1/heartbeat"))
             r << b.toObject()["body"].toString();
@@ -54,55 +54,55 @@ class TestHome : public QObject {
         sim.reset();
         Gateway::token = token;
         Gateway::timeouts = Gateway::Timeouts{};
-        saidas = 0;
-        comSessao = false;
+        outputs = 0;
+        withSession = false;
     }
 
     // The release a test's state sends as it goes must not land in the next test's log.
     void cleanup() {
-        if (comSessao) QTRY_VERIFY(!sim.requests("/api/v1/release").isEmpty());
+        if (withSession) QTRY_VERIFY(!sim.requests("/api/v1/release").isEmpty());
     }
 
     void helloOnThe40thBeatNotThe41st() {
-        auto st = ecra();
+        auto st = screenRoot();
         st->_iniciarSessao(); // beat 1, at once
         for (int i = 2; i <= 39; ++i)
             run(st->_bater());
-        QTRY_COMPARE(batidas(), 39);
-        QCOMPARE(st->contador(), 39);
+        QTRY_COMPARE(beats(), 39);
+        QCOMPARE(st->counter(), 39);
         QCOMPARE(hellos(), 0);
 
         run(st->_bater()); // the 40th starts the silent hello
-        QCOMPARE(st->contador(), 0);
+        QCOMPARE(st->counter(), 0);
         QTRY_COMPARE(hellos(), 1);
 
         run(st->_bater()); // the 41st does not
-        QCOMPARE(st->contador(), 1);
-        QTRY_COMPARE(batidas(), 41);
+        QCOMPARE(st->counter(), 1);
+        QTRY_COMPARE(beats(), 41);
         QTest::qWait(100);
         QCOMPARE(hellos(), 1);
-        QVERIFY(!corpos().contains(QStringLiteral("{\"takeover\":true}")));
+        QVERIFY(!bodies().contains(QStringLiteral("{\"takeover\":true}")));
     }
 
     // The period is the timer's: a short one runs 41 beats at once, and disposal stops them and
     // releases the session.
     void timerBeatsUntilDisposalThenReleases() {
-        auto st = ecra(10);
-        QSignalSpy contador(st.get(), &HomeScreenState::contadorChanged);
+        auto st = screenRoot(10);
+        QSignalSpy counter(st.get(), &HomeScreenState::counterChanged);
         st->_iniciarSessao();
-        QCOMPARE(contador.size(), 1); // the first beat does not wait for the timer
-        QTRY_VERIFY_WITH_TIMEOUT(contador.size() >= 41, 20000);
+        QCOMPARE(counter.size(), 1); // the first beat does not wait for the timer
+        QTRY_VERIFY_WITH_TIMEOUT(counter.size() >= 41, 20000);
         st.reset();
         for (int i = 0; i < 41; ++i)
-            QCOMPARE(contador.at(i).at(0).toInt(), (i + 1) % 40);
+            QCOMPARE(counter.at(i).at(0).toInt(), (i + 1) % 40);
 
         QTRY_COMPARE(sim.requests("/api/v1/release").size(), 1);
         const auto release = sim.requests("/api/v1/release").at(0).toObject();
         QCOMPARE(release["headers"].toObject()["authorization"].toString(), "Bearer " + *Gateway::token);
         QTRY_COMPARE(hellos(), 1);
-        const int depois = batidas();
+        const int after = beats();
         QTest::qWait(150);
-        QCOMPARE(batidas(), depois); // no beat after disposal
+        QCOMPARE(beats(), after); // no beat after disposal
     }
 
     void onlyBooleanTrueIsAConflict_data() {
@@ -123,54 +123,54 @@ class TestHome : public QObject {
             sim.setConflict(true);
         else
             sim.override({{"path", "/api/v1/heartbeat"}, {"status", status}, {"body", reply}});
-        auto st = ecra();
+        auto st = screenRoot();
         run(st->_bater());
-        QTEST(st->dialogoAberto(), "dialog");
-        QCOMPARE(saidas, 0);
+        QTEST(st->dialogOpen(), "dialog");
+        QCOMPARE(outputs, 0);
     }
 
     // While the dialog is open the beats go on but open no second dialog; "Usar aqui" sends
     // exactly one takeover beat and the screen stays.
-    void usarAquiTakesTheSessionOver() {
+    void useHereTakesTheSessionOver() {
         sim.setConflict(true);
-        auto st = ecra();
-        QSignalSpy aberturas(st.get(), &HomeScreenState::dialogoAbertoChanged);
+        auto st = screenRoot();
+        QSignalSpy opens(st.get(), &HomeScreenState::dialogOpenChanged);
         run(st->_bater());
-        QVERIFY(st->dialogoAberto());
+        QVERIFY(st->dialogOpen());
         run(st->_bater());
-        QCOMPARE(batidas(), 2);
-        QCOMPARE(aberturas.size(), 1);
+        QCOMPARE(beats(), 2);
+        QCOMPARE(opens.size(), 1);
 
-        st->responderTomada(true);
-        QVERIFY(!st->dialogoAberto());
-        QTRY_COMPARE(batidas(), 3);
-        QCOMPARE(corpos().last(), QStringLiteral("{\"takeover\":true}"));
-        st->responderTomada(true); // a second click on the closing dialog sends nothing more
+        st->answerTakeover(true);
+        QVERIFY(!st->dialogOpen());
+        QTRY_COMPARE(beats(), 3);
+        QCOMPARE(bodies().last(), QStringLiteral("{\"takeover\":true}"));
+        st->answerTakeover(true); // a second click on the closing dialog sends nothing more
         run(st->_bater());         // the session is ours again
-        QVERIFY(!st->dialogoAberto());
-        QCOMPARE(corpos().count(QStringLiteral("{\"takeover\":true}")), 1);
-        QCOMPARE(saidas, 0);
+        QVERIFY(!st->dialogOpen());
+        QCOMPARE(bodies().count(QStringLiteral("{\"takeover\":true}")), 1);
+        QCOMPARE(outputs, 0);
     }
 
-    void fecharEndsTheApplication() {
+    void closeEndsTheApplication() {
         sim.setConflict(true);
-        auto st = ecra();
+        auto st = screenRoot();
         run(st->_bater());
-        QVERIFY(st->dialogoAberto());
-        st->responderTomada(false);
-        QCOMPARE(saidas, 1);
-        QVERIFY(!st->dialogoAberto());
+        QVERIFY(st->dialogOpen());
+        st->answerTakeover(false);
+        QCOMPARE(outputs, 1);
+        QVERIFY(!st->dialogOpen());
         QTest::qWait(100);
-        QVERIFY(!corpos().contains(QStringLiteral("{\"takeover\":true}")));
+        QVERIFY(!bodies().contains(QStringLiteral("{\"takeover\":true}")));
     }
 
     void withoutTokenNothingIsSent() {
         Gateway::token.reset();
         sim.setConflict(true);
-        auto st = ecra();
+        auto st = screenRoot();
         st->_iniciarSessao();
         run(st->_bater());
-        QVERIFY(!st->dialogoAberto());
+        QVERIFY(!st->dialogOpen());
         st.reset(); // no release either
         QTest::qWait(150);
         QCOMPARE(sim.requests().size(), 0);
@@ -180,12 +180,12 @@ class TestHome : public QObject {
     void conflictAfterDisposalIsIgnored() {
         sim.setConflict(true);
         sim.override({{"path", "/api/v1/heartbeat"}, {"delayMs", 300}});
-        auto st = ecra();
-        QCoro::Task<void> batida = st->_bater();
-        QTRY_COMPARE(batidas(), 1);
+        auto st = screenRoot();
+        QCoro::Task<void> beat = st->_bater();
+        QTRY_COMPARE(beats(), 1);
         st.reset();
-        run(std::move(batida));
-        QCOMPARE(saidas, 0);
+        run(std::move(beat));
+        QCOMPARE(outputs, 0);
         QTRY_COMPARE(sim.requests("/api/v1/release").size(), 1);
     }
 
@@ -206,17 +206,17 @@ class TestHome : public QObject {
         QTEST(HomeScreenState::_inicialConta(conta), "inicial");
     }
 
-    void relogio_data() {
-        QTest::addColumn<QDateTime>("agora");
+    void clock_data() {
+        QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QString>("texto");
         QTest::newRow("Sunday morning") << QDateTime(QDate(2024, 3, 10), QTime(9, 5)) << "Domingo · 09:05";
         QTest::newRow("Monday night") << QDateTime(QDate(2024, 3, 11), QTime(23, 59)) << "Segunda · 23:59";
         QTest::newRow("Tuesday") << QDateTime(QDate(2024, 3, 12), QTime(12, 0)) << "Terça · 12:00";
         QTest::newRow("Saturday midnight") << QDateTime(QDate(2024, 3, 16), QTime(0, 0)) << "Sábado · 00:00";
     }
-    void relogio() {
-        QFETCH(QDateTime, agora);
-        QTEST(HomeScreenState::textoRelogio(agora), "texto");
+    void clock() {
+        QFETCH(QDateTime, now);
+        QTEST(HomeScreenState::clockText(now), "texto");
     }
 };
 

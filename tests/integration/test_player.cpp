@@ -23,7 +23,7 @@ namespace {
 
 const QString kSn = "WIN-0123-4567-89AB";
 
-QJsonObject corpo(const QJsonValue& r) {
+QJsonObject body(const QJsonValue& r) {
     return QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
 }
 
@@ -33,43 +33,43 @@ class TestPlayer : public QObject {
     Q_OBJECT
     PanelSim sim;
     QTemporaryDir tmp;
-    int marco = 0; // events recorded before the case began
+    int milestone = 0; // events recorded before the case began
 
     QString media(const QString& p) const { return sim.baseUrl() + "/media/" + p; }
 
     // The events of this case, as {type, data}.
-    QList<QPair<QString, QJsonObject>> eventos() {
+    QList<QPair<QString, QJsonObject>> events() {
         QList<QPair<QString, QJsonObject>> out;
-        const QJsonArray todos = sim.requests("/api/v1/event");
-        for (qsizetype i = marco; i < todos.size(); ++i) {
-            const QJsonObject b = corpo(todos[i]);
+        const QJsonArray all = sim.requests("/api/v1/event");
+        for (qsizetype i = milestone; i < all.size(); ++i) {
+            const QJsonObject b = body(all[i]);
             out.append({b["type"].toString(), b["data"].toObject()});
         }
         return out;
     }
-    QList<QJsonObject> eventos(const QString& tipo) {
+    QList<QJsonObject> events(const QString& kind) {
         QList<QJsonObject> out;
-        for (const auto& [t, d] : eventos())
-            if (t == tipo) out << d;
+        for (const auto& [t, d] : events())
+            if (t == kind) out << d;
         return out;
     }
 
-    std::unique_ptr<PlayerScreenState> ecra(const QString& url, bool live, const QString& id = {},
-                                            bool emLinha = false) {
+    std::unique_ptr<PlayerScreenState> screenRoot(const QString& url, bool live, const QString& id = {},
+                                            bool inlineMode = false) {
         auto s = std::make_unique<PlayerScreenState>();
         s->setTitle(live ? "Canal de Teste" : "Filme de Teste");
         s->setUrl(url);
         s->setLive(live);
         s->setItemId(id);
-        s->setEmLinha(emLinha);
+        s->setInlineMode(inlineMode);
         return s;
     }
 
     // Starts the screen and waits for its opening sequence to finish.
     static bool abrir(PlayerScreenState& s) {
-        QSignalSpy fim(&s, &PlayerScreenState::aberto);
-        s.iniciar();
-        return fim.wait(30000);
+        QSignalSpy end(&s, &PlayerScreenState::open);
+        s.launch();
+        return end.wait(30000);
     }
 
   private slots:
@@ -83,7 +83,7 @@ class TestPlayer : public QObject {
         c.tunnelProgram = TELUMA_TUNNEL_STANDIN;
         Config::set(c);
         qputenv("TELUMA_TUNNEL_LOG", (tmp.path() + "/tunnel.log").toUtf8());
-        Leitor::opcoesExtra = {{"vo", "null"}, {"ao", "null"}};
+        MpvPlayer::extraOptions = {{"vo", "null"}, {"ao", "null"}};
     }
 
     void init() {
@@ -92,30 +92,30 @@ class TestPlayer : public QObject {
         WinVpn::reset();
         Som::reset();
         Palco::reset();
-        PlayerScreenState::periodoRetomaMs = PlayerScreenState::kRetomaMs;
+        PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
         QFile::remove(Som::_file());
         QVERIFY(signIn(sim));
-        marco = int(sim.requests("/api/v1/event").size());
+        milestone = int(sim.requests("/api/v1/event").size());
     }
 
     void cleanup() {
         run(WinVpn::down());
         WinVpn::reset();
         // Every core is gone shortly after its screen.
-        QTRY_COMPARE_WITH_TIMEOUT(Leitor::nucleosVivos(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(MpvPlayer::liveCores(), 0, 10000);
     }
 
     void liveOpensInOrder() {
-        auto s = ecra(media("live/1001.m3u8"), true, {}, true);
+        auto s = screenRoot(media("live/1001.m3u8"), true, {}, true);
         QVERIFY(abrir(*s));
-        QCOMPARE(s->passos(), (QStringList{"hwdec", "volume", "subscricoes", "abrir", "play", "deinterlace", "vf_check"}));
-        QVERIFY(s->leitor()->carregado());
-        QVERIFY(!s->leitor()->falhou());
-        QCOMPARE(s->leitor()->volume(), Som::kDefaultVol);
+        QCOMPARE(s->steps(), (QStringList{"hwdec", "volume", "subscricoes", "abrir", "play", "deinterlace", "vf_check"}));
+        QVERIFY(s->player()->loaded());
+        QVERIFY(!s->player()->failed());
+        QCOMPARE(s->player()->volume(), Som::kDefaultVol);
 
         // Events go out without waiting for the panel.
-        QTRY_COMPARE(eventos().size(), 2);
-        const auto ev = eventos();
+        QTRY_COMPARE(events().size(), 2);
+        const auto ev = events();
         QCOMPARE(ev[0].first, QString("play"));
         QCOMPARE(ev[0].second["title"].toString(), QString("Canal de Teste"));
         QCOMPARE(ev[0].second["viaVpn"], QJsonValue(false));
@@ -123,9 +123,9 @@ class TestPlayer : public QObject {
         QVERIFY(!ev[1].second["vf"].toString().isEmpty());
 
         // Played directly, verified against the configured CA, with no proxy.
-        QCOMPARE(run(s->leitor()->ler("http-proxy")).texto, QString());
-        QCOMPARE(run(s->leitor()->ler("tls-verify")).texto, QString("yes"));
-        QCOMPARE(run(s->leitor()->ler("deinterlace")).texto, QString("yes"));
+        QCOMPARE(run(s->player()->read("http-proxy")).texto, QString());
+        QCOMPARE(run(s->player()->read("tls-verify")).texto, QString("yes"));
+        QCOMPARE(run(s->player()->read("deinterlace")).texto, QString("yes"));
         QVERIFY(!sim.requests("/media/live/1001.m3u8").isEmpty());
         // A live stream never asks for or keeps a resume position.
         s.reset();
@@ -133,61 +133,61 @@ class TestPlayer : public QObject {
     }
 
     void liveIgnoresAnId() {
-        auto s = ecra(media("live/1002.m3u8"), true, "1002");
+        auto s = screenRoot(media("live/1002.m3u8"), true, "1002");
         QVERIFY(abrir(*s));
-        QVERIFY(!s->passos().contains("retoma"));
-        QVERIFY(!s->retomaAtiva());
+        QVERIFY(!s->steps().contains("resume"));
+        QVERIFY(!s->resumeActive());
         s.reset();
         QCOMPARE(sim.requests("/api/v1/resume").size(), 0);
     }
 
     void resumeThresholds_data() {
-        QTest::addColumn<int>("guardado");
-        QTest::addColumn<bool>("retoma");
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<bool>("resume");
         QTest::newRow("10 000 ms starts at 0") << 10000 << false;
         QTest::newRow("10 001 ms resumes") << 10001 << true;
     }
     void resumeThresholds() {
-        QFETCH(int, guardado);
-        QFETCH(bool, retoma);
+        QFETCH(int, saved);
+        QFETCH(bool, resume);
         sim.override({{"path", "/api/v1/resume"},
                       {"times", 1},
-                      {"body", QString("{\"positionMs\":%1}").arg(guardado)}});
-        auto s = ecra(media("vod/20001.mp4"), false, "20001");
+                      {"body", QString("{\"positionMs\":%1}").arg(saved)}});
+        auto s = screenRoot(media("vod/20001.mp4"), false, "20001");
         QVERIFY(abrir(*s));
-        QCOMPARE(s->passos(), (QStringList{"volume", "subscricoes", "abrir", "play", "retoma"}));
-        QVERIFY(s->retomaAtiva());
+        QCOMPARE(s->steps(), (QStringList{"volume", "subscricoes", "abrir", "play", "resume"}));
+        QVERIFY(s->resumeActive());
         QCOMPARE(sim.requests("/api/v1/resume")[0].toObject()["method"].toString(), QString("GET"));
-        QTRY_VERIFY_WITH_TIMEOUT(s->leitor()->posicaoExata() > 0.5, 15000);
-        if (retoma)
-            QVERIFY2(s->leitor()->posicaoExata() >= 10.0, qPrintable(QString::number(s->leitor()->posicaoExata())));
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->exactPosition() > 0.5, 15000);
+        if (resume)
+            QVERIFY2(s->player()->exactPosition() >= 10.0, qPrintable(QString::number(s->player()->exactPosition())));
         else
-            QVERIFY2(s->leitor()->posicaoExata() < 5.0, qPrintable(QString::number(s->leitor()->posicaoExata())));
+            QVERIFY2(s->player()->exactPosition() < 5.0, qPrintable(QString::number(s->player()->exactPosition())));
     }
 
     // Saves every period while playing, and once more when the screen closes.
     void resumeSavesAndFinalSave() {
-        PlayerScreenState::periodoRetomaMs = 500;
-        auto s = ecra(media("vod/20002.mp4"), false, "20002");
+        PlayerScreenState::resumePeriodMs = 500;
+        auto s = screenRoot(media("vod/20002.mp4"), false, "20002");
         QVERIFY(abrir(*s));
-        auto guardados = [&] {
+        auto savedList = [&] {
             QList<QJsonObject> out;
             for (const auto& r : sim.requests("/api/v1/resume"))
-                if (r.toObject()["method"].toString() == "POST") out << corpo(r);
+                if (r.toObject()["method"].toString() == "POST") out << body(r);
             return out;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(guardados().size() >= 2, 10000);
-        const QJsonObject g = guardados().last();
+        QTRY_VERIFY_WITH_TIMEOUT(savedList().size() >= 2, 10000);
+        const QJsonObject g = savedList().last();
         QVERIFY(g["id"].toString().endsWith(":20002"));
         QVERIFY(g["positionMs"].toInteger() > 0);
         QVERIFY(qAbs(g["durationMs"].toInteger() - 180000) < 2000);
 
-        QTRY_VERIFY_WITH_TIMEOUT(s->leitor()->posicaoExata() > 2.0, 10000);
-        const auto antes = guardados().size();
-        const qint64 pos = qint64(s->leitor()->posicaoExata() * 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->player()->exactPosition() > 2.0, 10000);
+        const auto before = savedList().size();
+        const qint64 pos = qint64(s->player()->exactPosition() * 1000);
         s.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(guardados().size(), antes + 1, 5000);
-        QVERIFY(guardados().last()["positionMs"].toInteger() >= pos);
+        QTRY_COMPARE_WITH_TIMEOUT(savedList().size(), before + 1, 5000);
+        QVERIFY(savedList().last()["positionMs"].toInteger() >= pos);
     }
 
     // The tunnel in use: the proxy is set before the stream opens and the stream crosses it.
@@ -199,12 +199,12 @@ class TestPlayer : public QObject {
         QCOMPARE(run(WinVpn::up(kSn, "V1")), std::nullopt);
         QVERIFY(WinVpn::inUse());
 
-        auto s = ecra(media("live/1003.m3u8"), true);
+        auto s = screenRoot(media("live/1003.m3u8"), true);
         QVERIFY(abrir(*s));
-        QCOMPARE(s->passos().mid(0, 2), (QStringList{"http-proxy", "hwdec"}));
-        QCOMPARE(run(s->leitor()->ler("http-proxy")).texto, PlayerScreenState::kProxy);
-        QTRY_COMPARE(eventos("play").size(), 1);
-        QCOMPARE(eventos("play").value(0)["viaVpn"], QJsonValue(true));
+        QCOMPARE(s->steps().mid(0, 2), (QStringList{"http-proxy", "hwdec"}));
+        QCOMPARE(run(s->player()->read("http-proxy")).texto, PlayerScreenState::kProxy);
+        QTRY_COMPARE(events("play").size(), 1);
+        QCOMPARE(events("play").value(0)["viaVpn"], QJsonValue(true));
         const QByteArray log = readFile(tmp.path() + "/tunnel.log");
         QVERIFY2(log.contains("CONNECT " + QUrl(sim.baseUrl()).authority().toUtf8()), log);
         // Closing the player leaves the tunnel up for the next stream.
@@ -215,66 +215,66 @@ class TestPlayer : public QObject {
     // Wanted but not ready: up to the tunnel's wait, then directly, reported as such.
     void vpnWantedNotReadyWaitsThenPlaysDirect() {
         WinVpn::wanted = true;
-        auto s = ecra(media("live/1004.m3u8"), true);
+        auto s = screenRoot(media("live/1004.m3u8"), true);
         QElapsedTimer t;
         t.start();
-        QSignalSpy passos(s.get(), &PlayerScreenState::passosChanged);
-        s->iniciar();
-        QTRY_VERIFY_WITH_TIMEOUT(s->passos().contains("volume"), 10000);
+        QSignalSpy steps(s.get(), &PlayerScreenState::stepsChanged);
+        s->launch();
+        QTRY_VERIFY_WITH_TIMEOUT(s->steps().contains("volume"), 10000);
         // Coarse timers may fire up to 5 % early.
         QVERIFY2(t.elapsed() >= WinVpn::timing.waitReady * 95 / 100, qPrintable(QString::number(t.elapsed())));
-        QTRY_VERIFY_WITH_TIMEOUT(s->passos().contains("vf_check"), 30000);
-        QCOMPARE(s->passos().first(), QString("espera-vpn"));
-        QVERIFY(!s->passos().contains("http-proxy"));
-        QTRY_COMPARE(eventos("play").size(), 1);
-        QCOMPARE(eventos("play").value(0)["viaVpn"], QJsonValue(false));
+        QTRY_VERIFY_WITH_TIMEOUT(s->steps().contains("vf_check"), 30000);
+        QCOMPARE(s->steps().first(), QString("espera-vpn"));
+        QVERIFY(!s->steps().contains("http-proxy"));
+        QTRY_COMPARE(events("play").size(), 1);
+        QCOMPARE(events("play").value(0)["viaVpn"], QJsonValue(false));
         WinVpn::wanted = false;
     }
 
     // Not wanted: no wait at all.
     void noVpnNoWait() {
-        auto s = ecra(media("live/1001.m3u8"), true);
-        s->iniciar();
-        QTRY_VERIFY_WITH_TIMEOUT(s->passos().contains("volume"), 2000); // well under the 3 s wait
-        QVERIFY(!s->passos().contains("espera-vpn"));
+        auto s = screenRoot(media("live/1001.m3u8"), true);
+        s->launch();
+        QTRY_VERIFY_WITH_TIMEOUT(s->steps().contains("volume"), 2000); // well under the 3 s wait
+        QVERIFY(!s->steps().contains("espera-vpn"));
     }
 
     // A volume change still in its debounce is written when the screen closes.
     void volumeWrittenOnClose() {
-        auto s = ecra(media("vod/20003.mp4"), false);
+        auto s = screenRoot(media("vod/20003.mp4"), false);
         QVERIFY(abrir(*s));
         QVERIFY(!QFile::exists(Som::_file()));
-        s->leitor()->alterarVolume(35);
-        QTRY_VERIFY(Som::pendente());
+        s->player()->changeVolume(35);
+        QTRY_VERIFY(Som::pending());
         QCOMPARE(Som::vol, 35.0);
         QTest::qWait(200);
         QVERIFY(!QFile::exists(Som::_file()));
         s.reset();
-        QVERIFY(!Som::pendente());
+        QVERIFY(!Som::pending());
         Som::vol = 0;
         Som::carregar();
         QCOMPARE(Som::vol, 35.0);
         // The next player starts at the saved volume.
-        auto s2 = ecra(media("vod/20003.mp4"), false);
+        auto s2 = screenRoot(media("vod/20003.mp4"), false);
         QVERIFY(abrir(*s2));
-        QCOMPARE(run(s2->leitor()->ler("volume")).texto.toDouble(), 35.0);
+        QCOMPARE(run(s2->player()->read("volume")).texto.toDouble(), 35.0);
     }
 
     void errorsAreReported() {
-        auto s = ecra(media("vod/nao-existe.mp4"), false);
+        auto s = screenRoot(media("vod/nao-existe.mp4"), false);
         QVERIFY(abrir(*s)); // a stream that fails still completes the sequence
-        QVERIFY(s->leitor()->falhou());
-        QTRY_VERIFY_WITH_TIMEOUT(!eventos("player_error").isEmpty(), 5000);
-        const QJsonObject e = eventos("player_error").first();
+        QVERIFY(s->player()->failed());
+        QTRY_VERIFY_WITH_TIMEOUT(!events("player_error").isEmpty(), 5000);
+        const QJsonObject e = events("player_error").first();
         QCOMPARE(e["title"].toString(), QString("Filme de Teste"));
         QCOMPARE(e["live"], QJsonValue(false));
         QVERIFY(!e["msg"].toString().isEmpty());
 
         // A long message goes out as its first 300 characters.
-        const int antes = int(eventos("player_error").size());
-        emit s->leitor()->erro(QString(1000, QChar('x')));
-        QTRY_COMPARE(eventos("player_error").size(), antes + 1);
-        QCOMPARE(eventos("player_error").last()["msg"].toString(), QString(300, QChar('x')));
+        const int before = int(events("player_error").size());
+        emit s->player()->erro(QString(1000, QChar('x')));
+        QTRY_COMPARE(events("player_error").size(), before + 1);
+        QCOMPARE(events("player_error").last()["msg"].toString(), QString(300, QChar('x')));
     }
 
     void errorCut_data() {
@@ -289,24 +289,24 @@ class TestPlayer : public QObject {
     void errorCut() {
         QFETCH(QString, msg);
         QFETCH(int, tamanho);
-        QCOMPARE(PlayerScreenState::cortarErro(msg).size(), tamanho);
+        QCOMPARE(PlayerScreenState::cutError(msg).size(), tamanho);
     }
 
     // A full page stops the stage's preview after the current frame; the stage's own player
     // does not.
     void fullPageStopsTheStage() {
-        int paragens = 0;
-        int dono = 0;
-        Palco::registar(&dono, [&] { ++paragens; });
-        auto inline_ = ecra(media("live/1001.m3u8"), true, {}, true);
-        inline_->iniciar();
+        int stops = 0;
+        int hookOwner = 0;
+        Palco::registerHook(&hookOwner, [&] { ++stops; });
+        auto inline_ = screenRoot(media("live/1001.m3u8"), true, {}, true);
+        inline_->launch();
         QTest::qWait(50);
-        QCOMPARE(paragens, 0);
-        auto pagina = ecra(media("live/1001.m3u8"), true);
-        pagina->iniciar();
-        QCOMPARE(paragens, 0); // not inside the current frame
-        QTRY_COMPARE(paragens, 1);
-        Palco::retirar(&dono);
+        QCOMPARE(stops, 0);
+        auto page = screenRoot(media("live/1001.m3u8"), true);
+        page->launch();
+        QCOMPARE(stops, 0); // not inside the current frame
+        QTRY_COMPARE(stops, 1);
+        Palco::withdraw(&hookOwner);
     }
 };
 

@@ -21,17 +21,17 @@
 
 namespace {
 // A match object decoded as the section does.
-Jogo jogo(const QByteArray& json) {
-    const auto j = desporto::decodificar("{\"jogos\":[" + json + "]}");
-    return j && j->size() == 1 ? j->first() : Jogo{};
+Match match(const QByteArray& json) {
+    const auto j = sports::decodificar("{\"jogos\":[" + json + "]}");
+    return j && j->size() == 1 ? j->first() : Match{};
 }
 
 // The time line of a match decoded from JSON, for a local "now".
-QString quando(const QByteArray& json, const QDateTime& agora) {
-    return desporto::quando(jogo(json), agora);
+QString quando(const QByteArray& json, const QDateTime& now) {
+    return sports::quando(match(json), now);
 }
 
-QString papel(const SportsModel& m, int row, int role) {
+QString role(const SportsModel& m, int row, int role) {
     return m.data(m.index(row), role).toString();
 }
 } // namespace
@@ -42,13 +42,13 @@ class TestSports : public QObject {
     QTemporaryDir tmp;
     QString serial;
 
-    std::unique_ptr<SportsState> secao(int periodoMs = 3600 * 1000) {
+    std::unique_ptr<SportsState> section(int periodMs = 3600 * 1000) {
         auto st = std::make_unique<SportsState>();
-        st->setPeriodoMs(periodoMs);
+        st->setPeriodMs(periodMs);
         return st;
     }
 
-    int pedidos() { return static_cast<int>(sim.requests("/api/v1/sports").size()); }
+    int requests() { return static_cast<int>(sim.requests("/api/v1/sports").size()); }
 
     // Loads and waits for the answer.
     void carregar(SportsState& st, bool silencioso = false) { QCoro::waitFor(st._load(silencioso)); }
@@ -69,54 +69,54 @@ class TestSports : public QObject {
     // simulator's twelve matches in the order sent, competitions by first appearance.
     void loadsTheMatches() {
         Gateway::token = QStringLiteral("not-sent");
-        auto st = secao();
+        auto st = section();
         QVERIFY(st->aCarregar());
-        QAbstractItemModelTester tester(st->lista(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        st->iniciar();
+        QAbstractItemModelTester tester(st->list(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        st->launch();
         QTRY_VERIFY(!st->aCarregar());
-        QVERIFY(!st->temErro());
+        QVERIFY(!st->hasError());
 
-        const auto pedido = sim.requests("/api/v1/sports");
-        QCOMPARE(pedido.size(), 1);
-        QCOMPARE(pedido[0].toObject()["query"].toString(), "sn=" + serial);
-        const QJsonObject h = pedido[0].toObject()["headers"].toObject();
+        const auto requested = sim.requests("/api/v1/sports");
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(requested[0].toObject()["query"].toString(), "sn=" + serial);
+        const QJsonObject h = requested[0].toObject()["headers"].toObject();
         QCOMPARE(h["x-api-key"].toString(), sim.apiKey());
         QVERIFY(!h.contains("authorization"));
 
-        QCOMPARE(st->contagem(), 12);
-        QCOMPARE(st->competicoes(), QStringList({"Liga Lusa", "Taça Atlântica", "Supertaça Ibérica"}));
-        QMap<QString, int> estados;
-        for (int i = 0; i < st->contagem(); ++i)
-            estados[papel(*st->lista(), i, SportsModel::EstadoRole)]++;
-        QCOMPARE(estados.value("live"), 4);
-        QCOMPARE(estados.value("finished"), 4); // "ft" in lower case among them
-        QCOMPARE(estados.value("scheduled"), 4);
+        QCOMPARE(st->count(), 12);
+        QCOMPARE(st->competitions(), QStringList({"Liga Lusa", "Taça Atlântica", "Supertaça Ibérica"}));
+        QMap<QString, int> states;
+        for (int i = 0; i < st->count(); ++i)
+            states[role(*st->list(), i, SportsModel::StateRole)]++;
+        QCOMPARE(states.value("live"), 4);
+        QCOMPARE(states.value("finished"), 4); // "ft" in lower case among them
+        QCOMPARE(states.value("scheduled"), 4);
         QVERIFY(
-            papel(*st->lista(), 0, SportsModel::CasaEmblemaRole).startsWith(sim.baseUrl() + "/img/crest/"));
+            role(*st->list(), 0, SportsModel::HomeEmblemRole).startsWith(sim.baseUrl() + "/img/crest/"));
         Gateway::token.reset();
     }
 
     // The filter picks one competition, survives reloads, and shows nothing when its
     // competition is no longer among the matches.
     void competitionFilter() {
-        auto st = secao();
+        auto st = section();
         carregar(*st);
         st->setCompeticao(QStringLiteral("Taça Atlântica"));
-        const int taca = st->contagem();
-        QVERIFY(taca > 0 && taca < 12);
-        for (int i = 0; i < taca; ++i)
-            QCOMPARE(papel(*st->lista(), i, SportsModel::CompRole), QStringLiteral("Taça Atlântica"));
+        const int cup = st->count();
+        QVERIFY(cup > 0 && cup < 12);
+        for (int i = 0; i < cup; ++i)
+            QCOMPARE(role(*st->list(), i, SportsModel::CompRole), QStringLiteral("Taça Atlântica"));
         carregar(*st, true);
         QCOMPARE(st->competicao(), QStringLiteral("Taça Atlântica"));
-        QCOMPARE(st->contagem(), taca);
+        QCOMPARE(st->count(), cup);
 
         sim.override({{"path", "/api/v1/sports"},
                       {"body", "{\"jogos\":[{\"comp\":\"Liga Lusa\"},{\"comp\":\"\"},{\"comp\":7}]}"}});
         carregar(*st);
-        QCOMPARE(st->contagem(), 0); // the empty notice, until "Todas"
-        QCOMPARE(st->competicoes(), QStringList{"Liga Lusa"});
+        QCOMPARE(st->count(), 0); // the empty notice, until "Todas"
+        QCOMPARE(st->competitions(), QStringList{"Liga Lusa"});
         st->setCompeticao(QString());
-        QCOMPARE(st->contagem(), 3);
+        QCOMPARE(st->count(), 3);
     }
 
     void visibleFailures_data() {
@@ -137,62 +137,62 @@ class TestSports : public QObject {
         rule["path"] = "/api/v1/sports";
         sim.override(rule);
         Gateway::timeouts.sports = 400;
-        auto st = secao();
+        auto st = section();
         carregar(*st);
         QVERIFY(!st->aCarregar());
-        QVERIFY(st->temErro());
+        QVERIFY(st->hasError());
         if (!erro.isEmpty()) QCOMPARE(st->erro(), erro);
     }
 
     // A silent refresh never replaces the cards by an error; a successful one clears an error.
     void silentFailureKeepsTheCards() {
-        auto st = secao();
+        auto st = section();
         carregar(*st);
-        QCOMPARE(st->contagem(), 12);
+        QCOMPARE(st->count(), 12);
         sim.override({{"path", "/api/v1/sports"}, {"status", 500}});
         carregar(*st, true);
-        QVERIFY(!st->temErro());
-        QCOMPARE(st->contagem(), 12);
+        QVERIFY(!st->hasError());
+        QCOMPARE(st->count(), 12);
 
         carregar(*st); // the refresh button shows it
-        QVERIFY(st->temErro());
+        QVERIFY(st->hasError());
         QCOMPARE(st->erro(), QStringLiteral("HTTP 500"));
 
         sim.reset();
         carregar(*st, true);
-        QVERIFY(!st->temErro());
+        QVERIFY(!st->hasError());
         QVERIFY(!st->aCarregar());
-        QCOMPARE(st->contagem(), 12);
+        QCOMPARE(st->count(), 12);
     }
 
     // The timer reloads without the spinner; entries that are not objects are not shown.
     void timerRefreshesSilently() {
-        auto st = secao(40);
-        st->iniciar();
+        auto st = section(40);
+        st->launch();
         QTRY_VERIFY(!st->aCarregar());
         sim.override(
             {{"path", "/api/v1/sports"}, {"body", "{\"jogos\":[1,\"x\",null,{\"status\":\"LIVE\"}]}"}});
         QSignalSpy spinner(st.get(), &SportsState::aCarregarChanged);
-        QTRY_COMPARE(st->contagem(), 1);
-        QTRY_VERIFY(pedidos() >= 4);
+        QTRY_COMPARE(st->count(), 1);
+        QTRY_VERIFY(requests() >= 4);
         QCOMPARE(spinner.size(), 0);
     }
 
     // A reply that arrives after the section has gone is dropped.
     void answerAfterDisposalIsDropped() {
         sim.override({{"path", "/api/v1/sports"}, {"delayMs", 300}});
-        auto st = secao();
-        QCoro::Task<void> carga = st->_load();
-        QTRY_COMPARE(pedidos(), 1);
+        auto st = section();
+        QCoro::Task<void> load = st->_load();
+        QTRY_COMPARE(requests(), 1);
         st.reset();
-        QCoro::waitFor(std::move(carga));
+        QCoro::waitFor(std::move(load));
     }
 
     void timeLine_data() {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<QString>("expected");
         const QDateTime hoje2005(QDate::currentDate(), QTime(20, 5));
-        const QDateTime sete(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(20, 5));
+        const QDateTime seven(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(20, 5));
         const auto utc = [](const QDateTime& local) { return local.toUTC().toString(Qt::ISODate).toUtf8(); };
         QTest::newRow("live, no minute") << QByteArray("{\"status\":\"LIVE\"}") << "A JOGAR";
         QTest::newRow("live, null minute")
@@ -206,47 +206,47 @@ class TestSports : public QObject {
         QTest::newRow("penalties") << QByteArray("{\"status\":\"PEN\"}") << "TERMINADO";
         QTest::newRow("today") << "{\"status\":\"TIMED\",\"utc\":\"" + utc(hoje2005) + "\"}"
                                << "Hoje 20:05";
-        QTest::newRow("7 March") << "{\"utc\":\"" + utc(sete) + "\"}"
+        QTest::newRow("7 March") << "{\"utc\":\"" + utc(seven) + "\"}"
                                  << "7/3 20:05";
         QTest::newRow("offset of its own")
-            << "{\"utc\":\"" + sete.toOffsetFromUtc(3600 * 5).toString(Qt::ISODate).toUtf8() + "\"}"
+            << "{\"utc\":\"" + seven.toOffsetFromUtc(3600 * 5).toString(Qt::ISODate).toUtf8() + "\"}"
             << "7/3 20:05";
         QTest::newRow("status not text is scheduled")
-            << "{\"status\":1,\"minute\":3,\"utc\":\"" + utc(sete) + "\"}"
+            << "{\"status\":1,\"minute\":3,\"utc\":\"" + utc(seven) + "\"}"
             << "7/3 20:05";
         QTest::newRow("unparsable") << QByteArray("{\"status\":\"TIMED\",\"utc\":\"amanhã\"}") << "";
         QTest::newRow("no utc") << QByteArray("{\"status\":\"SCHEDULED\"}") << "";
     }
     void timeLine() {
         QFETCH(QByteArray, json);
-        QTEST(quando(json, QDateTime::currentDateTime()), "esperado");
+        QTEST(quando(json, QDateTime::currentDateTime()), "expected");
     }
 
     // Kick-off times are shown in local time: in a zone 5 h 30 ahead of UTC, 18:40 UTC on the
     // 6th is ten past midnight on the 7th.
     void timeLineInLocalTime() {
-        const QByteArray antes = qgetenv("TZ");
+        const QByteArray before = qgetenv("TZ");
         qputenv("TZ", "<+0530>-5:30");
         tzset();
-        const QDateTime agora(QDate(2025, 3, 7), QTime(9, 0));
+        const QDateTime now(QDate(2025, 3, 7), QTime(9, 0));
         const QByteArray json = "{\"utc\":\"2025-03-06T18:40:00Z\"}";
-        const QString hoje = quando(json, agora);
-        const QString ontem = quando(json, agora.addDays(1));
-        if (antes.isNull())
+        const QString today = quando(json, now);
+        const QString yesterday = quando(json, now.addDays(1));
+        if (before.isNull())
             qunsetenv("TZ");
         else
-            qputenv("TZ", antes);
+            qputenv("TZ", before);
         tzset();
-        QCOMPARE(hoje, QStringLiteral("Hoje 00:10"));
-        QCOMPARE(ontem, QStringLiteral("7/3 00:10"));
+        QCOMPARE(today, QStringLiteral("Hoje 00:10"));
+        QCOMPARE(yesterday, QStringLiteral("7/3 00:10"));
     }
 
     void card_data() {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QString>("placar");
-        QTest::addColumn<QString>("casa");
-        QTest::addColumn<QString>("fora");
-        QTest::addColumn<QString>("canais");
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("channels");
         QTest::newRow("full") << QByteArray(
                                      "{\"home\":{\"short\":\"Tejo\",\"name\":\"Atlético do Tejo\"},"
                                      "\"away\":{\"name\":\"FC Serra Alta\"},\"score\":{\"h\":2,\"a\":1},"
@@ -291,11 +291,11 @@ class TestSports : public QObject {
     void card() {
         QFETCH(QByteArray, json);
         SportsModel m;
-        m.definir({jogo(json)}, QDateTime::currentDateTime());
-        QTEST(papel(m, 0, SportsModel::PlacarRole), "placar");
-        QTEST(papel(m, 0, SportsModel::CasaNomeRole), "casa");
-        QTEST(papel(m, 0, SportsModel::ForaNomeRole), "fora");
-        QTEST(papel(m, 0, SportsModel::CanaisRole), "canais");
+        m.definir({match(json)}, QDateTime::currentDateTime());
+        QTEST(role(m, 0, SportsModel::ScoreRole), "score");
+        QTEST(role(m, 0, SportsModel::HomeNameRole), "home");
+        QTEST(role(m, 0, SportsModel::AwayNameRole), "away");
+        QTEST(role(m, 0, SportsModel::ChannelsRole), "channels");
     }
 };
 

@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
-struct Ambiente {
+struct Environment {
     // The serial that the machine id below gives.
     static inline const QString kSerial = QStringLiteral("WIN-0123-4567-89AB");
 
@@ -25,26 +25,26 @@ struct Ambiente {
     QTemporaryDir tmp;
 
     // Once per test program.
-    bool iniciar() {
+    bool launch() {
         if (!tmp.isValid() || !sim.start()) return false;
         qputenv("LOCALAPPDATA", (tmp.path() + QStringLiteral("/data")).toUtf8());
-        apontarPara(sim.baseUrl());
+        pointTo(sim.baseUrl());
         return true;
     }
 
     // Before each test: no overrides or known devices, no local state, a fresh session.
-    void preparar() {
+    void prepare() {
         QVERIFY(sim.reset());
         QDir(UltimoCanal::_dir()).removeRecursively();
         QFile id(tmp.filePath(QStringLiteral("machine-id")));
         QVERIFY(id.open(QIODevice::WriteOnly | QIODevice::Truncate));
         id.write("0123456789abcdef0123456789abcdef\n");
         id.close();
-        apontarPara(sim.baseUrl());
+        pointTo(sim.baseUrl());
         Gateway::reset();
     }
 
-    void apontarPara(const QString& base) {
+    void pointTo(const QString& base) {
         Config c = Config::fromEnvironment();
         c.panelUrl = base;
         c.caFile = sim.caFile();
@@ -54,22 +54,22 @@ struct Ambiente {
     }
 
     // Replies to `path` come `ms` late, so a test can act while the request is out.
-    bool atrasar(const QString& path, int ms) {
+    bool delay(const QString& path, int ms) {
         return sim.override({{QStringLiteral("path"), path}, {QStringLiteral("delayMs"), ms}});
     }
-    bool falhar(const QString& path, int status) {
+    bool fail(const QString& path, int status) {
         return sim.override({{QStringLiteral("path"), path}, {QStringLiteral("status"), status}});
     }
-    int pedidos(const QString& path) { return sim.requests(path).size(); }
-    QString valor(const QString& path, int i, const QString& chave) {
+    int requests(const QString& path) { return sim.requests(path).size(); }
+    QString value(const QString& path, int i, const QString& key) {
         const QJsonObject r = sim.requests(path).at(i).toObject();
         QString v =
-            QUrlQuery(r[QStringLiteral("query")].toString()).queryItemValue(chave, QUrl::FullyDecoded);
+            QUrlQuery(r[QStringLiteral("query")].toString()).queryItemValue(key, QUrl::FullyDecoded);
         return v.replace(QLatin1Char('+'), QLatin1Char(' ')); // form encoding
     }
 
     // An address where nothing listens.
-    static QString semNinguem() {
+    static QString withNobody() {
         QTcpServer s;
         s.listen(QHostAddress::LocalHost, 0);
         const quint16 port = s.serverPort();

@@ -5,10 +5,10 @@
 #include <QString>
 
 // The first item named `nome` in the visual tree below `raiz` (depth first), or nullptr.
-inline QQuickItem* procurar(QQuickItem* raiz, const QString& nome) {
-    if (!raiz) return nullptr;
-    if (raiz->objectName() == nome) return raiz;
-    for (QQuickItem* filho : raiz->childItems())
-        if (QQuickItem* r = procurar(filho, nome)) return r;
+inline QQuickItem* find(QQuickItem* root, const QString& nome) {
+    if (!root) return nullptr;
+    if (root->objectName() == nome) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* r = find(child, nome)) return r;
     return nullptr;
 }

@@ -24,17 +24,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-struct JanelaHome {
+struct HomeWindow {
     PanelSim& sim;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow* janela = nullptr;
+    QQuickWindow* window = nullptr;
 
-    explicit JanelaHome(PanelSim& s) : sim(s) {}
+    explicit HomeWindow(PanelSim& s) : sim(s) {}
 
     // Before each test: its own data directory and machine id, the client pointed at the
     // simulator, and this PC known to the panel.
-    void preparar() {
+    void prepare() {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
         qputenv("LOCALAPPDATA", dir->path().toLocal8Bit());
@@ -55,56 +55,56 @@ struct JanelaHome {
     }
 
     // After each test: the window closed and the brand back to the build's own.
-    void fechar() {
+    void dismiss() {
         engine.reset();
-        janela = nullptr;
+        window = nullptr;
         Brand::reset();
         Fx::reset();
-        BrandQml::notificarTodos();
+        BrandQml::notifyAll();
     }
 
     // The real start-up with this PC known to the panel: boot, hello, home screen.
-    bool arrancar() {
+    bool startApp() {
         engine = std::make_unique<QQmlApplicationEngine>();
-        janela = QCoro::waitFor(Entrada::executar(*engine, Entrada::Janela{}));
-        if (!janela) return false;
-        Entrada::mostrarComPrimeiroFrame(janela);
-        if (!QTest::qWaitForWindowExposed(janela)) return false;
-        return QTest::qWaitFor([this] { return paginaAtual() == QLatin1String("homeScreen"); }, 15000);
+        window = QCoro::waitFor(Entry::run(*engine, Entry::WindowSetup{}));
+        if (!window) return false;
+        Entry::showWithFirstFrame(window);
+        if (!QTest::qWaitForWindowExposed(window)) return false;
+        return QTest::qWaitFor([this] { return currentPage() == QLatin1String("homeScreen"); }, 15000);
     }
 
-    QQuickItem* pilha() { return procurar(janela->contentItem(), QStringLiteral("pilha")); }
+    QQuickItem* stack() { return find(window->contentItem(), QStringLiteral("pilha")); }
 
-    QString paginaAtual() {
-        auto* p = pilha();
+    QString currentPage() {
+        auto* p = stack();
         if (!p || p->property("busy").toBool()) return QString();
-        auto* atual = p->property("currentItem").value<QQuickItem*>();
-        return atual ? atual->objectName() : QString();
+        auto* current = p->property("currentItem").value<QQuickItem*>();
+        return current ? current->objectName() : QString();
     }
 
     // An item of the current page.
     QQuickItem* item(const QString& nome) {
-        auto* p = pilha();
-        return procurar(p ? p->property("currentItem").value<QQuickItem*>() : nullptr, nome);
+        auto* p = stack();
+        return find(p ? p->property("currentItem").value<QQuickItem*>() : nullptr, nome);
     }
 
     static QString texto(QQuickItem* i) {
         return i ? i->property("text").toString() : QStringLiteral("<none>");
     }
 
-    void clicar(QQuickItem* i) {
+    void click(QQuickItem* i) {
         QVERIFY(i);
         QVERIFY(i->isVisible());
-        const QPoint centro = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
-        QTest::mouseClick(janela, Qt::LeftButton, {}, centro);
+        const QPoint center = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, {}, center);
     }
 
-    void foto(const QString& nome, QSize tamanho = QSize(1280, 720)) {
-        const QString pasta = qEnvironmentVariable("TELUMA_SCREENSHOTS");
-        if (pasta.isEmpty()) return;
-        janela->resize(tamanho);
-        QTest::mouseMove(janela, QPoint(tamanho.width() - 2, tamanho.height() - 2));
+    void photo(const QString& nome, QSize tamanho = QSize(1280, 720)) {
+        const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
+        if (folder.isEmpty()) return;
+        window->resize(tamanho);
+        QTest::mouseMove(window, QPoint(tamanho.width() - 2, tamanho.height() - 2));
         QTest::qWait(1200); // layouts, transitions and images settle
-        QVERIFY(janela->grabWindow().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
+        QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + nome + QStringLiteral(".png")));
     }
 };

@@ -16,30 +16,30 @@ const QString kLogin = QStringLiteral("/api/v1/pc/login");
 
 class TestBootLoginState : public QObject {
     Q_OBJECT
-    Ambiente amb;
+    Environment env;
     Navigator* nav = nullptr;
 
-    void naPagina(const QString& p) {
+    void inPage(const QString& p) {
         delete nav;
         nav = new Navigator(this);
         nav->replaceAll(p);
     }
 
   private slots:
-    void initTestCase() { QVERIFY(amb.iniciar()); }
+    void initTestCase() { QVERIFY(env.launch()); }
 
     void init() {
-        amb.preparar();
-        naPagina(QStringLiteral("Boot"));
+        env.prepare();
+        inPage(QStringLiteral("Boot"));
     }
 
     // ---- boot screen ----
 
     void boot_data() {
         QTest::addColumn<bool>("logout");
-        QTest::addColumn<bool>("conhecido");
-        QTest::addColumn<int>("estado"); // forced hello status; 0 = the panel's own answer
-        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<int>("screenState"); // forced hello status; 0 = the panel's own answer
+        QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("erro");
         QTest::addColumn<int>("hellos");
         QTest::newRow("logout.flag: login without asking the panel") << true << true << 0 << "LoginScreen"
@@ -53,69 +53,69 @@ class TestBootLoginState : public QObject {
     }
     void boot() {
         QFETCH(bool, logout);
-        QFETCH(bool, conhecido);
-        QFETCH(int, estado);
-        QFETCH(QString, pagina);
+        QFETCH(bool, known);
+        QFETCH(int, screenState);
+        QFETCH(QString, page);
         QFETCH(QString, erro);
         QFETCH(int, hellos);
         if (logout) Gateway::setForcedLogout(true);
-        if (conhecido) QVERIFY(amb.sim.addDevice(Ambiente::kSerial));
-        if (estado) QVERIFY(amb.falhar(kHello, estado));
+        if (known) QVERIFY(env.sim.addDevice(Environment::kSerial));
+        if (screenState) QVERIFY(env.fail(kHello, screenState));
 
         BootState st;
-        st.setNavegador(nav);
+        st.setNavigator(nav);
         QCoro::waitFor(st.go());
-        QCOMPARE(nav->paginas(), QStringList{pagina});
+        QCOMPARE(nav->pages(), QStringList{page});
         QCOMPARE(st.erro(), erro);
-        QCOMPARE(amb.pedidos(kHello), hellos);
+        QCOMPARE(env.requests(kHello), hellos);
     }
 
-    void bootSemLigacao() {
-        amb.apontarPara(Ambiente::semNinguem());
+    void bootNoConnection() {
+        env.pointTo(Environment::withNobody());
         BootState st;
-        st.setNavegador(nav);
+        st.setNavigator(nav);
         QCoro::waitFor(st.go());
         QVERIFY2(st.erro().startsWith(QStringLiteral("Sem ligação ao painel (")), qPrintable(st.erro()));
         QVERIFY(st.erro().endsWith(QStringLiteral(").")));
         QVERIFY(st.erro().size() > QStringLiteral("Sem ligação ao painel ().").size());
-        QCOMPARE(nav->atual(), QStringLiteral("Boot"));
+        QCOMPARE(nav->current(), QStringLiteral("Boot"));
     }
 
-    void bootTentarDeNovo() {
-        QVERIFY(amb.falhar(kHello, 500));
+    void bootRetry() {
+        QVERIFY(env.fail(kHello, 500));
         BootState st;
-        st.setNavegador(nav);
+        st.setNavigator(nav);
         QCoro::waitFor(st.go());
         QCOMPARE(st.erro(), QStringLiteral("O painel respondeu 500."));
 
         // The panel is back. While the new hello is out the connecting view shows again.
-        QVERIFY(amb.sim.reset());
-        QVERIFY(amb.sim.addDevice(Ambiente::kSerial));
-        QVERIFY(amb.atrasar(kHello, 600));
-        auto tarefa = st.go();
+        QVERIFY(env.sim.reset());
+        QVERIFY(env.sim.addDevice(Environment::kSerial));
+        QVERIFY(env.delay(kHello, 600));
+        auto task = st.go();
         QVERIFY(st.erro().isEmpty());
-        QCoro::waitFor(std::move(tarefa));
-        QCOMPARE(nav->atual(), QStringLiteral("HomeScreen"));
-        QCOMPARE(amb.pedidos(kHello), 1); // the simulator's log was reset before the retry
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(nav->current(), QStringLiteral("HomeScreen"));
+        QCOMPARE(env.requests(kHello), 1); // the simulator's log was reset before the retry
     }
 
-    void bootFechadoAntesDaResposta() {
-        QVERIFY(amb.sim.addDevice(Ambiente::kSerial));
-        QVERIFY(amb.atrasar(kHello, 800));
+    void bootClosedBeforeReply() {
+        QVERIFY(env.sim.addDevice(Environment::kSerial));
+        QVERIFY(env.delay(kHello, 800));
         auto* st = new BootState;
-        st->setNavegador(nav);
-        QSignalSpy mudou(nav, &Navigator::paginasChanged);
-        auto tarefa = st->go();
-        QTRY_COMPARE(amb.pedidos(kHello), 1);
+        st->setNavigator(nav);
+        QSignalSpy changed(nav, &Navigator::pagesChanged);
+        auto task = st->go();
+        QTRY_COMPARE(env.requests(kHello), 1);
         delete st; // the window closed while the panel was thinking
-        QCoro::waitFor(std::move(tarefa));
-        QCOMPARE(mudou.count(), 0);
-        QCOMPARE(nav->atual(), QStringLiteral("Boot"));
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(nav->current(), QStringLiteral("Boot"));
     }
 
     // ---- login screen ----
 
-    void loginCamposVazios_data() {
+    void loginEmptyFields_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("pass");
         QTest::newRow("empty password") << "demo"
@@ -127,96 +127,96 @@ class TestBootLoginState : public QObject {
         QTest::newRow("user of spaces") << " \t"
                                         << "demo";
     }
-    void loginCamposVazios() {
+    void loginEmptyFields() {
         QFETCH(QString, user);
         QFETCH(QString, pass);
-        naPagina(QStringLiteral("LoginScreen"));
+        inPage(QStringLiteral("LoginScreen"));
         LoginState st;
-        st.setNavegador(nav);
-        st.setUtilizador(user);
+        st.setNavigator(nav);
+        st.setUser(user);
         st.setPassword(pass);
-        QCoro::waitFor(st.submeter());
+        QCoro::waitFor(st.submit());
         QCOMPARE(st.erro(), QStringLiteral("Preenche o utilizador e a password."));
         QVERIFY(!st.busy());
-        QCOMPARE(amb.pedidos(kLogin), 0);
+        QCOMPARE(env.requests(kLogin), 0);
     }
 
-    void loginEnviaValoresAparados() {
+    void loginSendsTrimmedValues() {
         // Spaces around are dropped; the one inside the password is part of it.
-        naPagina(QStringLiteral("LoginScreen"));
+        inPage(QStringLiteral("LoginScreen"));
         LoginState st;
-        st.setNavegador(nav);
-        st.setUtilizador(QStringLiteral("  ana "));
+        st.setNavigator(nav);
+        st.setUser(QStringLiteral("  ana "));
         st.setPassword(QStringLiteral(" pass word&1\t"));
-        QCoro::waitFor(st.submeter());
-        QCOMPARE(amb.pedidos(kLogin), 1);
-        QCOMPARE(amb.valor(kLogin, 0, QStringLiteral("username")), QStringLiteral("ana"));
-        QCOMPARE(amb.valor(kLogin, 0, QStringLiteral("password")), QStringLiteral("pass word&1"));
-        QCOMPARE(amb.valor(kLogin, 0, QStringLiteral("device_id")), Ambiente::kSerial);
+        QCoro::waitFor(st.submit());
+        QCOMPARE(env.requests(kLogin), 1);
+        QCOMPARE(env.value(kLogin, 0, QStringLiteral("username")), QStringLiteral("ana"));
+        QCOMPARE(env.value(kLogin, 0, QStringLiteral("password")), QStringLiteral("pass word&1"));
+        QCOMPARE(env.value(kLogin, 0, QStringLiteral("device_id")), Environment::kSerial);
         QVERIFY2(st.erro().isEmpty(), qPrintable(st.erro()));
-        QCOMPARE(nav->paginas(), QStringList{QStringLiteral("HomeScreen")});
+        QCOMPARE(nav->pages(), QStringList{QStringLiteral("HomeScreen")});
         QVERIFY(st.busy()); // the button keeps its busy look until the home screen is shown
         QVERIFY(!Gateway::forcedLogout());
     }
 
-    void loginDuploEnterEnviaUmPedido() {
-        naPagina(QStringLiteral("LoginScreen"));
+    void loginDoubleEnterSendsOneRequest() {
+        inPage(QStringLiteral("LoginScreen"));
         LoginState st;
-        st.setNavegador(nav);
-        st.setUtilizador(QStringLiteral("demo"));
+        st.setNavigator(nav);
+        st.setUser(QStringLiteral("demo"));
         st.setPassword(QStringLiteral("demo"));
-        QVERIFY(amb.atrasar(kLogin, 800));
-        auto primeiro = st.submeter();
+        QVERIFY(env.delay(kLogin, 800));
+        auto first = st.submit();
         QVERIFY(st.busy());
-        QTRY_COMPARE(amb.pedidos(kLogin), 1);
+        QTRY_COMPARE(env.requests(kLogin), 1);
         st._submit(); // Enter again, twice, while the first request is out
         st._submit();
-        QCoro::waitFor(std::move(primeiro));
-        QCOMPARE(nav->atual(), QStringLiteral("HomeScreen"));
-        QCOMPARE(amb.pedidos(kLogin), 1);
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(nav->current(), QStringLiteral("HomeScreen"));
+        QCOMPARE(env.requests(kLogin), 1);
     }
 
-    void loginPasswordErrada() {
-        naPagina(QStringLiteral("LoginScreen"));
+    void loginPasswordWrong() {
+        inPage(QStringLiteral("LoginScreen"));
         LoginState st;
-        st.setNavegador(nav);
-        st.setUtilizador(QStringLiteral("demo"));
+        st.setNavigator(nav);
+        st.setUser(QStringLiteral("demo"));
         st.setPassword(QStringLiteral("errada"));
-        QCoro::waitFor(st.submeter());
+        QCoro::waitFor(st.submit());
         QCOMPARE(st.erro(), QStringLiteral("Utilizador ou password errados."));
         QVERIFY(!st.busy());
-        QCOMPARE(st.utilizador(), QStringLiteral("demo"));
+        QCOMPARE(st.user(), QStringLiteral("demo"));
         QCOMPARE(st.password(), QStringLiteral("errada"));
-        QCOMPARE(nav->atual(), QStringLiteral("LoginScreen"));
+        QCOMPARE(nav->current(), QStringLiteral("LoginScreen"));
 
         // Editing keeps the error on screen; the next submission clears it while it runs.
         st.setPassword(QStringLiteral("demo"));
         QCOMPARE(st.erro(), QStringLiteral("Utilizador ou password errados."));
-        QVERIFY(amb.atrasar(kLogin, 300));
-        auto tarefa = st.submeter();
+        QVERIFY(env.delay(kLogin, 300));
+        auto task = st.submit();
         QVERIFY(st.erro().isEmpty());
         QVERIFY(st.busy());
-        QCoro::waitFor(std::move(tarefa));
-        QCOMPARE(nav->atual(), QStringLiteral("HomeScreen"));
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(nav->current(), QStringLiteral("HomeScreen"));
     }
 
-    void loginFechadoAntesDaResposta() {
-        naPagina(QStringLiteral("LoginScreen"));
+    void loginClosedBeforeReply() {
+        inPage(QStringLiteral("LoginScreen"));
         auto* st = new LoginState;
-        st->setNavegador(nav);
-        st->setUtilizador(QStringLiteral("demo"));
+        st->setNavigator(nav);
+        st->setUser(QStringLiteral("demo"));
         st->setPassword(QStringLiteral("demo"));
-        QVERIFY(amb.atrasar(kLogin, 800));
-        auto tarefa = st->submeter();
-        QTRY_COMPARE(amb.pedidos(kLogin), 1);
+        QVERIFY(env.delay(kLogin, 800));
+        auto task = st->submit();
+        QTRY_COMPARE(env.requests(kLogin), 1);
         delete st;
-        QCoro::waitFor(std::move(tarefa));
-        QCOMPARE(nav->atual(), QStringLiteral("LoginScreen"));
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(nav->current(), QStringLiteral("LoginScreen"));
     }
 
     void loginSerial() {
         LoginState st;
-        QTRY_COMPARE(st.serial(), Ambiente::kSerial);
+        QTRY_COMPARE(st.serial(), Environment::kSerial);
     }
 };
 

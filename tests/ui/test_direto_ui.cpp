@@ -23,186 +23,186 @@
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
-class TestDiretoUi : public QObject {
+class TestLiveUi : public QObject {
     Q_OBJECT
     PanelSim sim;
-    JanelaHome w{sim};
+    HomeWindow w{sim};
 
     QQuickItem* item(const QString& nome) { return w.item(nome); }
-    DiretoState* estado() {
+    DiretoState* screenState() {
         auto* s = item(QStringLiteral("secaoDireto"));
         return s ? s->findChild<DiretoState*>() : nullptr;
     }
-    QQuickItem* leitor() { return item(QStringLiteral("leitorPalco")); }
+    QQuickItem* player() { return item(QStringLiteral("leitorPalco")); }
 
     // The row the channel list shows for `i`, or null while it has none.
-    QQuickItem* linha(int i) {
-        QQuickItem* lista = item(QStringLiteral("listaCanais"));
+    QQuickItem* line(int i) {
+        QQuickItem* list = item(QStringLiteral("listaCanais"));
         QQuickItem* r = nullptr;
-        if (lista)
-            QMetaObject::invokeMethod(lista, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, r), Q_ARG(int, i));
+        if (list)
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, r), Q_ARG(int, i));
         return r;
     }
-    QString emLinha(int i, const char* nome) { return JanelaHome::texto(procurar(linha(i), nome)); }
-    bool visivelEmLinha(int i, const char* nome) {
-        QQuickItem* x = procurar(linha(i), nome);
+    QString inlineMode(int i, const char* nome) { return HomeWindow::texto(find(line(i), nome)); }
+    bool visibleInline(int i, const char* nome) {
+        QQuickItem* x = find(line(i), nome);
         return x && x->isVisible();
     }
 
     // The home screen with the live section's list and preview up.
     bool abrir() {
-        if (!w.arrancar()) return false;
+        if (!w.startApp()) return false;
         return QTest::qWaitFor(
-            [this] { return item("listaCanais") && item("listaCanais")->isVisible() && leitor(); }, 15000);
+            [this] { return item("listaCanais") && item("listaCanais")->isVisible() && player(); }, 15000);
     }
 
-    void roda(QQuickItem* alvo, QPoint pixels, QPoint angulo = {}) {
-        const QPointF p = alvo->mapToScene(QPointF(alvo->width() / 2, alvo->height() / 2));
-        QWheelEvent ev(p, w.janela->mapToGlobal(p), pixels, angulo, Qt::NoButton, Qt::NoModifier,
+    void wheel(QQuickItem* target, QPoint pixels, QPoint angle = {}) {
+        const QPointF p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QWheelEvent ev(p, w.window->mapToGlobal(p), pixels, angle, Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(w.janela, &ev);
+        QGuiApplication::sendEvent(w.window, &ev);
     }
 
   private slots:
     void initTestCase() {
         QVERIFY(sim.start());
-        Leitor::opcoesExtra = {{"ao", "null"}}; // Xvfb has no sound device
+        MpvPlayer::extraOptions = {{"ao", "null"}}; // Xvfb has no sound device
     }
     void init() {
-        w.preparar();
+        w.prepare();
         UltimoCanal::reset();
         Favorites::reset();
         Gateway::_epgCache.clear();
     }
-    void cleanup() { w.fechar(); }
+    void cleanup() { w.dismiss(); }
 
     // Rows, live tag, the stage playing the first channel; stop, watch, the central button, and
     // another rail section stopping the preview.
     void listAndStage() {
         QVERIFY(abrir());
-        DiretoState* st = estado();
+        DiretoState* st = screenState();
         QVERIFY(st);
-        const XtItem primeiro = st->canais().first();
-        QCOMPARE(JanelaHome::texto(item("contagemCanais")), QStringLiteral("156 canais"));
-        QTRY_COMPARE(emLinha(0, "nomeCanal"), primeiro.name);
-        QTRY_COMPARE(emLinha(1, "nomeCanal"), st->canais().at(1).name);
-        QVERIFY(visivelEmLinha(0, "liveTag"));
-        QVERIFY(!visivelEmLinha(1, "liveTag"));
+        const XtItem first = st->channels().first();
+        QCOMPARE(HomeWindow::texto(item("contagemCanais")), QStringLiteral("156 canais"));
+        QTRY_COMPARE(inlineMode(0, "nomeCanal"), first.name);
+        QTRY_COMPARE(inlineMode(1, "nomeCanal"), st->channels().at(1).name);
+        QVERIFY(visibleInline(0, "liveTag"));
+        QVERIFY(!visibleInline(1, "liveTag"));
         // Each row gets its own channel's programme, with its start and progress bar.
-        QTRY_VERIFY(emLinha(1, "infoPrograma") != QStringLiteral("A carregar…"));
-        QCOMPARE(emLinha(1, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(st->canais().at(1).id)).now->title);
-        QVERIFY(visivelEmLinha(1, "progressoPrograma"));
-        QVERIFY(item("chipCategoria0")->property("selecionado").toBool());
-        QCOMPARE(item("chipCategoria0")->property("rotulo").toString(), QStringLiteral("Todos"));
-        QVERIFY(!item("chipFavoritos")->property("selecionado").toBool());
+        QTRY_VERIFY(inlineMode(1, "infoPrograma") != QStringLiteral("A carregar…"));
+        QCOMPARE(inlineMode(1, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(st->channels().at(1).id)).now->title);
+        QVERIFY(visibleInline(1, "progressoPrograma"));
+        QVERIFY(item("chipCategoria0")->property("selected").toBool());
+        QCOMPARE(item("chipCategoria0")->property("label").toString(), QStringLiteral("Todos"));
+        QVERIFY(!item("chipFavoritos")->property("selected").toBool());
 
         // The preview: the first channel, inline and live, holding the section's handle.
-        QQuickItem* p = leitor();
-        QCOMPARE(p->property("title").toString(), primeiro.name);
-        QCOMPARE(p->property("url").toString(), primeiro.url);
+        QQuickItem* p = player();
+        QCOMPARE(p->property("title").toString(), first.name);
+        QCOMPARE(p->property("url").toString(), first.url);
         QVERIFY(p->property("inline").toBool());
         QVERIFY(p->property("live").toBool());
         QCOMPARE(p->property("pega").value<LeitorPega*>(), st->pega());
         QVERIFY(st->pega()->vista());
-        QCOMPARE(JanelaHome::texto(item("canalPalco")), primeiro.name);
-        QTRY_VERIFY(item("seguinte2")->property("entrada").isValid());
+        QCOMPARE(HomeWindow::texto(item("canalPalco")), first.name);
+        QTRY_VERIFY(item("seguinte2")->property("entry").isValid());
         QVERIFY(item("botaoParar")->isVisible());
         QVERIFY(!item("playCentral")->isVisible());
-        w.foto(QStringLiteral("direto"));
+        w.photo(QStringLiteral("direto"));
 
         // "Parar": the channel stays selected and described, the player goes.
-        w.clicar(item("botaoParar"));
-        QTRY_VERIFY(!leitor());
+        w.click(item("botaoParar"));
+        QTRY_VERIFY(!player());
         QVERIFY(item("playCentral")->isVisible());
         QVERIFY(!item("botaoParar")->isVisible());
-        QVERIFY(visivelEmLinha(0, "liveTag"));
-        QCOMPARE(JanelaHome::texto(item("canalPalco")), primeiro.name);
-        w.foto(QStringLiteral("direto-parado"));
-        w.foto(QStringLiteral("direto-parado-1920x1080"), QSize(1920, 1080));
-        w.foto(QStringLiteral("direto-parado-pequena"), QSize(1024, 640));
-        w.janela->resize(1280, 720);
+        QVERIFY(visibleInline(0, "liveTag"));
+        QCOMPARE(HomeWindow::texto(item("canalPalco")), first.name);
+        w.photo(QStringLiteral("direto-parado"));
+        w.photo(QStringLiteral("direto-parado-1920x1080"), QSize(1920, 1080));
+        w.photo(QStringLiteral("direto-parado-pequena"), QSize(1024, 640));
+        w.window->resize(1280, 720);
 
         // "Ver agora" brings a new player; pressing it again keeps that one.
-        w.clicar(item("botaoVerAgora"));
-        QTRY_VERIFY(leitor());
-        QPointer<QQuickItem> novo = leitor();
-        w.clicar(item("botaoVerAgora"));
+        w.click(item("botaoVerAgora"));
+        QTRY_VERIFY(player());
+        QPointer<QQuickItem> fresh = player();
+        w.click(item("botaoVerAgora"));
         QTest::qWait(50);
-        QCOMPARE(leitor(), novo.data());
+        QCOMPARE(player(), fresh.data());
 
         // "Ecra inteiro" takes that same player's view to the whole window, and it comes back.
         QQuickItem* vista = st->pega()->vista();
         QVERIFY(vista);
-        w.clicar(item("botaoEcraInteiro"));
-        QTRY_VERIFY(vista->property("ecraInteiro").toBool());
-        QCOMPARE(leitor(), novo.data());
-        w.foto(QStringLiteral("direto-ecra-inteiro"));
+        w.click(item("botaoEcraInteiro"));
+        QTRY_VERIFY(vista->property("fullScreen").toBool());
+        QCOMPARE(player(), fresh.data());
+        w.photo(QStringLiteral("direto-ecra-inteiro"));
         QVERIFY(QMetaObject::invokeMethod(vista, "sairEcraInteiro"));
-        QVERIFY(!vista->property("ecraInteiro").toBool());
-        QCOMPARE(leitor(), novo.data());
-        w.janela->resize(1280, 720);
+        QVERIFY(!vista->property("fullScreen").toBool());
+        QCOMPARE(player(), fresh.data());
+        w.window->resize(1280, 720);
 
         // The central button after another stop.
-        w.clicar(item("botaoParar"));
-        QTRY_VERIFY(!leitor());
-        w.clicar(item("playCentral"));
-        QTRY_VERIFY(leitor());
+        w.click(item("botaoParar"));
+        QTRY_VERIFY(!player());
+        w.click(item("playCentral"));
+        QTRY_VERIFY(player());
 
         // Another row: a new player for that channel, the live tag moves.
-        w.clicar(procurar(linha(2), "playLinha"));
-        QTRY_COMPARE(leitor()->property("title").toString(), st->canais().at(2).name);
-        QVERIFY(visivelEmLinha(2, "liveTag"));
-        QVERIFY(!visivelEmLinha(0, "liveTag"));
+        w.click(find(line(2), "playLinha"));
+        QTRY_COMPARE(player()->property("title").toString(), st->channels().at(2).name);
+        QVERIFY(visibleInline(2, "liveTag"));
+        QVERIFY(!visibleInline(0, "liveTag"));
 
         // Another rail section stops the preview after the frame; back in "Direto" it stays
         // stopped with the channel still selected.
-        w.clicar(item("rail1"));
-        QTRY_VERIFY(!leitor());
-        w.clicar(item("rail0"));
+        w.click(item("rail1"));
+        QTRY_VERIFY(!player());
+        w.click(item("rail0"));
         QTest::qWait(50);
-        QVERIFY(!leitor());
+        QVERIFY(!player());
         QVERIFY(item("playCentral")->isVisible());
-        QCOMPARE(st->selecionadoId(), st->canais().at(2).id);
+        QCOMPARE(st->selectedId(), st->channels().at(2).id);
     }
 
     // Clicking through channels quickly leaves exactly one player, on the last channel clicked,
     // playing; the players passed over release their cores.
     void quickSwitching() {
         QVERIFY(abrir());
-        DiretoState* st = estado();
+        DiretoState* st = screenState();
         for (int i = 1; i <= 6; ++i) {
-            w.clicar(linha(i));
+            w.click(line(i));
             QTest::qWait(i % 2 ? 30 : 120); // some mid-opening, some just loaded
         }
-        const XtItem ultimo = st->canais().at(6);
-        QTRY_COMPARE(leitor()->property("url").toString(), ultimo.url);
-        auto* video = qobject_cast<MpvVideo*>(procurar(leitor(), "video"));
+        const XtItem last = st->channels().at(6);
+        QTRY_COMPARE(player()->property("url").toString(), last.url);
+        auto* video = qobject_cast<MpvVideo*>(find(player(), "video"));
         QVERIFY(video);
-        QTRY_VERIFY_WITH_TIMEOUT(video->comImagem(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(Leitor::nucleosVivos(), 1, 10000);
-        QCOMPARE(UltimoCanal::id.value_or(QString()), ultimo.id);
+        QTRY_VERIFY_WITH_TIMEOUT(video->withImage(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(MpvPlayer::liveCores(), 1, 10000);
+        QCOMPARE(UltimoCanal::id.value_or(QString()), last.id);
     }
 
     // A full-page player stops the preview first; its back arrow returns home with the channel
     // still selected and the stage stopped.
     void fullPagePlayerStopsThePreview() {
         QVERIFY(abrir());
-        DiretoState* st = estado();
-        const QString selecionado = st->selecionadoId();
+        DiretoState* st = screenState();
+        const QString selected = st->selectedId();
         auto* home = item("homeScreen")->findChild<HomeScreenState*>();
-        QVERIFY(home && home->navegador());
-        home->navegador()->push("PlayerScreen", {{"title", "Filme de Teste"},
+        QVERIFY(home && home->navigator());
+        home->navigator()->push("PlayerScreen", {{"title", "Filme de Teste"},
                                                  {"url", sim.baseUrl() + "/media/vod/20001.mp4"},
                                                  {"itemId", "20001"}});
-        QTRY_COMPARE(w.paginaAtual(), QStringLiteral("playerScreen"));
-        QTRY_VERIFY(!st->temPalco());
-        QCOMPARE(st->selecionadoId(), selecionado);
+        QTRY_COMPARE(w.currentPage(), QStringLiteral("playerScreen"));
+        QTRY_VERIFY(!st->hasPalco());
+        QCOMPARE(st->selectedId(), selected);
         auto* video = qobject_cast<MpvVideo*>(item("video"));
         QVERIFY(video);
-        QTRY_VERIFY_WITH_TIMEOUT(video->comImagem(), 20000);
-        w.clicar(item("voltar"));
-        QTRY_COMPARE(w.paginaAtual(), QStringLiteral("homeScreen"));
-        QVERIFY(!leitor());
+        QTRY_VERIFY_WITH_TIMEOUT(video->withImage(), 20000);
+        w.click(item("voltar"));
+        QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
+        QVERIFY(!player());
         QVERIFY(item("playCentral")->isVisible());
     }
 
@@ -212,54 +212,54 @@ class TestDiretoUi : public QObject {
         UltimoCanal::guardar(QStringLiteral("1150"));
         QVERIFY(sim.override({{"path", "/img/logo/1150.png"}, {"status", 404}}));
         QVERIFY(abrir());
-        DiretoState* st = estado();
-        QCOMPARE(st->selecionadoId(), QStringLiteral("1150"));
+        DiretoState* st = screenState();
+        QCOMPARE(st->selectedId(), QStringLiteral("1150"));
         QQuickItem* palco = item("logoPalco");
-        QTRY_VERIFY(!procurar(palco, "imagemLogo")->isVisible());
-        QVERIFY(procurar(palco, "televisaoLogo")->isVisible());
+        QTRY_VERIFY(!find(palco, "imagemLogo")->isVisible());
+        QVERIFY(find(palco, "televisaoLogo")->isVisible());
         QTRY_VERIFY(!sim.requests("/img/logo/1150.png").isEmpty());
 
         // The list shows the remembered channel, far down; the row above it has a logo that
         // loads, and shows the picture.
-        const int acima = st->lista()->linhaDe(QStringLiteral("1150")) - 1;
-        QTRY_VERIFY(linha(acima));
-        QQuickItem* imagem = procurar(linha(acima), "imagemLogo");
-        QTRY_COMPARE(imagem->property("status").toInt(), 1); // Image.Ready
-        QVERIFY(imagem->isVisible());
-        QVERIFY(!procurar(linha(acima), "televisaoLogo")->isVisible());
+        const int above = st->list()->lineOf(QStringLiteral("1150")) - 1;
+        QTRY_VERIFY(line(above));
+        QQuickItem* image = find(line(above), "imagemLogo");
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QVERIFY(image->isVisible());
+        QVERIFY(!find(line(above), "televisaoLogo")->isVisible());
 
         // A station without a logo.
-        st->escolherCategoria(QStringLiteral("12"));
+        st->chooseCategory(QStringLiteral("12"));
         QTRY_VERIFY(!st->aCarregar());
-        st->selecionar(11);
-        QCOMPARE(st->selecionado()->name, QStringLiteral("Rádio Ilhas"));
-        QVERIFY(!st->selecionado()->icon);
-        QTRY_VERIFY(procurar(palco, "televisaoLogo")->isVisible());
-        QVERIFY(!procurar(palco, "imagemLogo")->isVisible());
+        st->select(11);
+        QCOMPARE(st->selected()->name, QStringLiteral("Rádio Ilhas"));
+        QVERIFY(!st->selected()->icon);
+        QTRY_VERIFY(find(palco, "televisaoLogo")->isVisible());
+        QVERIFY(!find(palco, "imagemLogo")->isVisible());
     }
 
     // "★ Favoritos" lists the live favourites, each row with its own channel's programme.
     void favouritesChip() {
         QVERIFY(abrir());
-        DiretoState* st = estado();
-        const XtItem fav = st->canais().at(6);
+        DiretoState* st = screenState();
+        const XtItem fav = st->channels().at(6);
         QCoro::waitFor(Favorites::toggle(fav));
-        w.clicar(item("chipFavoritos"));
-        QCOMPARE(JanelaHome::texto(item("contagemCanais")), QStringLiteral("1 favoritos"));
-        QVERIFY(item("chipFavoritos")->property("selecionado").toBool());
-        QVERIFY(!item("chipCategoria0")->property("selecionado").toBool());
+        w.click(item("chipFavoritos"));
+        QCOMPARE(HomeWindow::texto(item("contagemCanais")), QStringLiteral("1 favoritos"));
+        QVERIFY(item("chipFavoritos")->property("selected").toBool());
+        QVERIFY(!item("chipCategoria0")->property("selected").toBool());
         QTRY_COMPARE(item("listaCanais")->property("count").toInt(), 1);
-        QTRY_COMPARE(emLinha(0, "nomeCanal"), fav.name);
-        QTRY_COMPARE(emLinha(0, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(fav.id)).now->title);
-        w.foto(QStringLiteral("direto-favoritos"));
+        QTRY_COMPARE(inlineMode(0, "nomeCanal"), fav.name);
+        QTRY_COMPARE(inlineMode(0, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(fav.id)).now->title);
+        w.photo(QStringLiteral("direto-favoritos"));
 
         // The star on the stage follows the store at once.
-        w.clicar(linha(0));
-        QTRY_COMPARE(JanelaHome::texto(procurar(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Nos favoritos"));
-        w.clicar(item("botaoFavorito"));
-        QTRY_COMPARE(JanelaHome::texto(procurar(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Favorito"));
+        w.click(line(0));
+        QTRY_COMPARE(HomeWindow::texto(find(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Nos favoritos"));
+        w.click(item("botaoFavorito"));
+        QTRY_COMPARE(HomeWindow::texto(find(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Favorito"));
         QVERIFY(!Favorites::isFav(QStringLiteral("live"), fav.id));
-        QCOMPARE(JanelaHome::texto(item("contagemCanais")), QStringLiteral("1 favoritos")); // until a redraw
+        QCOMPARE(HomeWindow::texto(item("contagemCanais")), QStringLiteral("1 favoritos")); // until a redraw
     }
 
     // The chip row: wheel to the far right hides the right strip, back to the start hides the
@@ -268,42 +268,42 @@ class TestDiretoUi : public QObject {
         QVERIFY(abrir());
         QQuickItem* chips = item("chipsDireto");
         QQuickItem* fl = item("chipsFlick");
-        QQuickItem* esquerda = item("bordaEsquerda");
-        QQuickItem* direita = item("bordaDireita");
-        QTRY_VERIFY(direita->isVisible());
-        QVERIFY(!esquerda->isVisible());
+        QQuickItem* leftSide = item("leftEdge");
+        QQuickItem* rightSide = item("rightEdge");
+        QTRY_VERIFY(rightSide->isVisible());
+        QVERIFY(!leftSide->isVisible());
         QCOMPARE(chips->height(), 34.0);
-        const qreal maximo = fl->property("contentWidth").toReal() - fl->width();
-        QVERIFY(maximo > 600);
+        const qreal maxValue = fl->property("contentWidth").toReal() - fl->width();
+        QVERIFY(maxValue > 600);
 
-        roda(chips, {}, QPoint(0, -100000)); // the vertical delta is the larger
-        QCOMPARE(fl->property("contentX").toReal(), maximo);
-        QVERIFY(!direita->isVisible());
-        QVERIFY(esquerda->isVisible());
+        wheel(chips, {}, QPoint(0, -100000)); // the vertical delta is the larger
+        QCOMPARE(fl->property("contentX").toReal(), maxValue);
+        QVERIFY(!rightSide->isVisible());
+        QVERIFY(leftSide->isVisible());
 
-        roda(chips, QPoint(100000, 10)); // back to the start, horizontally
+        wheel(chips, QPoint(100000, 10)); // back to the start, horizontally
         QCOMPARE(fl->property("contentX").toReal(), 0.0);
-        QVERIFY(!esquerda->isVisible());
-        roda(chips, QPoint(-4, 0));
-        QVERIFY(!esquerda->isVisible());
-        roda(chips, QPoint(-1, 0));
+        QVERIFY(!leftSide->isVisible());
+        wheel(chips, QPoint(-4, 0));
+        QVERIFY(!leftSide->isVisible());
+        wheel(chips, QPoint(-1, 0));
         QCOMPARE(fl->property("contentX").toReal(), 5.0);
-        QVERIFY(esquerda->isVisible());
+        QVERIFY(leftSide->isVisible());
 
-        w.clicar(direita);
+        w.click(rightSide);
         QTRY_COMPARE(fl->property("contentX").toReal(), 285.0);
-        w.clicar(esquerda);
+        w.click(leftSide);
         QTRY_COMPARE(fl->property("contentX").toReal(), 5.0);
 
         // A drag to the left moves the row the other way.
         const QPoint de = chips->mapToScene(QPointF(chips->width() - 60, 17)).toPoint();
-        QTest::mousePress(w.janela, Qt::LeftButton, {}, de);
+        QTest::mousePress(w.window, Qt::LeftButton, {}, de);
         for (int i = 1; i <= 10; ++i)
-            QTest::mouseMove(w.janela, de - QPoint(i * 20, 0), 10);
-        QTest::mouseRelease(w.janela, Qt::LeftButton, {}, de - QPoint(200, 0), 10);
+            QTest::mouseMove(w.window, de - QPoint(i * 20, 0), 10);
+        QTest::mouseRelease(w.window, Qt::LeftButton, {}, de - QPoint(200, 0), 10);
         QTRY_VERIFY(fl->property("contentX").toReal() > 100);
     }
 };
 
-QTEST_MAIN(TestDiretoUi)
+QTEST_MAIN(TestLiveUi)
 #include "test_direto_ui.moc"

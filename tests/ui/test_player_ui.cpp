@@ -29,12 +29,12 @@ class TestPlayerUi : public QObject {
     PanelSim sim;
     QTemporaryDir tmp;
     QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> janela;
+    std::unique_ptr<QQuickWindow> window;
 
-    QQuickItem* item(const QString& nome) { return procurar(janela->contentItem(), nome); }
+    QQuickItem* item(const QString& nome) { return find(window->contentItem(), nome); }
 
     // A shown window holding a full-page player of the movie at `url`.
-    std::unique_ptr<QQuickWindow> pagina(const QString& url) {
+    std::unique_ptr<QQuickWindow> page(const QString& url) {
         QQmlComponent c(&engine);
         c.setData(QString("import QtQuick\nimport Teluma\n"
                           "Window { width: 960; height: 600; color: 'black'\n"
@@ -51,27 +51,27 @@ class TestPlayerUi : public QObject {
         if (!QTest::qWaitForWindowExposed(j.get())) j.reset();
         return j;
     }
-    PlayerScreenState* estado() { return item("playerScreen")->property("estado").value<PlayerScreenState*>(); }
-    Leitor* leitor() { return estado()->leitor(); }
+    PlayerScreenState* screenState() { return item("playerScreen")->property("screenState").value<PlayerScreenState*>(); }
+    MpvPlayer* player() { return screenState()->player(); }
 
-    void foto(const QString& nome) {
-        const QString pasta = qEnvironmentVariable("TELUMA_SCREENSHOTS");
-        if (pasta.isEmpty()) return;
-        QVERIFY(janela->grabWindow().save(pasta + "/" + nome + ".png"));
+    void photo(const QString& nome) {
+        const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
+        if (folder.isEmpty()) return;
+        QVERIFY(window->grabWindow().save(folder + "/" + nome + ".png"));
     }
 
     // Share of clearly non-black pixels in the middle of the window.
-    double claridade() {
-        const QImage img = janela->grabWindow();
-        int claros = 0, total = 0;
+    double lightness() {
+        const QImage img = window->grabWindow();
+        int light = 0, total = 0;
         for (int y = img.height() / 4; y < img.height() * 3 / 4; y += 8)
             for (int x = img.width() / 4; x < img.width() * 3 / 4; x += 8, ++total)
-                if (qGray(img.pixel(x, y)) > 40) ++claros;
-        return total ? double(claros) / total : 0;
+                if (qGray(img.pixel(x, y)) > 40) ++light;
+        return total ? double(light) / total : 0;
     }
 
-    void tecla(Qt::Key k) {
-        QTest::keyClick(janela.get(), k);
+    void key(Qt::Key k) {
+        QTest::keyClick(window.get(), k);
         QTest::qWait(50);
     }
 
@@ -81,89 +81,89 @@ class TestPlayerUi : public QObject {
         const QString idFile = writeMachineId(tmp.path());
         useSimulator(sim, tmp.path() + "/data", idFile);
         QVERIFY(signIn(sim));
-        Leitor::opcoesExtra = {{"ao", "null"}};
+        MpvPlayer::extraOptions = {{"ao", "null"}};
 
         engine.addImportPath("qrc:/qt/qml");
-        janela = pagina(sim.baseUrl() + "/media/vod/20001.mp4");
-        QVERIFY(janela);
+        window = page(sim.baseUrl() + "/media/vod/20001.mp4");
+        QVERIFY(window);
     }
 
-    void cleanupTestCase() { janela.reset(); }
+    void cleanupTestCase() { window.reset(); }
 
     void firstFrameIsDrawn() {
         auto* video = qobject_cast<MpvVideo*>(item("video"));
         QVERIFY(video);
-        QTRY_VERIFY_WITH_TIMEOUT(video->comImagem(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(claridade() > 0.2, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(estado()->passos().contains("retoma"), 5000);
-        QTest::mouseMove(janela.get(), QPoint(480, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(video->withImage(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(lightness() > 0.2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(screenState()->steps().contains("resume"), 5000);
+        QTest::mouseMove(window.get(), QPoint(480, 300));
         QTest::qWait(400);
-        foto("leitor-pagina");
+        photo("leitor-pagina");
     }
 
     void keyboard() {
-        QTRY_VERIFY_WITH_TIMEOUT(leitor()->aReproduzir(), 10000);
-        tecla(Qt::Key_Space);
-        QTRY_VERIFY(leitor()->pausa());
-        tecla(Qt::Key_Space);
-        QTRY_VERIFY(!leitor()->pausa());
+        QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), 10000);
+        key(Qt::Key_Space);
+        QTRY_VERIFY(player()->pause());
+        key(Qt::Key_Space);
+        QTRY_VERIFY(!player()->pause());
 
-        tecla(Qt::Key_M);
-        QTRY_VERIFY(leitor()->mudo());
-        tecla(Qt::Key_M);
-        QTRY_VERIFY(!leitor()->mudo());
+        key(Qt::Key_M);
+        QTRY_VERIFY(player()->muted());
+        key(Qt::Key_M);
+        QTRY_VERIFY(!player()->muted());
 
-        const double vol = leitor()->volume();
-        tecla(Qt::Key_Down);
-        QTRY_COMPARE(leitor()->volume(), vol - 5);
-        tecla(Qt::Key_Up);
-        QTRY_COMPARE(leitor()->volume(), vol);
+        const double vol = player()->volume();
+        key(Qt::Key_Down);
+        QTRY_COMPARE(player()->volume(), vol - 5);
+        key(Qt::Key_Up);
+        QTRY_COMPARE(player()->volume(), vol);
 
-        QTRY_VERIFY(leitor()->pesquisavel());
-        const double antes = leitor()->posicaoExata();
-        tecla(Qt::Key_Right);
-        QTRY_VERIFY(leitor()->posicaoExata() >= antes + 4);
-        tecla(Qt::Key_Left);
-        QTRY_VERIFY(leitor()->posicaoExata() < antes + 4);
+        QTRY_VERIFY(player()->searchable());
+        const double before = player()->exactPosition();
+        key(Qt::Key_Right);
+        QTRY_VERIFY(player()->exactPosition() >= before + 4);
+        key(Qt::Key_Left);
+        QTRY_VERIFY(player()->exactPosition() < before + 4);
     }
 
     void controlsHideAfterThreeSeconds() {
-        QQuickItem* controlos = item("controlos");
-        QTest::mouseMove(janela.get(), QPoint(500, 320));
-        QTRY_COMPARE(controlos->opacity(), 1.0);
+        QQuickItem* controls = item("controlos");
+        QTest::mouseMove(window.get(), QPoint(500, 320));
+        QTRY_COMPARE(controls->opacity(), 1.0);
         QTest::qWait(2000);
-        QCOMPARE(controlos->opacity(), 1.0);
-        QTRY_VERIFY_WITH_TIMEOUT(!controlos->isVisible(), 3000);
-        QTest::mouseMove(janela.get(), QPoint(520, 330));
-        QTRY_VERIFY(controlos->isVisible());
+        QCOMPARE(controls->opacity(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->isVisible(), 3000);
+        QTest::mouseMove(window.get(), QPoint(520, 330));
+        QTRY_VERIFY(controls->isVisible());
     }
 
     // The same view, with the same player, fills the window and comes back.
     void fullScreenKeepsThePlayer() {
         QQuickItem* vista = item("vistaLeitor");
-        QQuickItem* lugarAntes = vista->parentItem();
-        Leitor* l = leitor();
-        tecla(Qt::Key_F);
-        QTRY_VERIFY(vista->property("ecraInteiro").toBool());
-        QCOMPARE(vista->parentItem(), janela->contentItem());
-        QTRY_COMPARE(janela->visibility(), QWindow::FullScreen);
-        QCOMPARE(leitor(), l);
+        QQuickItem* slotBefore = vista->parentItem();
+        MpvPlayer* l = player();
+        key(Qt::Key_F);
+        QTRY_VERIFY(vista->property("fullScreen").toBool());
+        QCOMPARE(vista->parentItem(), window->contentItem());
+        QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
+        QCOMPARE(player(), l);
         QTest::qWait(500);
-        foto("leitor-ecra-inteiro");
-        tecla(Qt::Key_Escape);
-        QTRY_VERIFY(!vista->property("ecraInteiro").toBool());
-        QCOMPARE(vista->parentItem(), lugarAntes);
-        QTRY_VERIFY(janela->visibility() != QWindow::FullScreen);
-        QVERIFY(l->carregado());
+        photo("leitor-ecra-inteiro");
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!vista->property("fullScreen").toBool());
+        QCOMPARE(vista->parentItem(), slotBefore);
+        QTRY_VERIFY(window->visibility() != QWindow::FullScreen);
+        QVERIFY(l->loaded());
     }
 
     // A stream that cannot be played says so, and the page stays usable.
     void failedStreamSaysSo() {
-        janela = pagina(sim.baseUrl() + "/media/vod/nao-existe.mp4");
-        QVERIFY(janela);
+        window = page(sim.baseUrl() + "/media/vod/nao-existe.mp4");
+        QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(item("falhaLeitor")->isVisible(), 15000);
         QVERIFY(item("voltar")->isVisible());
-        foto("leitor-falha");
+        photo("leitor-falha");
     }
 };
 

@@ -20,7 +20,7 @@ class TestSmoke : public QObject {
     QTemporaryDir tmp;
 
     QProcess xvfb;
-    QString ecra; // ":N", the private X server's display
+    QString screenRoot; // ":N", the private X server's display
 
   private slots:
     void initTestCase() {
@@ -31,7 +31,7 @@ class TestSmoke : public QObject {
         QByteArray numero;
         while (!numero.contains('\n') && xvfb.waitForReadyRead(10000)) numero += xvfb.readAllStandardOutput();
         QVERIFY2(!numero.trimmed().isEmpty(), "Xvfb did not start");
-        ecra = ":" + QString::fromLatin1(numero.trimmed());
+        screenRoot = ":" + QString::fromLatin1(numero.trimmed());
     }
 
     void cleanupTestCase() {
@@ -45,10 +45,10 @@ class TestSmoke : public QObject {
         useSimulator(sim, tmp.path() + "/data", idFile);
         QVERIFY(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
         QDir().mkpath(tmp.path() + "/data/Teluma");
-        QFile ultimo(tmp.path() + "/data/Teluma/ultimo_canal.json");
-        QVERIFY(ultimo.open(QIODevice::WriteOnly));
-        ultimo.write("{\"id\":\"1007\"}");
-        ultimo.close();
+        QFile last(tmp.path() + "/data/Teluma/ultimo_canal.json");
+        QVERIFY(last.open(QIODevice::WriteOnly));
+        last.write("{\"id\":\"1007\"}");
+        last.close();
 
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,46 +58,46 @@ class TestSmoke : public QObject {
         env.insert("TELUMA_MACHINE_ID_FILE", idFile);
         env.insert("LOCALAPPDATA", tmp.path() + "/data");
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("DISPLAY", ecra);
+        env.insert("DISPLAY", screenRoot);
         env.insert("QT_LOGGING_RULES", "teluma.leitor.info=true");
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(TELUMA_PC, {});
         QVERIFY(p.waitForStarted());
 
-        QByteArray saida;
+        QByteArray exit;
         QElapsedTimer t;
         t.start();
-        while (!saida.contains("primeira imagem") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        while (!exit.contains("primeira imagem") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
             p.waitForReadyRead(200);
-            saida += p.readAll();
+            exit += p.readAll();
         }
-        QVERIFY2(saida.contains("primeira imagem"), saida.right(3000).constData());
+        QVERIFY2(exit.contains("primeira imagem"), exit.right(3000).constData());
         // The stream is the remembered channel's, not the first of the list.
         QVERIFY(!sim.requests("/media/live/1007.m3u8").isEmpty());
         QVERIFY(sim.requests("/media/live/1001.m3u8").isEmpty());
 
         QTest::qWait(1500); // a few frames on, controls faded
-        const QString foto = tmp.path() + "/smoke.png";
+        const QString photo = tmp.path() + "/smoke.png";
         QProcess importar;
         importar.setProcessEnvironment(env);
-        importar.start("import", {"-window", "root", "-crop", "1280x720+10+10", foto});
+        importar.start("import", {"-window", "root", "-crop", "1280x720+10+10", photo});
         QVERIFY(importar.waitForFinished(20000));
         QCOMPARE(importar.exitCode(), 0);
-        QImage img(foto);
+        QImage img(photo);
         QVERIFY(!img.isNull());
         // The stage (right of the 410 px list) shows the video's colour bars.
-        int coloridos = 0, total = 0;
+        int colored = 0, total = 0;
         for (int y = 120; y < 420; y += 10)
             for (int x = 560; x < 1220; x += 10, ++total) {
                 const QColor c = img.pixelColor(x, y);
-                if (c.saturation() > 120 && c.value() > 120) ++coloridos;
+                if (c.saturation() > 120 && c.value() > 120) ++colored;
             }
-        QVERIFY2(coloridos > total / 5, qPrintable(QString("%1 of %2").arg(coloridos).arg(total)));
-        const QString pasta = qEnvironmentVariable("TELUMA_SCREENSHOTS");
-        if (!pasta.isEmpty()) {
-            QFile::remove(pasta + "/arranque-palco.png");
-            QVERIFY(QFile::copy(foto, pasta + "/arranque-palco.png"));
+        QVERIFY2(colored > total / 5, qPrintable(QString("%1 of %2").arg(colored).arg(total)));
+        const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QFile::remove(folder + "/arranque-palco.png");
+            QVERIFY(QFile::copy(photo, folder + "/arranque-palco.png"));
         }
 
         p.terminate();

@@ -12,7 +12,7 @@ class TstFx : public QObject {
     void init() { Fx::reset(); }
 
     void aplicarAcento_data() {
-        QTest::addColumn<QColor>("entrada");
+        QTest::addColumn<QColor>("entry");
         QTest::addColumn<QColor>("accent");
         QTest::addColumn<QColor>("onAccent");
         QTest::addColumn<QColor>("accentDeep");
@@ -29,27 +29,27 @@ class TstFx : public QObject {
                                   << QColor("#6A1F18");
     }
     void aplicarAcento() {
-        QFETCH(QColor, entrada);
+        QFETCH(QColor, entry);
         QFETCH(QColor, accent);
         QFETCH(QColor, onAccent);
         QFETCH(QColor, accentDeep);
-        Fx::aplicarAcento(entrada);
+        Fx::aplicarAcento(entry);
         QCOMPARE(Fx::accent.name(QColor::HexArgb), accent.name(QColor::HexArgb));
         QCOMPARE(Fx::onAccent.name(QColor::HexArgb), onAccent.name(QColor::HexArgb));
         QCOMPARE(Fx::accentDeep.name(QColor::HexArgb), accentDeep.name(QColor::HexArgb));
-        QVERIFY(Fx::contraste(Fx::accent) >= 2.2);
+        QVERIFY(Fx::contrast(Fx::accent) >= 2.2);
     }
 
-    void accentDeepMantemTransparenciaParcial() {
+    void accentDeepKeepsPartialTransparency() {
         // The deep colour moves 45 % of the way towards opaque black: opacity grows, never falls.
-        QColor meio("#4CC2FF");
-        meio.setAlphaF(0.5f);
-        Fx::aplicarAcento(meio);
+        QColor middle("#4CC2FF");
+        middle.setAlphaF(0.5f);
+        Fx::aplicarAcento(middle);
         QVERIFY(qAbs(Fx::accent.alphaF() - 0.5f) < 0.01f);
         QVERIFY(qAbs(Fx::accentDeep.alphaF() - 0.725f) < 0.01f);
     }
 
-    void valoresIniciaisSemAcentoDoSistema() {
+    void initialValuesWithoutSystemAccent() {
         // On a system without an accent colour the start-up keeps the defaults untouched.
         QCoro::waitFor(Fx::initFromSystem());
         QCOMPARE(Fx::accent, QColor("#4CC2FF"));
@@ -72,10 +72,10 @@ class TstFx : public QObject {
         QVERIFY(qAbs(c.alphaF() - 0.1f) < 0.005f);
     }
 
-    void registo_data() {
-        QTest::addColumn<QString>("saida");
-        QTest::addColumn<QString>("ordem");
-        QTest::addColumn<QString>("esperado"); // "" = nothing
+    void record_data() {
+        QTest::addColumn<QString>("exit");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("expected"); // "" = nothing
 
         const QString menu = QStringLiteral(
             "\r\nHKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent\r\n"
@@ -95,32 +95,32 @@ class TstFx : public QObject {
         QTest::newRow("wider than 32 bits") << menu.arg("1FF0000FF") << "abgr"
                                             << "";
     }
-    void registo() {
-        QFETCH(QString, saida);
-        QFETCH(QString, ordem);
-        QFETCH(QString, esperado);
-        const auto c = Fx::_accentFromRegOutput(saida, ordem);
-        if (esperado.isEmpty()) {
+    void record() {
+        QFETCH(QString, exit);
+        QFETCH(QString, order);
+        QFETCH(QString, expected);
+        const auto c = Fx::_accentFromRegOutput(exit, order);
+        if (expected.isEmpty()) {
             QVERIFY(!c);
         } else {
             QVERIFY(c);
-            QCOMPARE(c->name(QColor::HexArgb), esperado);
+            QCOMPARE(c->name(QColor::HexArgb), expected);
         }
     }
 
-    void fontesPelaOrdem() {
-        const auto& f = Fx::_fontes();
+    void sourcesByOrder() {
+        const auto& f = Fx::_sources();
         QCOMPARE(f.size(), 2);
-        QCOMPARE(QString(f[0].valor), QStringLiteral("AccentColorMenu"));
-        QCOMPARE(QString(f[0].ordem), QStringLiteral("abgr"));
-        QCOMPARE(QString(f[1].valor), QStringLiteral("ColorizationColor"));
-        QCOMPARE(QString(f[1].ordem), QStringLiteral("argb"));
+        QCOMPARE(QString(f[0].value), QStringLiteral("AccentColorMenu"));
+        QCOMPARE(QString(f[0].order), QStringLiteral("abgr"));
+        QCOMPARE(QString(f[1].value), QStringLiteral("ColorizationColor"));
+        QCOMPARE(QString(f[1].order), QStringLiteral("argb"));
     }
 
-    void qmlSegueAcento() {
+    void qmlFollowsAccent() {
         // Every QML engine's Fx re-emits, so bindings follow a brand's accent at once.
         FxQml a, b;
-        QSignalSpy sa(&a, &FxQml::coresChanged), sb(&b, &FxQml::coresChanged);
+        QSignalSpy sa(&a, &FxQml::colorsChanged), sb(&b, &FxQml::colorsChanged);
         Fx::aplicarAcento(QColor("#C0392B"));
         QCOMPARE(sa.count(), 1);
         QCOMPARE(sb.count(), 1);

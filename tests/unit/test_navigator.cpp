@@ -7,7 +7,7 @@
 class TstNavigator : public QObject {
     Q_OBJECT
   private slots:
-    void pilha() {
+    void stack() {
         Navigator n;
         QSignalSpy pushed(&n, &Navigator::pushed), replaced(&n, &Navigator::replaced),
             popped(&n, &Navigator::popped), all(&n, &Navigator::replacedAll);
@@ -17,28 +17,28 @@ class TstNavigator : public QObject {
         n.replace(QStringLiteral("HomeScreen"));
         QCOMPARE(replaced.count(), 1);
         QCOMPARE(replaced.at(0).at(0).toString(), QStringLiteral("HomeScreen"));
-        QCOMPARE(n.paginas(), QStringList{QStringLiteral("HomeScreen")}); // Boot is gone for good
+        QCOMPARE(n.pages(), QStringList{QStringLiteral("HomeScreen")}); // Boot is gone for good
 
         n.push(QStringLiteral("PlayerScreen"), {{QStringLiteral("id"), 7}});
         QCOMPARE(pushed.at(0).at(1).toMap().value(QStringLiteral("id")).toInt(), 7);
-        QCOMPARE(n.atual(), QStringLiteral("PlayerScreen"));
+        QCOMPARE(n.current(), QStringLiteral("PlayerScreen"));
 
         QVERIFY(n.pop());
-        QCOMPARE(n.atual(), QStringLiteral("HomeScreen"));
+        QCOMPARE(n.current(), QStringLiteral("HomeScreen"));
         QVERIFY(!n.pop()); // the last page stays
         QCOMPARE(popped.count(), 1);
 
         n.push(QStringLiteral("PlayerScreen"));
         n.replaceAll(QStringLiteral("LoginScreen")); // logout: nothing to go back to
-        QCOMPARE(n.paginas(), QStringList{QStringLiteral("LoginScreen")});
+        QCOMPARE(n.pages(), QStringList{QStringLiteral("LoginScreen")});
     }
 
-    void replaceNumaPilhaVazia() {
+    void replaceOnEmptyStack() {
         Navigator n;
         QSignalSpy all(&n, &Navigator::replacedAll);
         n.replace(QStringLiteral("Boot"));
         QCOMPARE(all.count(), 1);
-        QCOMPARE(n.paginas(), QStringList{QStringLiteral("Boot")});
+        QCOMPARE(n.pages(), QStringList{QStringLiteral("Boot")});
     }
 
     // Every name maps to a file of the module; a name without a page is refused loudly and the
@@ -56,7 +56,7 @@ class TstNavigator : public QObject {
         QTest::ignoreMessage(QtCriticalMsg, "no such page: \"NoSuchScreen\"");
         n.replaceAll(QStringLiteral("NoSuchScreen"));
         QCOMPARE(pushed.count() + all.count(), 0);
-        QCOMPARE(n.paginas(), QStringList{QStringLiteral("Boot")});
+        QCOMPARE(n.pages(), QStringList{QStringLiteral("Boot")});
     }
 };
 

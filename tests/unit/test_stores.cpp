@@ -81,15 +81,15 @@ private slots:
         Som::vol = 40.0;
         Som::guardar(40.3); // under half a step: ignored
         QCOMPARE(Som::vol, 40.0);
-        QVERIFY(!Som::pendente());
+        QVERIFY(!Som::pending());
         Som::guardar(0); // muting is never remembered
         QCOMPARE(Som::vol, 40.0);
-        QVERIFY(!Som::pendente());
+        QVERIFY(!Som::pending());
         Som::guardar(40.5);
         QCOMPARE(Som::vol, 40.5);
-        QVERIFY(Som::pendente());
+        QVERIFY(Som::pending());
         Som::gravarJa(); // closing the player writes at once and cancels the timer
-        QVERIFY(!Som::pendente());
+        QVERIFY(!Som::pending());
         { const QByteArray expected = "{\"vol\":40.5}"; QCOMPARE(readFile(Som::_file()), expected); }
         Som::guardar(120);
         Som::gravarJa();

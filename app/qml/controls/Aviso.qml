@@ -6,36 +6,36 @@ import Teluma
 // A notice in place of a list: an icon, a title, a line of text and, when `botao` is set, a
 // button that tries again.
 Item {
-    id: aviso
+    id: notice
 
     // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
     // bindings follow a new brand accent.
-    function tinta(a) {
+    function tint(a) {
         return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
     }
-    property string icone
+    property string iconName
     property string titulo
     property string texto
-    property string botao
+    property string button
 
-    signal acionado
+    signal triggered
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(460, aviso.width - 48)
+        width: Math.min(460, notice.width - 48)
         spacing: 10
 
         LineIcon {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 6
-            nome: aviso.icone
+            nome: notice.iconName
             tamanho: 56
             cor: "#707070"
         }
         Label {
             objectName: "tituloAviso"
             Layout.fillWidth: true
-            text: aviso.titulo
+            text: notice.titulo
             color: "white"
             font.pixelSize: 19
             font.bold: true
@@ -45,25 +45,25 @@ Item {
         Label {
             objectName: "textoAviso"
             Layout.fillWidth: true
-            text: aviso.texto
+            text: notice.texto
             color: "#9E9E9E"
             font.pixelSize: 14
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
         Button {
-            id: botao
+            id: button
             objectName: "botaoAviso"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 10
-            visible: aviso.botao !== ""
-            text: aviso.botao
+            visible: notice.button !== ""
+            text: notice.button
             implicitHeight: 42
             topInset: 0
             bottomInset: 0
             leftPadding: 18
             rightPadding: 20
-            onClicked: aviso.acionado()
+            onClicked: notice.triggered()
             contentItem: Row {
                 spacing: 8
                 LineIcon {
@@ -74,7 +74,7 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: botao.text
+                    text: button.text
                     color: Fx.accent
                     font.pixelSize: 14
                     font.bold: true
@@ -82,9 +82,9 @@ Item {
             }
             background: Rectangle {
                 radius: 10
-                color: botao.pressed ? aviso.tinta(0.24) : botao.hovered ? aviso.tinta(0.18) : aviso.tinta(0.12)
+                color: button.pressed ? notice.tint(0.24) : button.hovered ? notice.tint(0.18) : notice.tint(0.12)
                 border.width: 1
-                border.color: aviso.tinta(0.40)
+                border.color: notice.tint(0.40)
                 Behavior on color { ColorAnimation { duration: 140 } }
             }
         }

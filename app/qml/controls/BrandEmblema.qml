@@ -14,7 +14,7 @@ Item {
 
     // The shadow's shape: the badge's outline, drawn only through the shadow.
     Rectangle {
-        id: contorno
+        id: outline
         width: emblema.tamanho
         height: emblema.tamanho
         radius: emblema.raio
@@ -26,8 +26,8 @@ Item {
 
     DropShadow {
         visible: !emblema.comLogo
-        anchors.fill: contorno
-        source: contorno
+        anchors.fill: outline
+        source: outline
         verticalOffset: 6
         radius: 18
         samples: 37
@@ -42,7 +42,7 @@ Item {
         height: emblema.tamanho
         layer.enabled: true
         layer.effect: OpacityMask {
-            maskSource: contorno
+            maskSource: outline
         }
 
         Rectangle {
@@ -70,14 +70,14 @@ Item {
         visible: emblema.comLogo
         layer.enabled: emblema.comLogo
         layer.effect: OpacityMask {
-            maskSource: contorno
+            maskSource: outline
         }
     }
 
     Text {
         visible: !emblema.comLogo
         anchors.centerIn: parent
-        text: Brand.nomeOuTeluma.trim().charAt(0).toUpperCase()
+        text: Brand.nameOrTeluma.trim().charAt(0).toUpperCase()
         color: Fx.onAccent
         font.pixelSize: emblema.tamanho * 0.45
         font.bold: true

@@ -4,14 +4,14 @@ import Teluma
 // The brand wordmark: the operator's name in the accent, or without one our own two-colour
 // "Tel" + "uma".
 Item {
-    id: marca
+    id: mark
     property real tamanho: 42
 
-    implicitWidth: linha.implicitWidth
-    implicitHeight: linha.implicitHeight
+    implicitWidth: line.implicitWidth
+    implicitHeight: line.implicitHeight
 
     Row {
-        id: linha
+        id: line
         anchors.centerIn: parent
 
         Text {
@@ -19,14 +19,14 @@ Item {
             visible: Brand.nome === ""
             text: "Tel"
             color: "white"
-            font.pixelSize: marca.tamanho
+            font.pixelSize: mark.tamanho
             font.weight: Font.Black
         }
         Text {
             objectName: "marcaNome"
             text: Brand.nome === "" ? "uma" : Brand.nome
             color: Fx.accent
-            font.pixelSize: marca.tamanho
+            font.pixelSize: mark.tamanho
             font.weight: Font.Black
             horizontalAlignment: Text.AlignHCenter
         }

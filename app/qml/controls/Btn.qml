@@ -6,38 +6,38 @@ import Teluma
 Rectangle {
     id: btn
 
-    property bool primario: false
-    property string icone
-    property bool iconeCheio: false
-    property string rotulo
-    property color corIcone: "white"
+    property bool primary: false
+    property string iconName
+    property bool filledIcon: false
+    property string label
+    property color iconColor: "white"
 
-    signal acionado
+    signal triggered
 
-    implicitWidth: conteudo.implicitWidth + 36
+    implicitWidth: content.implicitWidth + 36
     implicitHeight: 42
     radius: 12
-    color: primario ? Fx.accent : Qt.rgba(1, 1, 1, area.containsMouse ? 0.10 : 0.06)
-    border.width: primario ? 0 : 1
+    color: primary ? Fx.accent : Qt.rgba(1, 1, 1, area.containsMouse ? 0.10 : 0.06)
+    border.width: primary ? 0 : 1
     border.color: Qt.rgba(1, 1, 1, 0.14)
     Behavior on color { ColorAnimation { duration: 140 } }
 
     Row {
-        id: conteudo
+        id: content
         anchors.centerIn: parent
         spacing: 8
         LineIcon {
             anchors.verticalCenter: parent.verticalCenter
-            nome: btn.icone
+            nome: btn.iconName
             tamanho: 18
-            cheio: btn.iconeCheio
-            cor: btn.primario ? Fx.onAccent : btn.corIcone
+            filled: btn.filledIcon
+            cor: btn.primary ? Fx.onAccent : btn.iconColor
         }
         Text {
             objectName: "rotuloBtn"
             anchors.verticalCenter: parent.verticalCenter
-            text: btn.rotulo
-            color: btn.primario ? Fx.onAccent : "white"
+            text: btn.label
+            color: btn.primary ? Fx.onAccent : "white"
             font.pixelSize: 14
             font.bold: true
         }
@@ -48,6 +48,6 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: btn.acionado()
+        onClicked: btn.triggered()
     }
 }

@@ -14,7 +14,7 @@ Rectangle {
     border.color: Qt.rgba(1, 1, 1, 0.08)
 
     Image {
-        id: imagem
+        id: image
         objectName: "imagemLogo"
         anchors.fill: parent
         anchors.margins: 5
@@ -29,7 +29,7 @@ Rectangle {
     LineIcon {
         objectName: "televisaoLogo"
         anchors.centerIn: parent
-        visible: !imagem.visible
+        visible: !image.visible
         nome: "televisao"
         tamanho: Math.max(8, Math.min(logo.width, logo.height) - 10 - 8)
         cor: "#6E6E6E"

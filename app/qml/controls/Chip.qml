@@ -11,39 +11,39 @@ Item {
 
     // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
     // bindings follow a new brand accent.
-    function tinta(a) {
+    function tint(a) {
         return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
     }
-    property string rotulo
-    property bool selecionado: false
-    property bool contorno: false
+    property string label
+    property bool selected: false
+    property bool outline: false
 
-    signal acionado
+    signal triggered
 
-    implicitWidth: pilula.width + (contorno ? 0 : 8)
+    implicitWidth: pill.width + (outline ? 0 : 8)
     implicitHeight: 34
 
     Rectangle {
-        id: pilula
+        id: pill
         objectName: "pilulaChip"
         width: texto.implicitWidth + 32
         height: chip.height
         radius: height / 2
-        color: chip.contorno
-               ? (chip.selecionado ? chip.tinta(0.18) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0))
-               : (chip.selecionado ? Fx.accent : Qt.rgba(1, 1, 1, 0))
-        border.width: chip.selecionado && !chip.contorno ? 0 : 1
-        border.color: chip.selecionado && chip.contorno ? Fx.accent : Qt.rgba(1, 1, 1, 0.14)
+        color: chip.outline
+               ? (chip.selected ? chip.tint(0.18) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0))
+               : (chip.selected ? Fx.accent : Qt.rgba(1, 1, 1, 0))
+        border.width: chip.selected && !chip.outline ? 0 : 1
+        border.color: chip.selected && chip.outline ? Fx.accent : Qt.rgba(1, 1, 1, 0.14)
         Behavior on color { ColorAnimation { duration: 140 } }
         Behavior on border.color { ColorAnimation { duration: 140 } }
 
         Text {
             id: texto
             anchors.centerIn: parent
-            text: chip.rotulo
-            color: chip.selecionado ? (chip.contorno ? Fx.accent : Fx.onAccent) : "#B4B4B4"
+            text: chip.label
+            color: chip.selected ? (chip.outline ? Fx.accent : Fx.onAccent) : "#B4B4B4"
             font.pixelSize: 14
-            font.weight: chip.contorno ? (chip.selecionado ? Font.Bold : Font.Medium) : Font.DemiBold
+            font.weight: chip.outline ? (chip.selected ? Font.Bold : Font.Medium) : Font.DemiBold
         }
 
         MouseArea {
@@ -51,7 +51,7 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: chip.acionado()
+            onClicked: chip.triggered()
         }
     }
 }

@@ -5,39 +5,39 @@ import Teluma
 // trackpad (the larger of the two deltas moves it at once), or through the fade strips that
 // appear at an end with more chips behind it, each click moving it 280 px. No scroll bar.
 Item {
-    id: linha
+    id: line
 
     // The chips, laid out left to right.
-    default property alias chips: fila.data
+    default property alias chips: queue.data
     // Space before the first chip and after the last.
-    property real lado: 22
+    property real side: 22
 
     // Kept as plain properties and written only when they change, so the strips redraw only
     // then; nothing is decided before the row has a width to scroll in.
-    property bool bordaEsquerda: false
-    property bool bordaDireita: false
+    property bool leftEdge: false
+    property bool rightEdge: false
     // Read afresh, not through a binding: the change handlers below may run before a binding
     // on the same values has caught up.
-    function maximo() {
+    function maxValue() {
         return Math.max(0, fl.contentWidth - fl.width)
     }
 
-    function recalcular() {
+    function recompute() {
         if (fl.width <= 0) return
-        const esquerda = fl.contentX > 4
-        const direita = fl.contentX < linha.maximo() - 4
-        if (esquerda !== bordaEsquerda) bordaEsquerda = esquerda
-        if (direita !== bordaDireita) bordaDireita = direita
+        const leftSide = fl.contentX > 4
+        const rightSide = fl.contentX < line.maxValue() - 4
+        if (leftSide !== leftEdge) leftEdge = leftSide
+        if (rightSide !== rightEdge) rightEdge = rightSide
     }
 
-    function levarPara(x) {
-        return Math.max(0, Math.min(linha.maximo(), x))
+    function takeTo(x) {
+        return Math.max(0, Math.min(line.maxValue(), x))
     }
 
-    function passo(dx) {
-        animacao.stop()
-        animacao.to = levarPara(fl.contentX + dx)
-        animacao.start()
+    function step(dx) {
+        animation.stop()
+        animation.to = takeTo(fl.contentX + dx)
+        animation.start()
     }
 
     implicitHeight: 34
@@ -47,23 +47,23 @@ Item {
         id: fl
         objectName: "chipsFlick"
         anchors.fill: parent
-        contentWidth: fila.width + 2 * linha.lado
+        contentWidth: queue.width + 2 * line.side
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
-        onContentXChanged: linha.recalcular()
-        onWidthChanged: linha.recalcular()
-        onContentWidthChanged: linha.recalcular()
+        onContentXChanged: line.recompute()
+        onWidthChanged: line.recompute()
+        onContentWidthChanged: line.recompute()
 
         Row {
-            id: fila
-            x: linha.lado
+            id: queue
+            x: line.side
             height: fl.height
         }
     }
 
     NumberAnimation {
-        id: animacao
+        id: animation
         target: fl
         property: "contentX"
         duration: 220
@@ -79,14 +79,14 @@ Item {
             const dx = px ? ev.pixelDelta.x : ev.angleDelta.x
             const dy = px ? ev.pixelDelta.y : ev.angleDelta.y
             const d = Math.abs(dy) > Math.abs(dx) ? dy : dx
-            animacao.stop()
-            fl.contentX = linha.levarPara(fl.contentX - d)
+            animation.stop()
+            fl.contentX = line.takeTo(fl.contentX - d)
         }
     }
 
-    component Borda: Item {
-        id: borda
-        property bool esquerda: true
+    component Edge: Item {
+        id: edge
+        property bool leftSide: true
         width: 30
         anchors.top: parent.top
         anchors.bottom: parent.bottom
@@ -95,36 +95,36 @@ Item {
             anchors.fill: parent
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: borda.esquerda ? Qt.rgba(0, 0, 0, 0.95) : Qt.rgba(0, 0, 0, 0) }
-                GradientStop { position: 1; color: borda.esquerda ? Qt.rgba(0, 0, 0, 0) : Qt.rgba(0, 0, 0, 0.95) }
+                GradientStop { position: 0; color: edge.leftSide ? Qt.rgba(0, 0, 0, 0.95) : Qt.rgba(0, 0, 0, 0) }
+                GradientStop { position: 1; color: edge.leftSide ? Qt.rgba(0, 0, 0, 0) : Qt.rgba(0, 0, 0, 0.95) }
             }
         }
         LineIcon {
             anchors.centerIn: parent
-            nome: borda.esquerda ? "chevronEsquerda" : "chevronDireita"
+            nome: edge.leftSide ? "chevronEsquerda" : "chevronDireita"
             tamanho: 18
             cor: "white"
         }
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: linha.passo(borda.esquerda ? -280 : 280)
+            onClicked: line.step(edge.leftSide ? -280 : 280)
         }
     }
 
-    Borda {
-        objectName: "bordaEsquerda"
+    Edge {
+        objectName: "leftEdge"
         anchors.left: parent.left
-        visible: linha.bordaEsquerda
-        esquerda: true
+        visible: line.leftEdge
+        leftSide: true
     }
-    Borda {
-        objectName: "bordaDireita"
+    Edge {
+        objectName: "rightEdge"
         anchors.right: parent.right
-        visible: linha.bordaDireita
-        esquerda: false
+        visible: line.rightEdge
+        leftSide: false
     }
 
     // The chips may change after the first frame (categories arrive): look again then.
-    Component.onCompleted: Qt.callLater(linha.recalcular)
+    Component.onCompleted: Qt.callLater(line.recompute)
 }

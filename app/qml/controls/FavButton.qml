@@ -9,15 +9,15 @@ Btn {
     // The item as a map (kind, id, name, icon, url).
     property var item: ({})
 
-    readonly property bool favorito: {
-        Favoritos.revisao // reread after every toggle
-        return Favoritos.isFav(fav.item.kind || "", fav.item.id || "")
+    readonly property bool favorite: {
+        Favorites.revision // reread after every toggle
+        return Favorites.isFav(fav.item.kind || "", fav.item.id || "")
     }
 
-    primario: false
-    icone: "estrela"
-    iconeCheio: favorito
-    corIcone: favorito ? "#E9C46A" : "white"
-    rotulo: favorito ? "Nos favoritos" : "Favorito"
-    onAcionado: Favoritos.toggle(fav.item)
+    primary: false
+    iconName: "estrela"
+    filledIcon: favorite
+    iconColor: favorite ? "#E9C46A" : "white"
+    label: favorite ? "Nos favoritos" : "Favorito"
+    onTriggered: Favorites.toggle(fav.item)
 }

@@ -6,10 +6,10 @@ import Teluma
 // A filled accent button. While `ocupado` it is disabled and shows a small spinner in place
 // of its label.
 Button {
-    id: botao
-    property bool ocupado: false
+    id: button
+    property bool busy: false
 
-    enabled: !ocupado
+    enabled: !busy
     implicitHeight: 48
     topInset: 0
     bottomInset: 0
@@ -20,25 +20,25 @@ Button {
     background: Rectangle {
         radius: 10
         color: Fx.accent
-        opacity: botao.enabled || botao.ocupado ? 1 : 0.45
+        opacity: button.enabled || button.busy ? 1 : 0.45
 
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
             color: Fx.onAccent
-            opacity: botao.pressed ? 0.16 : (botao.hovered || botao.visualFocus) ? 0.08 : 0
+            opacity: button.pressed ? 0.16 : (button.hovered || button.visualFocus) ? 0.08 : 0
         }
     }
 
     contentItem: Item {
-        implicitWidth: rotulo.implicitWidth
-        implicitHeight: rotulo.implicitHeight
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
 
         Text {
-            id: rotulo
+            id: label
             anchors.centerIn: parent
-            visible: !botao.ocupado
-            text: botao.text
+            visible: !button.busy
+            text: button.text
             color: Fx.onAccent
             font.pixelSize: 15
             font.bold: true
@@ -46,8 +46,8 @@ Button {
         BusyIndicator {
             objectName: "spinner"
             anchors.centerIn: parent
-            visible: botao.ocupado
-            running: botao.ocupado
+            visible: button.busy
+            running: button.busy
             width: 26
             height: 26
             padding: 0

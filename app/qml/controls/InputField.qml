@@ -6,54 +6,54 @@ import Teluma
 // One text field of a form: an icon at the start, a label that moves up once the field has
 // focus or text, an optional element at the end, Enter to submit.
 TextField {
-    id: campo
-    property string icone
-    property string rotulo
-    property bool obscuro: false
-    property Component sufixo: null
-    signal submeter
+    id: field
+    property string iconName
+    property string label
+    property bool obscure: false
+    property Component suffix: null
+    signal submit
 
-    readonly property bool flutuante: activeFocus || text.length > 0
+    readonly property bool floating: activeFocus || text.length > 0
 
     implicitHeight: 58
     leftPadding: 46
-    rightPadding: sufixo ? 48 : 14
+    rightPadding: suffix ? 48 : 14
     topPadding: 24
     bottomPadding: 8
     verticalAlignment: TextInput.AlignVCenter
     color: "white"
     font.pixelSize: 15
-    echoMode: obscuro ? TextInput.Password : TextInput.Normal
+    echoMode: obscure ? TextInput.Password : TextInput.Normal
     passwordCharacter: "•"
     selectByMouse: true
     placeholderText: ""
     Material.accent: Fx.accent
 
-    onAccepted: submeter()
+    onAccepted: submit()
 
     background: Rectangle {
         radius: 10
         color: Qt.rgba(1, 1, 1, 0.03)
-        border.width: campo.activeFocus ? 2 : 1
-        border.color: campo.activeFocus ? Fx.accent : Qt.rgba(1, 1, 1, 0.15)
+        border.width: field.activeFocus ? 2 : 1
+        border.color: field.activeFocus ? Fx.accent : Qt.rgba(1, 1, 1, 0.15)
     }
 
     LineIcon {
         x: 14
         anchors.verticalCenter: parent.verticalCenter
-        nome: campo.icone
+        nome: field.iconName
         tamanho: 20
         cor: "#9E9E9E"
     }
 
     // The label shrinks by scaling rather than by font size, so it moves in one smooth step.
     Text {
-        id: rotulo
-        x: campo.leftPadding
-        y: campo.flutuante ? 7 : (campo.height - height) / 2
+        id: label
+        x: field.leftPadding
+        y: field.floating ? 7 : (field.height - height) / 2
         transformOrigin: Item.TopLeft
-        scale: campo.flutuante ? 0.8 : 1
-        text: campo.rotulo
+        scale: field.floating ? 0.8 : 1
+        text: field.label
         color: "#9E9E9E"
         font.pixelSize: 15
         Behavior on y { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
@@ -64,6 +64,6 @@ TextField {
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        sourceComponent: campo.sufixo
+        sourceComponent: field.suffix
     }
 }

@@ -4,11 +4,11 @@ import Teluma
 // The pulsing live dot: a 6 px red dot whose glow spreads 7 px and fades out every 2 s. The
 // animation belongs to the dot and stops with it.
 Item {
-    id: pulso
+    id: pulse
     implicitWidth: 6
     implicitHeight: 6
 
-    readonly property color vermelho: "#FF5B6E"
+    readonly property color red: "#FF5B6E"
     property real v: 0
 
     NumberAnimation on v {
@@ -16,21 +16,21 @@ Item {
         to: 1
         duration: 2000
         loops: Animation.Infinite
-        running: pulso.visible
+        running: pulse.visible
     }
 
     Rectangle {
         objectName: "brilhoPulso"
         anchors.centerIn: parent
-        width: 6 + 2 * pulso.v * 7
+        width: 6 + 2 * pulse.v * 7
         height: width
         radius: width / 2
-        color: pulso.vermelho
-        opacity: (1 - pulso.v) * 0.5
+        color: pulse.red
+        opacity: (1 - pulse.v) * 0.5
     }
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: pulso.vermelho
+        color: pulse.red
     }
 }

@@ -10,26 +10,26 @@ import Teluma
 // position and player; only the chosen one is painted and gets input. The page's state keeps
 // the session alive for as long as the page exists.
 Item {
-    id: ecra
+    id: screenRoot
     objectName: "homeScreen"
 
     HomeScreenState {
         id: st
         objectName: "homeState"
-        navegador: Navigator
+        navigator: Navigator
     }
 
-    readonly property color regra: Qt.rgba(1, 1, 1, 0.08)
-    readonly property color cinza: "#B4B4B4"
+    readonly property color rule: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color gray: "#B4B4B4"
 
     Rectangle {
         anchors.fill: parent
-        color: Fx.fundo
+        color: Fx.background
     }
 
     // ---- Top bar ----
     Item {
-        id: barra
+        id: bar
         objectName: "barraTopo"
         anchors.top: parent.top
         anchors.left: parent.left
@@ -38,37 +38,37 @@ Item {
 
         // What the search launcher may take: its full 320 px when there is room, less on a
         // narrow window, never less than its icon.
-        readonly property real livre: width - 24 - marca.width - 24 - direita.width - 24 - 24
+        readonly property real free: width - 24 - mark.width - 24 - rightSide.width - 24 - 24
 
         Row {
-            id: esquerda
+            id: leftSide
             anchors.left: parent.left
             anchors.leftMargin: 24
             anchors.verticalCenter: parent.verticalCenter
             spacing: 24
 
             BrandTitulo {
-                id: marca
+                id: mark
                 objectName: "marcaTopo"
                 anchors.verticalCenter: parent.verticalCenter
                 tamanho: 22
             }
 
             Rectangle {
-                id: pesquisa
+                id: search
                 objectName: "lancadorPesquisa"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(38, Math.min(320, barra.livre))
+                width: Math.max(38, Math.min(320, bar.free))
                 height: 38
                 radius: 12
-                color: areaPesquisa.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0.03)
+                color: searchArea.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0.03)
                 border.width: 1
-                border.color: areaPesquisa.containsMouse ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.10)
+                border.color: searchArea.containsMouse ? Qt.rgba(1, 1, 1, 0.16) : Qt.rgba(1, 1, 1, 0.10)
                 Behavior on color { ColorAnimation { duration: 140 } }
                 Behavior on border.color { ColorAnimation { duration: 140 } }
 
                 LineIcon {
-                    id: lupa
+                    id: magnifier
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -78,29 +78,29 @@ Item {
                 }
                 Text {
                     objectName: "dicaPesquisa"
-                    anchors.left: lupa.right
+                    anchors.left: magnifier.right
                     anchors.leftMargin: 10
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: pesquisa.width > 110
+                    visible: search.width > 110
                     text: "Pesquisar canais, filmes, séries…"
                     color: "#8A8A8A"
                     font.pixelSize: 14
                     elide: Text.ElideRight
                 }
                 MouseArea {
-                    id: areaPesquisa
+                    id: searchArea
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: st.abrirPesquisa()
+                    onClicked: st.openSearch()
                 }
             }
         }
 
         Row {
-            id: direita
+            id: rightSide
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
@@ -115,28 +115,28 @@ Item {
             }
 
             Text {
-                objectName: "relogio"
+                objectName: "clock"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: ecra.width >= 720
-                text: st.relogio
-                color: ecra.cinza
+                visible: screenRoot.width >= 720
+                text: st.clock
+                color: screenRoot.gray
                 font.pixelSize: 14
                 font.weight: Font.Medium
             }
 
             Rectangle {
-                id: pilula
+                id: pill
                 objectName: "pilulaConta"
                 anchors.verticalCenter: parent.verticalCenter
                 height: 44
-                width: linhaConta.implicitWidth + 16 + 9
+                width: accountLine.implicitWidth + 16 + 9
                 radius: height / 2
                 color: Qt.rgba(1, 1, 1, 0.03)
                 border.width: 1
                 border.color: Qt.rgba(1, 1, 1, 0.10)
 
                 Row {
-                    id: linhaConta
+                    id: accountLine
                     anchors.left: parent.left
                     anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
@@ -147,7 +147,7 @@ Item {
                         spacing: 1
                         Text {
                             objectName: "nomeConta"
-                            width: Math.min(implicitWidth, ecra.width < 1000 ? 120 : 200)
+                            width: Math.min(implicitWidth, screenRoot.width < 1000 ? 120 : 200)
                             text: st.conta
                             color: "white"
                             font.pixelSize: 14
@@ -198,30 +198,30 @@ Item {
     }
 
     Rectangle {
-        anchors.top: barra.bottom
+        anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         height: 1
-        color: ecra.regra
+        color: screenRoot.rule
     }
 
     // ---- Rail ----
     Flickable {
         id: rail
         objectName: "rail"
-        anchors.top: barra.bottom
+        anchors.top: bar.bottom
         anchors.topMargin: 1
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         width: 88
         clip: true
         contentWidth: width
-        contentHeight: Math.max(height, topoRail.height + 16 + 28 + definicoes.height + 14)
+        contentHeight: Math.max(height, railTop.height + 16 + 28 + settings.height + 14)
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
 
         Column {
-            id: topoRail
+            id: railTop
             anchors.horizontalCenter: parent.horizontalCenter
             y: 16
             spacing: 6
@@ -237,57 +237,57 @@ Item {
 
             Repeater {
                 model: [
-                    { rotulo: "Direto", icone: "televisao" },
-                    { rotulo: "Guia", icone: "calendario" },
-                    { rotulo: "Filmes", icone: "filme" },
-                    { rotulo: "Séries", icone: "colecao" },
-                    { rotulo: "Resultados", icone: "placar" },
-                    { rotulo: "Rádio", icone: "radio" }
+                    { label: "Direto", iconName: "televisao" },
+                    { label: "Guia", iconName: "calendario" },
+                    { label: "Filmes", iconName: "filme" },
+                    { label: "Séries", iconName: "colecao" },
+                    { label: "Resultados", iconName: "score" },
+                    { label: "Rádio", iconName: "radio" }
                 ]
                 RailItem {
                     required property var modelData
                     required property int index
                     objectName: "rail" + index
-                    rotulo: modelData.rotulo
-                    icone: modelData.icone
-                    selecionado: st.secao === index
-                    onAcionado: st.selecionar(index)
+                    label: modelData.label
+                    iconName: modelData.iconName
+                    selected: st.section === index
+                    onTriggered: st.select(index)
                 }
             }
         }
 
         RailItem {
-            id: definicoes
+            id: settings
             objectName: "railDefinicoes"
             anchors.horizontalCenter: parent.horizontalCenter
             y: rail.contentHeight - height - 14
-            rotulo: "Definições"
-            icone: "engrenagem"
-            onAcionado: st.abrirDefinicoes()
+            label: "Definições"
+            iconName: "engrenagem"
+            onTriggered: st.openSettings()
         }
     }
 
     Rectangle {
-        anchors.top: barra.bottom
+        anchors.top: bar.bottom
         anchors.topMargin: 1
         anchors.bottom: parent.bottom
         anchors.left: rail.right
         width: 1
-        color: ecra.regra
+        color: screenRoot.rule
     }
 
     // ---- Sections ----
     // Each slot is filled by its section as it is built; an empty slot keeps its place.
     StackLayout {
-        id: secoes
+        id: sections
         objectName: "secoes"
-        anchors.top: barra.bottom
+        anchors.top: bar.bottom
         anchors.topMargin: 1
         anchors.left: rail.right
         anchors.leftMargin: 1
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        currentIndex: st.secao
+        currentIndex: st.section
 
         Direto { objectName: "secaoDireto" }
         Item { objectName: "secaoGuia" }
@@ -298,17 +298,17 @@ Item {
     }
 
     TakeoverDialog {
-        estado: st
+        screenState: st
     }
 
     // The account label falls back to the brand's name, so it follows a brand change.
     Connections {
         target: Brand
-        function onMudou() { st.atualizarConta() }
+        function onChanged() { st.refreshAccount() }
     }
 
     Component.onCompleted: {
         st._iniciarSessao()
-        st.esperarPrimeiroFrame(Window.window)
+        st.waitFirstFrame(Window.window)
     }
 }

@@ -4,34 +4,34 @@ import Teluma
 // One entry of the home rail: an outlined icon over its label in a rounded box. Selected is
 // accent on an accent tint; hovered lifts it to white on a faint white fill.
 Item {
-    id: entrada
+    id: entry
 
     // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
     // bindings follow a new brand accent.
-    function tinta(a) {
+    function tint(a) {
         return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
     }
-    property string icone
-    property string rotulo
-    property bool selecionado: false
+    property string iconName
+    property string label
+    property bool selected: false
     readonly property bool hovered: area.containsMouse
 
-    signal acionado
+    signal triggered
 
     implicitWidth: 64
     implicitHeight: 62
 
-    readonly property color corConteudo: selecionado ? Fx.accent : hovered ? "white" : "#B4B4B4"
+    readonly property color contentColor: selected ? Fx.accent : hovered ? "white" : "#B4B4B4"
 
     Rectangle {
-        objectName: "fundo"
+        objectName: "background"
         anchors.fill: parent
         radius: 14
         // "None" is the same colour fully transparent, so the fade does not pass through grey.
-        color: entrada.selecionado ? entrada.tinta(0.10)
-             : entrada.hovered ? Qt.rgba(1, 1, 1, 0.03) : Qt.rgba(1, 1, 1, 0)
+        color: entry.selected ? entry.tint(0.10)
+             : entry.hovered ? Qt.rgba(1, 1, 1, 0.03) : Qt.rgba(1, 1, 1, 0)
         border.width: 1
-        border.color: entrada.selecionado ? entrada.tinta(0.28) : entrada.tinta(0)
+        border.color: entry.selected ? entry.tint(0.28) : entry.tint(0)
         Behavior on color { ColorAnimation { duration: 140 } }
         Behavior on border.color { ColorAnimation { duration: 140 } }
     }
@@ -42,19 +42,19 @@ Item {
 
         LineIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            nome: entrada.icone
+            nome: entry.iconName
             tamanho: 24
-            cor: entrada.corConteudo
+            cor: entry.contentColor
         }
         Text {
-            objectName: "rotulo"
+            objectName: "label"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(implicitWidth, entrada.width + 2)
-            text: entrada.rotulo
-            color: entrada.corConteudo
+            width: Math.min(implicitWidth, entry.width + 2)
+            text: entry.label
+            color: entry.contentColor
             font.pixelSize: 11
             font.letterSpacing: -0.3
-            font.weight: entrada.selecionado ? Font.DemiBold : Font.Medium
+            font.weight: entry.selected ? Font.DemiBold : Font.Medium
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
         }
@@ -65,6 +65,6 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: entrada.acionado()
+        onClicked: entry.triggered()
     }
 }

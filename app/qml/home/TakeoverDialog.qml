@@ -7,10 +7,10 @@ import Teluma
 // The account is in use on another device: take the session over here or close the
 // application. It only closes through one of its two answers.
 Dialog {
-    id: dialogo
+    id: dialog
     objectName: "dialogoTomada"
 
-    required property HomeScreenState estado
+    required property HomeScreenState screenState
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -63,7 +63,7 @@ Dialog {
             Item { Layout.fillWidth: true }
 
             Button {
-                id: fechar
+                id: dismiss
                 objectName: "botaoFechar"
                 text: "Fechar"
                 flat: true
@@ -72,9 +72,9 @@ Dialog {
                 bottomInset: 0
                 leftPadding: 20
                 rightPadding: 20
-                onClicked: dialogo.estado.responderTomada(false)
+                onClicked: dialog.screenState.answerTakeover(false)
                 contentItem: Text {
-                    text: fechar.text
+                    text: dismiss.text
                     color: "white"
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
@@ -83,7 +83,7 @@ Dialog {
                 }
                 background: Rectangle {
                     radius: 10
-                    color: fechar.pressed ? Qt.rgba(1, 1, 1, 0.12) : fechar.hovered ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0)
+                    color: dismiss.pressed ? Qt.rgba(1, 1, 1, 0.12) : dismiss.hovered ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(1, 1, 1, 0)
                     Behavior on color { ColorAnimation { duration: 140 } }
                 }
             }
@@ -91,18 +91,18 @@ Dialog {
                 objectName: "botaoUsarAqui"
                 text: "Usar aqui"
                 implicitHeight: 44
-                onClicked: dialogo.estado.responderTomada(true)
+                onClicked: dialog.screenState.answerTakeover(true)
             }
         }
     }
 
     Connections {
-        target: dialogo.estado
-        function onDialogoAbertoChanged() {
-            if (dialogo.estado.dialogoAberto)
-                dialogo.open()
+        target: dialog.screenState
+        function onDialogOpenChanged() {
+            if (dialog.screenState.dialogOpen)
+                dialog.open()
             else
-                dialogo.close()
+                dialog.close()
         }
     }
 }

@@ -6,40 +6,40 @@ import Teluma
 // programme with its start and progress, and a round play button. The row asks for its
 // channel's current programme itself, and asks again when it comes to show another channel.
 Rectangle {
-    id: linha
+    id: line
 
     // The channel as a map (id, name, icon, url…).
-    property var canal: ({})
-    property bool selecionado: false
-    readonly property bool pairado: area.containsMouse || areaPlay.containsMouse
+    property var channel: ({})
+    property bool selected: false
+    readonly property bool isHovered: area.containsMouse || areaPlay.containsMouse
 
-    signal acao
-    signal tocar
+    signal action
+    signal play
 
-    function tinta(a) {
+    function tint(a) {
         return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
     }
 
     ChannelRowState {
-        id: agora
-        canalId: linha.canal.id || ""
+        id: now
+        channelId: line.channel.id || ""
     }
 
     implicitHeight: 72
     radius: 14
     border.width: 1
-    border.color: selecionado ? tinta(0.4) : pairado ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(1, 1, 1, 0.05)
+    border.color: selected ? tint(0.4) : isHovered ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(1, 1, 1, 0.05)
     Behavior on border.color { ColorAnimation { duration: 140 } }
     gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop {
             position: 0
-            color: linha.selecionado ? linha.tinta(0.12) : linha.pairado ? "#232326" : "#161618"
+            color: line.selected ? line.tint(0.12) : line.isHovered ? "#232326" : "#161618"
             Behavior on color { ColorAnimation { duration: 140 } }
         }
         GradientStop {
             position: 1
-            color: linha.selecionado ? "#2A2A2E" : linha.pairado ? "#232326" : "#161618"
+            color: line.selected ? "#2A2A2E" : line.isHovered ? "#232326" : "#161618"
             Behavior on color { ColorAnimation { duration: 140 } }
         }
     }
@@ -49,7 +49,7 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: linha.acao()
+        onClicked: line.action()
     }
 
     RowLayout {
@@ -61,7 +61,7 @@ Rectangle {
         ChLogo {
             Layout.preferredWidth: 56
             Layout.preferredHeight: 40
-            url: linha.canal.icon || ""
+            url: line.channel.icon || ""
         }
 
         ColumnLayout {
@@ -71,15 +71,15 @@ Rectangle {
 
             // The name takes what it needs; the live tag follows it and is never pushed out.
             Item {
-                id: linhaNome
+                id: nameLine
                 Layout.fillWidth: true
                 implicitHeight: nome.implicitHeight
                 Text {
                     id: nome
                     objectName: "nomeCanal"
-                    width: Math.min(implicitWidth, linhaNome.width - (tag.visible ? tag.width + 8 : 0))
+                    width: Math.min(implicitWidth, nameLine.width - (tag.visible ? tag.width + 8 : 0))
                     anchors.verticalCenter: parent.verticalCenter
-                    text: linha.canal.name || ""
+                    text: line.channel.name || ""
                     color: "white"
                     font.pixelSize: 15
                     font.bold: true
@@ -92,7 +92,7 @@ Rectangle {
                     anchors.left: nome.right
                     anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: linha.selecionado
+                    visible: line.selected
                     spacing: 5
                     Pulse { anchors.verticalCenter: parent.verticalCenter }
                     Text {
@@ -111,8 +111,8 @@ Rectangle {
                 spacing: 6
                 Text {
                     objectName: "inicioPrograma"
-                    visible: agora.inicio !== ""
-                    text: agora.inicio
+                    visible: now.start !== ""
+                    text: now.start
                     color: Fx.accent
                     font.pixelSize: 12
                     font.bold: true
@@ -120,7 +120,7 @@ Rectangle {
                 Text {
                     objectName: "infoPrograma"
                     Layout.fillWidth: true
-                    text: agora.info
+                    text: now.info
                     color: "#A8A8A8"
                     font.pixelSize: 12
                     elide: Text.ElideRight
@@ -130,14 +130,14 @@ Rectangle {
 
             Rectangle {
                 objectName: "progressoPrograma"
-                visible: agora.inicio !== ""
+                visible: now.start !== ""
                 Layout.fillWidth: true
                 Layout.preferredHeight: 3
                 Layout.topMargin: 2
                 radius: 1.5
                 color: Qt.rgba(1, 1, 1, 0.10)
                 Rectangle {
-                    width: parent.width * Math.max(0, Math.min(1, agora.progresso))
+                    width: parent.width * Math.max(0, Math.min(1, now.progress))
                     height: parent.height
                     radius: parent.radius
                     color: Fx.accent
@@ -152,22 +152,22 @@ Rectangle {
             radius: 17
             color: "transparent"
             border.width: 1.5
-            border.color: linha.pairado || linha.selecionado ? Fx.accent : "#6E6E6E"
+            border.color: line.isHovered || line.selected ? Fx.accent : "#6E6E6E"
             Behavior on border.color { ColorAnimation { duration: 140 } }
             LineIcon {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: 1
                 nome: "reproduzir"
-                cheio: true
+                filled: true
                 tamanho: 14
-                cor: linha.pairado || linha.selecionado ? Fx.accent : "#8A8A8A"
+                cor: line.isHovered || line.selected ? Fx.accent : "#8A8A8A"
             }
             MouseArea {
                 id: areaPlay
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: linha.tocar()
+                onClicked: line.play()
             }
         }
     }

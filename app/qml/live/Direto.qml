@@ -8,9 +8,9 @@ import Teluma
 // selected channel's preview at the right. Built with the home screen; it restores the last
 // channel and starts its preview as soon as the list arrives.
 Item {
-    id: secao
+    id: section
 
-    property alias estado: st
+    property alias screenState: st
 
     DiretoState {
         id: st
@@ -19,7 +19,7 @@ Item {
 
     // ---- List column ----
     ColumnLayout {
-        id: coluna
+        id: column
         objectName: "colunaCanais"
         anchors.left: parent.left
         anchors.top: parent.top
@@ -43,7 +43,7 @@ Item {
                 objectName: "contagemCanais"
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 5
-                text: st.contagem
+                text: st.count
                 color: "#9E9E9E"
                 font.pixelSize: 14
             }
@@ -54,23 +54,23 @@ Item {
             objectName: "chipsDireto"
             Layout.fillWidth: true
             Layout.preferredHeight: 34
-            lado: 22
+            side: 22
 
             Chip {
                 objectName: "chipFavoritos"
-                rotulo: "★ Favoritos"
-                selecionado: st.modoFavoritos
-                onAcionado: st.escolherFavoritos()
+                label: "★ Favoritos"
+                selected: st.favouritesMode
+                onTriggered: st.chooseFavorites()
             }
             Repeater {
-                model: st.categorias
+                model: st.categories
                 Chip {
                     required property var modelData
                     required property int index
                     objectName: "chipCategoria" + index
-                    rotulo: modelData.name
-                    selecionado: !st.modoFavoritos && st.categoria === modelData.id
-                    onAcionado: st.escolherCategoria(modelData.id)
+                    label: modelData.name
+                    selected: !st.favouritesMode && st.category === modelData.id
+                    onTriggered: st.chooseCategory(modelData.id)
                 }
             }
         }
@@ -87,7 +87,7 @@ Item {
             }
 
             ListView {
-                id: lista
+                id: list
                 objectName: "listaCanais"
                 anchors.fill: parent
                 anchors.leftMargin: 22
@@ -97,33 +97,33 @@ Item {
                 spacing: 8
                 bottomMargin: 22
                 boundsBehavior: Flickable.StopAtBounds
-                model: st.lista
+                model: st.list
                 // The selected channel is always in sight (the remembered one may be far down).
-                function mostrarSelecionado() {
-                    const i = st.lista.linhaDe(st.selecionadoId)
+                function showSelected() {
+                    const i = st.list.lineOf(st.selectedId)
                     if (i >= 0) positionViewAtIndex(i, ListView.Contain)
                 }
                 Connections {
                     target: st
-                    function onSelecionadoChanged() { Qt.callLater(lista.mostrarSelecionado) }
+                    function onSelectedChanged() { Qt.callLater(list.showSelected) }
                 }
-                onCountChanged: Qt.callLater(lista.mostrarSelecionado)
+                onCountChanged: Qt.callLater(list.showSelected)
                 delegate: ChannelRow {
-                    required canal
-                    required property string canalId
+                    required channel
+                    required property string channelId
                     required property int index
                     objectName: "linhaCanal"
-                    width: lista.width
-                    selecionado: st.selecionadoId === canalId
-                    onAcao: st.selecionar(index)
-                    onTocar: st.selecionar(index)
+                    width: list.width
+                    selected: st.selectedId === channelId
+                    onAction: st.select(index)
+                    onPlay: st.select(index)
                 }
             }
         }
     }
 
     Rectangle {
-        anchors.left: coluna.right
+        anchors.left: column.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 1
@@ -133,14 +133,14 @@ Item {
     // ---- Stage ----
     Stage {
         objectName: "palcoDireto"
-        anchors.left: coluna.right
+        anchors.left: column.right
         anchors.leftMargin: 1
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        visible: st.temSelecionado
-        estado: st
+        visible: st.hasSelected
+        screenState: st
     }
 
-    Component.onCompleted: st.iniciar()
+    Component.onCompleted: st.launch()
 }

@@ -4,10 +4,10 @@ import Teluma
 // One of the next programmes: its start in the accent over its title; "—" over
 // "Sem informação" when there is none.
 Rectangle {
-    id: cartao
+    id: card
 
     // A guide entry as a map (start, title…), or null.
-    property var entrada: null
+    property var entry: null
 
     implicitHeight: 78
     radius: 14
@@ -21,7 +21,7 @@ Rectangle {
         spacing: 4
         Text {
             objectName: "inicioSeguinte"
-            text: cartao.entrada ? cartao.entrada.start : "—"
+            text: card.entry ? card.entry.start : "—"
             color: Fx.accent
             font.pixelSize: 13
             font.bold: true
@@ -29,7 +29,7 @@ Rectangle {
         Text {
             objectName: "tituloSeguinte"
             width: parent.width
-            text: cartao.entrada ? cartao.entrada.title : "Sem informação"
+            text: card.entry ? card.entry.title : "Sem informação"
             color: "#D8D8D8"
             font.pixelSize: 13
             wrapMode: Text.Wrap

@@ -8,13 +8,13 @@ import Teluma
 Item {
     id: palco
 
-    property DiretoState estado
+    property DiretoState screenState
 
-    readonly property var canal: estado ? estado.selecionado : ({})
-    readonly property var atual: estado ? estado.atual : ({})
-    readonly property bool aTocar: estado ? estado.temPalco : false
+    readonly property var channel: screenState ? screenState.selected : ({})
+    readonly property var current: screenState ? screenState.current : ({})
+    readonly property bool playing: screenState ? screenState.hasPalco : false
 
-    function tinta(a) {
+    function tint(a) {
         return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
     }
 
@@ -24,7 +24,7 @@ Item {
         spacing: 14
 
         Rectangle {
-            id: painel
+            id: panel
             objectName: "painelPalco"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -39,7 +39,7 @@ Item {
 
             // The player is identified by the staged channel: another channel always gets a new
             // player, the same one (a reload of its category) keeps the running one.
-            readonly property string chave: palco.aTocar ? "stage-" + palco.estado.palcoId : ""
+            readonly property string key: palco.playing ? "stage-" + palco.screenState.palcoId : ""
 
             // Darker towards the right as well, so the panel reads as a diagonal gradient.
             Rectangle {
@@ -72,12 +72,12 @@ Item {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 18
-                width: selo.implicitWidth + 20
+                width: badge.implicitWidth + 20
                 height: 26
                 radius: 13
                 color: Qt.rgba(0, 0, 0, 0.45)
                 Text {
-                    id: selo
+                    id: badge
                     anchors.centerIn: parent
                     text: "1080p · 50 fps"
                     color: "#A8A8A8"
@@ -88,15 +88,15 @@ Item {
 
             // 2. The preview, only while a channel is staged.
             Repeater {
-                model: painel.chave !== "" ? [painel.chave] : []
+                model: panel.key !== "" ? [panel.key] : []
                 delegate: PlayerScreen {
                     objectName: "leitorPalco"
                     anchors.fill: parent
                     inline: true
                     live: true
-                    title: palco.estado.palco.name || ""
-                    url: palco.estado.palco.url || ""
-                    pega: palco.estado.pega
+                    title: palco.screenState.palco.name || ""
+                    url: palco.screenState.palco.url || ""
+                    pega: palco.screenState.pega
                 }
             }
 
@@ -104,48 +104,48 @@ Item {
             // lifted just enough to stay clear of the channel block when the two would meet.
             Rectangle {
                 objectName: "playCentral"
-                visible: !palco.aTocar
+                visible: !palco.playing
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: Math.max(8, Math.min((parent.height - height) / 2, bloco.y - height - 16))
+                y: Math.max(8, Math.min((parent.height - height) / 2, block.y - height - 16))
                 width: 74
                 height: 74
                 radius: 37
-                color: palco.tinta(0.16)
+                color: palco.tint(0.16)
                 border.width: 1.5
-                border.color: palco.tinta(0.5)
+                border.color: palco.tint(0.5)
                 LineIcon {
                     anchors.centerIn: parent
                     anchors.horizontalCenterOffset: 2
                     nome: "reproduzir"
-                    cheio: true
+                    filled: true
                     tamanho: 30
                     cor: Fx.accent
                 }
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: palco.estado.ver()
+                    onClicked: palco.screenState.watch()
                 }
             }
 
             // 4. Playing: full screen and stop, over the video.
             Row {
-                visible: palco.aTocar
+                visible: palco.playing
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 16
                 spacing: 10
                 StageBtn {
                     objectName: "botaoEcraInteiro"
-                    icone: "ecraInteiro"
-                    rotulo: "Ecra inteiro"
-                    onAcionado: palco.estado.ecraInteiro()
+                    iconName: "fullScreen"
+                    label: "Ecra inteiro"
+                    onTriggered: palco.screenState.fullScreen()
                 }
                 StageBtn {
                     objectName: "botaoParar"
-                    icone: "fechar"
-                    rotulo: "Parar"
-                    onAcionado: palco.estado.parar()
+                    iconName: "fechar"
+                    label: "Parar"
+                    onTriggered: palco.screenState.stop()
                 }
             }
 
@@ -154,8 +154,8 @@ Item {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                height: bloco.height + 28 + 70
-                radius: painel.radius
+                height: block.height + 28 + 70
+                radius: panel.radius
                 gradient: Gradient {
                     GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
                     GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.92) }
@@ -163,7 +163,7 @@ Item {
             }
 
             ColumnLayout {
-                id: bloco
+                id: block
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
@@ -176,11 +176,11 @@ Item {
                         objectName: "logoPalco"
                         Layout.preferredWidth: 52
                         Layout.preferredHeight: 36
-                        url: palco.canal.icon || ""
+                        url: palco.channel.icon || ""
                     }
                     Text {
                         objectName: "canalPalco"
-                        text: palco.canal.name || ""
+                        text: palco.channel.name || ""
                         color: "#D0D0D0"
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
@@ -190,7 +190,7 @@ Item {
                 Text {
                     objectName: "tituloPalco"
                     Layout.fillWidth: true
-                    text: palco.atual.title !== undefined ? palco.atual.title : (palco.canal.name || "")
+                    text: palco.current.title !== undefined ? palco.current.title : (palco.channel.name || "")
                     color: "white"
                     font.pixelSize: 34
                     font.weight: Font.ExtraBold
@@ -201,8 +201,8 @@ Item {
                 Text {
                     objectName: "descricaoPalco"
                     Layout.fillWidth: true
-                    visible: (palco.atual.description || "") !== ""
-                    text: palco.atual.description || ""
+                    visible: (palco.current.description || "") !== ""
+                    text: palco.current.description || ""
                     color: "#C4C4C4"
                     font.pixelSize: 14
                     elide: Text.ElideRight
@@ -211,12 +211,12 @@ Item {
 
                 RowLayout {
                     objectName: "progressoPalco"
-                    visible: (palco.atual.start || "") !== ""
+                    visible: (palco.current.start || "") !== ""
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
                     spacing: 12
                     Text {
-                        text: palco.atual.start || ""
+                        text: palco.current.start || ""
                         color: "#D0D0D0"
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -227,14 +227,14 @@ Item {
                         radius: 2.5
                         color: Qt.rgba(1, 1, 1, 0.12)
                         Rectangle {
-                            width: parent.width * Math.max(0, Math.min(1, palco.atual.progresso || 0))
+                            width: parent.width * Math.max(0, Math.min(1, palco.current.progress || 0))
                             height: parent.height
                             radius: parent.radius
                             color: Fx.accent
                         }
                     }
                     Text {
-                        text: palco.atual.end || ""
+                        text: palco.current.end || ""
                         color: "#D0D0D0"
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -248,21 +248,21 @@ Item {
                     spacing: 10
                     Btn {
                         objectName: "botaoVerAgora"
-                        primario: true
-                        icone: "reproduzir"
-                        iconeCheio: true
-                        rotulo: "Ver agora"
-                        onAcionado: palco.estado.ver()
+                        primary: true
+                        iconName: "reproduzir"
+                        filledIcon: true
+                        label: "Ver agora"
+                        onTriggered: palco.screenState.watch()
                     }
                     FavButton {
                         objectName: "botaoFavorito"
-                        item: palco.canal
+                        item: palco.channel
                     }
                     Btn {
                         objectName: "botaoGuiaCanal"
-                        icone: "calendario"
-                        rotulo: "Guia do canal"
-                        onAcionado: palco.estado._showChannelGuide()
+                        iconName: "calendario"
+                        label: "Guia do canal"
+                        onTriggered: palco.screenState._showChannelGuide()
                     }
                 }
             }
@@ -286,7 +286,7 @@ Item {
                     objectName: "seguinte" + index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    entrada: palco.estado ? palco.estado.seguintes[index] : null
+                    entry: palco.screenState ? palco.screenState.following[index] : null
                 }
             }
         }

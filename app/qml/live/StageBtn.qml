@@ -5,12 +5,12 @@ import Teluma
 // A round button over the video: a white icon on translucent black with a press ripple, its
 // label as a tooltip.
 RoundButton {
-    id: botao
+    id: button
 
-    property string icone
-    property string rotulo
+    property string iconName
+    property string label
 
-    signal acionado
+    signal triggered
 
     implicitWidth: 44
     implicitHeight: 44
@@ -18,17 +18,17 @@ RoundButton {
     hoverEnabled: true
     ToolTip.visible: hovered
     ToolTip.delay: 400
-    ToolTip.text: rotulo
-    onClicked: botao.acionado()
+    ToolTip.text: label
+    onClicked: button.triggered()
 
     background: Rectangle {
         radius: width / 2
-        color: Qt.rgba(0, 0, 0, botao.hovered ? 0.7 : 0.6)
+        color: Qt.rgba(0, 0, 0, button.hovered ? 0.7 : 0.6)
         clip: true
         Rectangle {
             // The ripple grows from the centre while pressed.
             anchors.centerIn: parent
-            width: botao.pressed ? parent.width : 0
+            width: button.pressed ? parent.width : 0
             height: width
             radius: width / 2
             color: Qt.rgba(1, 1, 1, 0.18)
@@ -38,7 +38,7 @@ RoundButton {
     contentItem: Item {
         LineIcon {
             anchors.centerIn: parent
-            nome: botao.icone
+            nome: button.iconName
             tamanho: 19
             cor: "white"
         }

@@ -5,25 +5,25 @@ import Teluma
 // A round icon button of the playback controls, with its name as a tooltip.
 Rectangle {
     id: b
-    property string icone
-    property bool cheio: false
-    property string dica
-    signal acionado
+    property string iconName
+    property bool filled: false
+    property string hint
+    signal triggered
 
     width: 40; height: 40; radius: 20
     color: area.pressed ? Qt.rgba(1, 1, 1, 0.22) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
     Behavior on color { ColorAnimation { duration: 120 } }
 
-    LineIcon { anchors.centerIn: parent; nome: b.icone; cheio: b.cheio; tamanho: 22 }
+    LineIcon { anchors.centerIn: parent; nome: b.iconName; filled: b.filled; tamanho: 22 }
 
     MouseArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: b.acionado()
+        onClicked: b.triggered()
     }
-    ToolTip.visible: area.containsMouse && b.dica !== ""
-    ToolTip.text: b.dica
+    ToolTip.visible: area.containsMouse && b.hint !== ""
+    ToolTip.text: b.hint
     ToolTip.delay: 600
 }

@@ -6,21 +6,21 @@ import Teluma
 // 3 s without it (the pointer hides with them).
 Item {
     id: ctl
-    property Leitor leitor
+    property MpvPlayer player
     property bool live: false
-    property bool ecraInteiro: false
+    property bool fullScreen: false
     // The stage's preview: only play/pause and mute, in a pill at the top left.
-    property bool compacto: false
-    property bool visiveis: true
+    property bool compact: false
+    property bool controlsShown: true
 
-    signal alternarEcraInteiro
+    signal toggleFullScreen
 
-    function mostrar() {
-        visiveis = true
-        esconder.restart()
+    function show() {
+        controlsShown = true
+        hide.restart()
     }
 
-    function tempo(s) {
+    function time(s) {
         if (!isFinite(s) || s < 0) s = 0
         s = Math.floor(s)
         const h = Math.floor(s / 3600), m = Math.floor((s % 3600) / 60), r = s % 60
@@ -29,63 +29,63 @@ Item {
     }
 
     Timer {
-        id: esconder
+        id: hide
         interval: 3000
         running: true
-        onTriggered: ctl.visiveis = false
+        onTriggered: ctl.controlsShown = false
     }
 
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
-        cursorShape: ctl.visiveis ? Qt.ArrowCursor : Qt.BlankCursor
-        onPositionChanged: ctl.mostrar()
+        cursorShape: ctl.controlsShown ? Qt.ArrowCursor : Qt.BlankCursor
+        onPositionChanged: ctl.show()
         onClicked: {
-            ctl.mostrar()
-            if (!ctl.compacto) ctl.leitor.alternarPausa()
+            ctl.show()
+            if (!ctl.compact) ctl.player.togglePause()
         }
-        onDoubleClicked: ctl.alternarEcraInteiro()
+        onDoubleClicked: ctl.toggleFullScreen()
     }
 
     // The stage's preview keeps its bottom for the channel's details and its top right for its
     // own buttons: there the controls are a small pill at the top left.
     Rectangle {
-        id: pilula
+        id: pill
         objectName: "controlosCompactos"
-        visible: ctl.compacto && opacity > 0
-        opacity: ctl.visiveis ? 1 : 0
+        visible: ctl.compact && opacity > 0
+        opacity: ctl.controlsShown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
         anchors { left: parent.left; top: parent.top; margins: 16 }
-        width: linhaCompacta.width + 8
+        width: compactLine.width + 8
         height: 48
         radius: 24
         color: Qt.rgba(0, 0, 0, 0.6)
-        HoverHandler { onHoveredChanged: if (hovered) ctl.mostrar() }
+        HoverHandler { onHoveredChanged: if (hovered) ctl.show() }
         Row {
-            id: linhaCompacta
+            id: compactLine
             anchors.centerIn: parent
             PlayerButton {
-                icone: ctl.leitor.pausa ? "reproduzir" : "pausa"
-                cheio: ctl.leitor.pausa
-                dica: ctl.leitor.pausa ? "Reproduzir" : "Pausa"
-                onAcionado: ctl.leitor.alternarPausa()
+                iconName: ctl.player.pause ? "reproduzir" : "pause"
+                filled: ctl.player.pause
+                hint: ctl.player.pause ? "Reproduzir" : "Pausa"
+                onTriggered: ctl.player.togglePause()
             }
             PlayerButton {
-                icone: ctl.leitor.mudo || ctl.leitor.volume <= 0 ? "somRiscado" : "som"
-                dica: ctl.leitor.mudo ? "Ligar som" : "Sem som"
-                onAcionado: ctl.leitor.alternarMudo()
+                iconName: ctl.player.muted || ctl.player.volume <= 0 ? "somRiscado" : "som"
+                hint: ctl.player.muted ? "Ligar som" : "Sem som"
+                onTriggered: ctl.player.toggleMuted()
             }
         }
     }
 
     Item {
-        id: painel
+        id: panel
         objectName: "controlos"
-        visible: !ctl.compacto && opacity > 0
+        visible: !ctl.compact && opacity > 0
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 96
-        opacity: ctl.visiveis ? 1 : 0
+        opacity: ctl.controlsShown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
         Rectangle {
@@ -96,24 +96,24 @@ Item {
             }
         }
         // Keeps the controls up while the pointer rests on them.
-        HoverHandler { onHoveredChanged: if (hovered) ctl.mostrar() }
+        HoverHandler { onHoveredChanged: if (hovered) ctl.show() }
 
         // Seek bar.
         Item {
-            id: barra
+            id: bar
             objectName: "barraTempo"
-            visible: !ctl.live && ctl.leitor.pesquisavel && ctl.leitor.duracao > 0
-            anchors { left: parent.left; right: parent.right; bottom: linha.top; leftMargin: 20; rightMargin: 20; bottomMargin: 4 }
+            visible: !ctl.live && ctl.player.searchable && ctl.player.duracao > 0
+            anchors { left: parent.left; right: parent.right; bottom: line.top; leftMargin: 20; rightMargin: 20; bottomMargin: 4 }
             height: 18
-            property real fracao: ctl.leitor.duracao > 0 ? Math.min(1, ctl.leitor.posicao / ctl.leitor.duracao) : 0
+            property real fraction: ctl.player.duracao > 0 ? Math.min(1, ctl.player.position / ctl.player.duracao) : 0
             Rectangle {
-                id: pista
+                id: track
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
-                height: areaBarra.containsMouse ? 6 : 4
+                height: barArea.containsMouse ? 6 : 4
                 radius: height / 2
                 color: Qt.rgba(1, 1, 1, 0.25)
                 Rectangle {
-                    width: parent.width * (areaBarra.pressed ? areaBarra.fracaoRato : barra.fracao)
+                    width: parent.width * (barArea.pressed ? barArea.mouseFraction : bar.fraction)
                     height: parent.height
                     radius: parent.radius
                     color: Fx.accent
@@ -122,60 +122,60 @@ Item {
             Rectangle {
                 width: 14; height: 14; radius: 7
                 color: "white"
-                visible: areaBarra.containsMouse || areaBarra.pressed
-                x: pista.width * (areaBarra.pressed ? areaBarra.fracaoRato : barra.fracao) - width / 2
+                visible: barArea.containsMouse || barArea.pressed
+                x: track.width * (barArea.pressed ? barArea.mouseFraction : bar.fraction) - width / 2
                 anchors.verticalCenter: parent.verticalCenter
             }
             MouseArea {
-                id: areaBarra
+                id: barArea
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                property real fracaoRato: Math.max(0, Math.min(1, mouseX / width))
-                onReleased: ctl.leitor.irPara(fracaoRato * ctl.leitor.duracao)
+                property real mouseFraction: Math.max(0, Math.min(1, mouseX / width))
+                onReleased: ctl.player.goTo(mouseFraction * ctl.player.duracao)
             }
         }
 
         Row {
-            id: linha
+            id: line
             anchors { left: parent.left; bottom: parent.bottom; leftMargin: 12; bottomMargin: 14 }
             spacing: 4
 
             PlayerButton {
                 objectName: "botaoPausa"
-                icone: ctl.leitor.pausa ? "reproduzir" : "pausa"
-                cheio: ctl.leitor.pausa
-                dica: ctl.leitor.pausa ? "Reproduzir" : "Pausa"
-                onAcionado: ctl.leitor.alternarPausa()
+                iconName: ctl.player.pause ? "reproduzir" : "pause"
+                filled: ctl.player.pause
+                hint: ctl.player.pause ? "Reproduzir" : "Pausa"
+                onTriggered: ctl.player.togglePause()
             }
             PlayerButton {
                 objectName: "botaoSom"
-                icone: ctl.leitor.mudo || ctl.leitor.volume <= 0 ? "somRiscado" : "som"
-                dica: ctl.leitor.mudo ? "Ligar som" : "Sem som"
-                onAcionado: ctl.leitor.alternarMudo()
+                iconName: ctl.player.muted || ctl.player.volume <= 0 ? "somRiscado" : "som"
+                hint: ctl.player.muted ? "Ligar som" : "Sem som"
+                onTriggered: ctl.player.toggleMuted()
             }
             // Volume slider.
             Item {
                 objectName: "volume"
                 width: 96; height: 40
                 Rectangle {
-                    id: pistaVol
+                    id: volumeTrack
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
                     height: 4; radius: 2
                     color: Qt.rgba(1, 1, 1, 0.25)
                     Rectangle {
                         height: parent.height; radius: 2
-                        width: parent.width * (ctl.leitor.mudo ? 0 : ctl.leitor.volume / 100)
+                        width: parent.width * (ctl.player.muted ? 0 : ctl.player.volume / 100)
                         color: "white"
                     }
                 }
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    function aplicar(x) { ctl.leitor.alterarVolume(Math.round(Math.max(0, Math.min(1, x / width)) * 100)) }
-                    onPressed: (m) => aplicar(m.x)
-                    onPositionChanged: (m) => { if (pressed) aplicar(m.x) }
-                    onWheel: (w) => ctl.leitor.alterarVolume(ctl.leitor.volume + (w.angleDelta.y > 0 ? 5 : -5))
+                    function apply(x) { ctl.player.changeVolume(Math.round(Math.max(0, Math.min(1, x / width)) * 100)) }
+                    onPressed: (m) => apply(m.x)
+                    onPositionChanged: (m) => { if (pressed) apply(m.x) }
+                    onWheel: (w) => ctl.player.changeVolume(ctl.player.volume + (w.angleDelta.y > 0 ? 5 : -5))
                 }
             }
             Text {
@@ -188,17 +188,17 @@ Item {
                 font.weight: ctl.live ? Font.Bold : Font.DemiBold
                 font.letterSpacing: ctl.live ? 1 : 0
                 text: ctl.live ? "● AO VIVO"
-                      : ctl.leitor.duracao <= 0 ? ctl.tempo(ctl.leitor.posicao)
-                      : ctl.tempo(ctl.leitor.posicao) + " / " + ctl.tempo(ctl.leitor.duracao)
+                      : ctl.player.duracao <= 0 ? ctl.time(ctl.player.position)
+                      : ctl.time(ctl.player.position) + " / " + ctl.time(ctl.player.duracao)
             }
         }
 
         PlayerButton {
             objectName: "botaoEcraInteiroLeitor"
-            anchors { right: parent.right; rightMargin: 12; verticalCenter: linha.verticalCenter }
-            icone: ctl.ecraInteiro ? "sairEcraInteiro" : "ecraInteiro"
-            dica: ctl.ecraInteiro ? "Sair do ecrã inteiro" : "Ecrã inteiro"
-            onAcionado: ctl.alternarEcraInteiro()
+            anchors { right: parent.right; rightMargin: 12; verticalCenter: line.verticalCenter }
+            iconName: ctl.fullScreen ? "sairEcraInteiro" : "fullScreen"
+            hint: ctl.fullScreen ? "Sair do ecrã inteiro" : "Ecrã inteiro"
+            onTriggered: ctl.toggleFullScreen()
         }
     }
 }

@@ -18,7 +18,7 @@ Item {
     property bool inline: false
     property LeitorPega pega: null
 
-    readonly property alias estado: st
+    readonly property alias screenState: st
     readonly property alias vista: vista
 
     PlayerScreenState {
@@ -27,14 +27,14 @@ Item {
         url: root.url
         live: root.live
         itemId: root.itemId
-        emLinha: root.inline
+        inlineMode: root.inline
     }
 
     Rectangle { anchors.fill: parent; color: "black" }
 
     // Top bar of the full page.
     Rectangle {
-        id: barra
+        id: bar
         visible: !root.inline
         height: root.inline ? 0 : 56
         anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -42,22 +42,22 @@ Item {
         z: 1
 
         Rectangle {
-            id: voltar
+            id: back
             objectName: "voltar"
             width: 40; height: 40; radius: 20
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            color: areaVoltar.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+            color: backArea.containsMouse ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
             LineIcon { anchors.centerIn: parent; nome: "voltar"; tamanho: 22 }
             MouseArea {
-                id: areaVoltar
+                id: backArea
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: root.fechar()
+                onClicked: root.dismiss()
             }
         }
         Text {
-            anchors { left: voltar.right; leftMargin: 12; right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
+            anchors { left: back.right; leftMargin: 12; right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
             text: root.title
             color: "white"
             font.pixelSize: 18
@@ -69,50 +69,50 @@ Item {
 
     // Where the video view lives while it is not in full screen.
     Item {
-        id: lugar
-        anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }
+        id: slot
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
     }
 
-    function fechar() {
-        if (vista.ecraInteiro) vista.sairEcraInteiro()
+    function dismiss() {
+        if (vista.fullScreen) vista.leaveFullScreen()
         Navigator.pop()
     }
 
     Item {
         id: vista
         objectName: "vistaLeitor"
-        parent: lugar
+        parent: slot
         anchors.fill: parent
         focus: true
         clip: true
 
-        property bool ecraInteiro: false
-        property int visibilidadeAntes: Window.Windowed
+        property bool fullScreen: false
+        property int visibilityBefore: Window.Windowed
 
-        function entrarEcraInteiro() {
-            if (ecraInteiro || !root.Window.window) return
-            const janela = root.Window.window
-            visibilidadeAntes = janela.visibility === Window.FullScreen ? Window.Windowed : janela.visibility
-            ecraInteiro = true
-            parent = janela.contentItem
+        function enterFullScreen() {
+            if (fullScreen || !root.Window.window) return
+            const window = root.Window.window
+            visibilityBefore = window.visibility === Window.FullScreen ? Window.Windowed : window.visibility
+            fullScreen = true
+            parent = window.contentItem
             z = 1000
-            janela.showFullScreen()
+            window.showFullScreen()
             forceActiveFocus()
         }
-        function sairEcraInteiro() {
-            if (!ecraInteiro) return
-            const janela = root.Window.window
-            ecraInteiro = false
-            parent = lugar
+        function leaveFullScreen() {
+            if (!fullScreen) return
+            const window = root.Window.window
+            fullScreen = false
+            parent = slot
             z = 0
-            if (janela) {
-                if (visibilidadeAntes === Window.Maximized) janela.showMaximized()
-                else janela.showNormal()
+            if (window) {
+                if (visibilityBefore === Window.Maximized) window.showMaximized()
+                else window.showNormal()
             }
             forceActiveFocus()
         }
-        function alternarEcraInteiro() {
-            if (ecraInteiro) sairEcraInteiro(); else entrarEcraInteiro()
+        function toggleFullScreen() {
+            if (fullScreen) leaveFullScreen(); else enterFullScreen()
         }
 
         Rectangle { anchors.fill: parent; color: "black" }
@@ -121,12 +121,12 @@ Item {
             id: video
             objectName: "video"
             anchors.fill: parent
-            leitor: st.leitor
+            player: st.player
         }
 
         BusyIndicator {
             anchors.centerIn: parent
-            running: st.leitor.aCarregar
+            running: st.player.aCarregar
             visible: running
         }
 
@@ -134,7 +134,7 @@ Item {
         Column {
             objectName: "falhaLeitor"
             anchors.centerIn: parent
-            visible: st.leitor.falhou
+            visible: st.player.failed
             spacing: 10
             LineIcon { anchors.horizontalCenter: parent.horizontalCenter; nome: "erro"; tamanho: 40; cor: "#B4B4B4" }
             Text {
@@ -147,43 +147,43 @@ Item {
         }
 
         PlayerControls {
-            id: controlos
+            id: controls
             anchors.fill: parent
-            leitor: st.leitor
+            player: st.player
             live: root.live
-            ecraInteiro: vista.ecraInteiro
-            compacto: root.inline && !vista.ecraInteiro
-            onAlternarEcraInteiro: vista.alternarEcraInteiro()
+            fullScreen: vista.fullScreen
+            compact: root.inline && !vista.fullScreen
+            onToggleFullScreen: vista.toggleFullScreen()
         }
 
         Keys.onPressed: (e) => {
-            const l = st.leitor
+            const l = st.player
             switch (e.key) {
-            case Qt.Key_Space: l.alternarPausa(); break
-            case Qt.Key_F: vista.alternarEcraInteiro(); break
+            case Qt.Key_Space: l.togglePause(); break
+            case Qt.Key_F: vista.toggleFullScreen(); break
             case Qt.Key_Escape:
-                if (vista.ecraInteiro) vista.sairEcraInteiro()
-                else if (!root.inline) root.fechar()
+                if (vista.fullScreen) vista.leaveFullScreen()
+                else if (!root.inline) root.dismiss()
                 else return
                 break
-            case Qt.Key_M: l.alternarMudo(); break
-            case Qt.Key_Left: l.saltar(-5); break
-            case Qt.Key_Right: l.saltar(5); break
-            case Qt.Key_Up: l.alterarVolume(l.volume + 5); break
-            case Qt.Key_Down: l.alterarVolume(l.volume - 5); break
+            case Qt.Key_M: l.toggleMuted(); break
+            case Qt.Key_Left: l.skip(-5); break
+            case Qt.Key_Right: l.skip(5); break
+            case Qt.Key_Up: l.changeVolume(l.volume + 5); break
+            case Qt.Key_Down: l.changeVolume(l.volume - 5); break
             default: return
             }
-            controlos.mostrar()
+            controls.show()
             e.accepted = true
         }
     }
 
     // Leaving with the view in full screen (stage stopped, page closed) gives the window back.
-    Component.onDestruction: vista.sairEcraInteiro()
+    Component.onDestruction: vista.leaveFullScreen()
 
     Component.onCompleted: {
         if (pega) pega.vista = vista
-        st.iniciar()
+        st.launch()
         if (!inline) vista.forceActiveFocus()
     }
 }

@@ -6,30 +6,30 @@ import Teluma
 // One match in one row: when and where, home side, score, away side, channels. A live match
 // is set apart by its accent time line and border.
 Rectangle {
-    id: cartao
+    id: card
 
     // The accent at opacity a. Built from Fx.accent in QML, unlike Fx.brilho(), so that
     // bindings follow a new brand accent.
-    function tinta(a) {
+    function tint(a) {
         return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, a)
     }
-    property string estado
+    property string status
     property string quando
     property string comp
-    property string casaNome
-    property string casaEmblema
-    property string foraNome
-    property string foraEmblema
-    property string placar
-    property string canais
+    property string homeName
+    property string homeEmblem
+    property string awayName
+    property string awayEmblem
+    property string score
+    property string channels
 
-    readonly property bool aoVivo: estado === "live"
+    readonly property bool live: status === "live"
 
     implicitHeight: 78
     radius: 14
-    color: Fx.superficie
+    color: Fx.surface
     border.width: 1
-    border.color: aoVivo ? cartao.tinta(0.5) : Qt.rgba(1, 1, 1, 0.07)
+    border.color: live ? card.tint(0.5) : Qt.rgba(1, 1, 1, 0.07)
 
     RowLayout {
         anchors.fill: parent
@@ -44,16 +44,16 @@ Rectangle {
             Label {
                 objectName: "quando"
                 Layout.fillWidth: true
-                text: cartao.quando
-                color: cartao.aoVivo ? Fx.accent : "#A8A8A8"
+                text: card.quando
+                color: card.live ? Fx.accent : "#A8A8A8"
                 font.pixelSize: 13
-                font.weight: cartao.aoVivo ? Font.ExtraBold : Font.DemiBold
+                font.weight: card.live ? Font.ExtraBold : Font.DemiBold
                 elide: Text.ElideRight
             }
             Label {
                 objectName: "competicao"
                 Layout.fillWidth: true
-                text: cartao.comp
+                text: card.comp
                 color: "#858585"
                 font.pixelSize: 12
                 elide: Text.ElideRight
@@ -62,38 +62,38 @@ Rectangle {
         }
 
         Equipa {
-            objectName: "casa"
+            objectName: "home"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            nome: cartao.casaNome
-            emblema: cartao.casaEmblema
+            nome: card.homeName
+            emblema: card.homeEmblem
         }
 
         Label {
-            objectName: "placar"
+            objectName: "score"
             Layout.minimumWidth: 76
-            text: cartao.placar !== "" ? cartao.placar : "vs"
-            color: cartao.placar !== "" ? "white" : "#8A8A8A"
-            font.pixelSize: cartao.placar !== "" ? 24 : 15
+            text: card.score !== "" ? card.score : "vs"
+            color: card.score !== "" ? "white" : "#8A8A8A"
+            font.pixelSize: card.score !== "" ? 24 : 15
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
         }
 
         Equipa {
-            objectName: "fora"
+            objectName: "away"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            fora: true
-            nome: cartao.foraNome
-            emblema: cartao.foraEmblema
+            away: true
+            nome: card.awayName
+            emblema: card.awayEmblem
         }
 
         Label {
-            objectName: "canais"
+            objectName: "channels"
             Layout.preferredWidth: 150
             Layout.maximumWidth: 150
             // Lines break between channels, never inside a channel's name.
-            text: cartao.canais.split(" · ").map(n => n.replace(/ /g, "\u00a0")).join(" · ")
+            text: card.channels.split(" · ").map(n => n.replace(/ /g, "\u00a0")).join(" · ")
             color: "#8A8A8A"
             font.pixelSize: 12
             horizontalAlignment: Text.AlignRight

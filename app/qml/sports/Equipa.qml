@@ -6,27 +6,27 @@ import Teluma
 // One side of a match: crest and name, mirrored for the away side so both names meet the
 // score in the middle.
 Item {
-    id: equipa
+    id: team
     property string nome
     property string emblema
-    property bool fora: false
+    property bool away: false
 
     implicitHeight: 32
     implicitWidth: 120
 
     RowLayout {
         anchors.fill: parent
-        layoutDirection: equipa.fora ? Qt.RightToLeft : Qt.LeftToRight
+        layoutDirection: team.away ? Qt.RightToLeft : Qt.LeftToRight
         spacing: 10
 
         Item {
             Layout.preferredWidth: 26
             Layout.preferredHeight: 26
             Image {
-                id: imagem
+                id: image
                 objectName: "emblemaEquipa"
                 anchors.fill: parent
-                source: equipa.emblema
+                source: team.emblema
                 sourceSize.width: 52
                 sourceSize.height: 52
                 fillMode: Image.PreserveAspectFit
@@ -38,7 +38,7 @@ Item {
             LineIcon {
                 objectName: "escudo"
                 anchors.centerIn: parent
-                visible: equipa.emblema === "" || imagem.status === Image.Error
+                visible: team.emblema === "" || image.status === Image.Error
                 nome: "escudo"
                 tamanho: 24
                 cor: "#8A8A8A"
@@ -47,13 +47,13 @@ Item {
         Label {
             objectName: "nomeEquipa"
             Layout.fillWidth: true
-            text: equipa.nome
+            text: team.nome
             color: "white"
             font.pixelSize: 15
             font.weight: Font.DemiBold
             elide: Text.ElideRight
             maximumLineCount: 1
-            horizontalAlignment: equipa.fora ? Text.AlignRight : Text.AlignLeft
+            horizontalAlignment: team.away ? Text.AlignRight : Text.AlignLeft
         }
     }
 }

@@ -8,9 +8,9 @@ import Teluma
 // home screen is built and refreshes itself quietly every minute while the home screen exists,
 // shown or not.
 Item {
-    id: secao
+    id: section
 
-    property alias estado: st
+    property alias screenState: st
 
     SportsState {
         id: st
@@ -39,13 +39,13 @@ Item {
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 4
                 visible: !st.aCarregar
-                text: st.contagem + " jogos"
+                text: st.count + " jogos"
                 color: "#9E9E9E"
                 font.pixelSize: 15
             }
             Item { Layout.fillWidth: true }
             ToolButton {
-                id: atualizar
+                id: refresh
                 objectName: "botaoAtualizar"
                 enabled: !st.aCarregar
                 implicitWidth: 44
@@ -61,7 +61,7 @@ Item {
                         anchors.centerIn: parent
                         nome: "atualizar"
                         tamanho: 22
-                        cor: atualizar.enabled ? "white" : "#5A5A5A"
+                        cor: refresh.enabled ? "white" : "#5A5A5A"
                     }
                 }
             }
@@ -72,20 +72,20 @@ Item {
             objectName: "chips"
             Layout.fillWidth: true
             Layout.preferredHeight: 34
-            visible: st.competicoes.length > 0
+            visible: st.competitions.length > 0
             orientation: ListView.Horizontal
             spacing: 8
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: ["Todas"].concat(st.competicoes)
+            model: ["Todas"].concat(st.competitions)
             delegate: Chip {
                 required property var modelData
                 required property int index
                 objectName: "chip" + index
-                contorno: true
-                rotulo: modelData
-                selecionado: index === 0 ? st.competicao === "" : st.competicao === modelData
-                onAcionado: st.competicao = index === 0 ? "" : modelData
+                outline: true
+                label: modelData
+                selected: index === 0 ? st.competicao === "" : st.competicao === modelData
+                onTriggered: st.competicao = index === 0 ? "" : modelData
             }
         }
 
@@ -103,50 +103,50 @@ Item {
             Aviso {
                 objectName: "avisoErro"
                 anchors.fill: parent
-                visible: !st.aCarregar && st.temErro
-                icone: "nuvemRiscada"
+                visible: !st.aCarregar && st.hasError
+                iconName: "nuvemRiscada"
                 titulo: "Não deu para ir buscar os jogos."
                 texto: "Verifica a ligação à internet e tenta outra vez."
-                botao: "Tentar outra vez"
-                onAcionado: st.carregar()
+                button: "Tentar outra vez"
+                onTriggered: st.carregar()
             }
 
             Aviso {
                 objectName: "avisoVazio"
                 anchors.fill: parent
-                visible: !st.aCarregar && !st.temErro && st.contagem === 0
-                icone: "bola"
+                visible: !st.aCarregar && !st.hasError && st.count === 0
+                iconName: "bola"
                 titulo: "Sem jogos para mostrar agora."
                 texto: "Assim que houver jogos marcados, aparecem aqui."
             }
 
             ListView {
-                id: lista
+                id: list
                 objectName: "listaJogos"
                 anchors.fill: parent
-                visible: !st.aCarregar && !st.temErro && st.contagem > 0
+                visible: !st.aCarregar && !st.hasError && st.count > 0
                 clip: true
                 spacing: 10
                 bottomMargin: 24
                 boundsBehavior: Flickable.StopAtBounds
-                model: st.lista
+                model: st.list
                 ScrollBar.vertical: ScrollBar {}
                 delegate: CartaoJogo {
-                    required estado
+                    required status
                     required quando
                     required comp
-                    required casaNome
-                    required casaEmblema
-                    required foraNome
-                    required foraEmblema
-                    required placar
-                    required canais
+                    required homeName
+                    required homeEmblem
+                    required awayName
+                    required awayEmblem
+                    required score
+                    required channels
                     objectName: "cartaoJogo"
-                    width: lista.width - 14
+                    width: list.width - 14
                 }
             }
         }
     }
 
-    Component.onCompleted: st.iniciar()
+    Component.onCompleted: st.launch()
 }

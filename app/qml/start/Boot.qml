@@ -6,12 +6,12 @@ import Teluma
 
 // The boot screen: "connecting" while the panel is asked, or the failure with a retry button.
 Item {
-    id: ecra
+    id: screenRoot
     objectName: "boot"
 
     BootState {
         id: st
-        navegador: Navigator
+        navigator: Navigator
     }
 
     Component.onCompleted: st._go()
@@ -42,7 +42,7 @@ Item {
     ColumnLayout {
         objectName: "vistaErro"
         anchors.centerIn: parent
-        width: Math.min(520, ecra.width - 48)
+        width: Math.min(520, screenRoot.width - 48)
         visible: st.erro !== ""
         spacing: 18
 

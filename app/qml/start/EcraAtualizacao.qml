@@ -7,7 +7,7 @@ import Teluma
 // no controls: the new version opens by itself.
 Rectangle {
     objectName: "ecraAtualizacao"
-    color: Fx.fundo
+    color: Fx.background
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -22,7 +22,7 @@ Rectangle {
         Label {
             objectName: "textoAtualizar"
             Layout.alignment: Qt.AlignHCenter
-            text: "A atualizar o " + Brand.nomeOuTeluma + "…"
+            text: "A atualizar o " + Brand.nameOrTeluma + "…"
             color: "white"
             font.pixelSize: 20
             font.bold: true

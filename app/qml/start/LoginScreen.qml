@@ -8,17 +8,17 @@ import Teluma
 // Signs this PC in with the account's user name and password. The panel's address is never
 // asked for; the screen says so and shows the serial the operator knows the PC by.
 Item {
-    id: ecra
+    id: screenRoot
     objectName: "loginScreen"
 
     LoginState {
         id: st
-        navegador: Navigator
+        navigator: Navigator
     }
 
     Rectangle {
         anchors.fill: parent
-        color: Fx.fundo
+        color: Fx.background
     }
 
     // A faint glow of the accent from the upper left.
@@ -29,7 +29,7 @@ Item {
             fillGradient: RadialGradient {
                 centerX: 0
                 centerY: 0
-                centerRadius: Math.max(ecra.width, ecra.height) * 0.75
+                centerRadius: Math.max(screenRoot.width, screenRoot.height) * 0.75
                 focalX: 0
                 focalY: 0
                 GradientStop { position: 0; color: Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, 0.10) }
@@ -37,36 +37,36 @@ Item {
             }
             startX: 0
             startY: 0
-            PathLine { x: ecra.width; y: 0 }
-            PathLine { x: ecra.width; y: ecra.height }
-            PathLine { x: 0; y: ecra.height }
+            PathLine { x: screenRoot.width; y: 0 }
+            PathLine { x: screenRoot.width; y: screenRoot.height }
+            PathLine { x: 0; y: screenRoot.height }
             PathLine { x: 0; y: 0 }
         }
     }
 
     Flickable {
-        id: rolo
+        id: scroller
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, cartao.height + 48)
+        contentHeight: Math.max(height, card.height + 48)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
         Rectangle {
-            id: cartao
+            id: card
             objectName: "cartao"
-            width: Math.min(420, rolo.width - 48)
-            height: coluna.implicitHeight + 2 * 30
-            x: (rolo.width - width) / 2
-            y: Math.max(24, (rolo.height - height) / 2)
+            width: Math.min(420, scroller.width - 48)
+            height: column.implicitHeight + 2 * 30
+            x: (scroller.width - width) / 2
+            y: Math.max(24, (scroller.height - height) / 2)
             radius: 18
-            color: Fx.superficie
+            color: Fx.surface
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.08)
 
             ColumnLayout {
-                id: coluna
+                id: column
                 anchors.fill: parent
                 anchors.margins: 30
                 spacing: 14
@@ -84,35 +84,35 @@ Item {
                 }
 
                 InputField {
-                    id: campoUtilizador
+                    id: userField
                     objectName: "campoUtilizador"
                     Layout.fillWidth: true
-                    icone: "pessoa"
-                    rotulo: "Utilizador"
-                    onTextChanged: st.utilizador = text
-                    onSubmeter: st._submit()
-                    KeyNavigation.tab: campoPassword
+                    iconName: "pessoa"
+                    label: "Utilizador"
+                    onTextChanged: st.user = text
+                    onSubmit: st._submit()
+                    KeyNavigation.tab: passwordField
                 }
                 InputField {
-                    id: campoPassword
+                    id: passwordField
                     objectName: "campoPassword"
                     Layout.fillWidth: true
-                    icone: "cadeado"
-                    rotulo: "Password"
-                    obscuro: st.oculta
+                    iconName: "cadeado"
+                    label: "Password"
+                    obscure: st.hidden
                     onTextChanged: st.password = text
-                    onSubmeter: st._submit()
-                    sufixo: ToolButton {
+                    onSubmit: st._submit()
+                    suffix: ToolButton {
                         objectName: "botaoOlho"
                         focusPolicy: Qt.NoFocus
                         implicitWidth: 40
                         implicitHeight: 40
                         padding: 0
-                        onClicked: st.alternarOculta()
+                        onClicked: st.toggleHidden()
                         contentItem: Item {
                             LineIcon {
                                 anchors.centerIn: parent
-                                nome: st.oculta ? "olho" : "olhoRiscado"
+                                nome: st.hidden ? "olho" : "olhoRiscado"
                                 tamanho: 20
                                 cor: "#9E9E9E"
                             }
@@ -143,14 +143,14 @@ Item {
                     objectName: "caixaErro"
                     Layout.fillWidth: true
                     visible: st.erro !== ""
-                    implicitHeight: linhaErro.implicitHeight + 24
+                    implicitHeight: errorLine.implicitHeight + 24
                     radius: 10
                     color: Qt.rgba(1, 0x5B / 255, 0x6E / 255, 0.10)
                     border.width: 1
                     border.color: Qt.rgba(1, 0x5B / 255, 0x6E / 255, 0.25)
 
                     RowLayout {
-                        id: linhaErro
+                        id: errorLine
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 10
@@ -176,7 +176,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     text: "Entrar"
-                    ocupado: st.busy
+                    busy: st.busy
                     onClicked: st._submit()
                 }
 
@@ -191,5 +191,5 @@ Item {
         }
     }
 
-    Component.onCompleted: campoUtilizador.forceActiveFocus()
+    Component.onCompleted: userField.forceActiveFocus()
 }

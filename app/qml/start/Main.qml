@@ -6,28 +6,28 @@ import Teluma
 // The host's main window. The entry sequence chooses what fills it: the root application or,
 // while a downloaded update is handed to its installer, the updating screen.
 ApplicationWindow {
-    id: janela
+    id: window
     objectName: "JanelaPrincipal"
 
     // "app" or "atualizacao".
-    required property string ecra
+    required property string shownScreen
 
     visible: false
-    color: Fx.fundo
+    color: Fx.background
 
     Material.theme: Material.Dark
     Material.primary: Fx.accent
     Material.accent: Fx.accent
-    Material.background: Fx.fundo
+    Material.background: Fx.background
     Material.foreground: Fx.texto
 
     // Closing the window is where a ready update installer gets started, once the updater exists.
 
     Loader {
-        id: conteudo
+        id: content
         objectName: "conteudo"
         anchors.fill: parent
         focus: true
-        source: janela.ecra === "atualizacao" ? "EcraAtualizacao.qml" : "TelumaApp.qml"
+        source: window.shownScreen === "atualizacao" ? "EcraAtualizacao.qml" : "TelumaApp.qml"
     }
 }

@@ -10,67 +10,67 @@ Item {
     objectName: "telumaApp"
 
     // The application's name as the user knows it; WinTitulo puts it on the main window.
-    readonly property string title: Brand.nomeOuTeluma
+    readonly property string title: Brand.nameOrTeluma
 
     Material.theme: Material.Dark
     Material.primary: Fx.accent
     Material.accent: Fx.accent
-    Material.background: Fx.fundo
+    Material.background: Fx.background
     Material.foreground: Fx.texto
 
     Rectangle {
         anchors.fill: parent
-        color: Fx.fundo
+        color: Fx.background
     }
 
     StackView {
-        id: pilha
+        id: stack
         objectName: "pilha"
         anchors.fill: parent
         focus: true
 
-        function url(pagina) {
-            return Navigator.pageUrl(pagina)
+        function url(page) {
+            return Navigator.pageUrl(page)
         }
 
         // The navigator decides; the stack only follows. A page may navigate while it is
         // still being created (the boot screen goes straight to the login screen after a
         // logout), which a StackView cannot do from inside its own replace, so the orders are
         // queued and carried out in order as soon as the current one has finished.
-        property var ordens: []
+        property var orders: []
 
-        function pedir(ordem) {
-            ordens.push(ordem)
-            Qt.callLater(executar)
+        function request(order) {
+            orders.push(order)
+            Qt.callLater(run)
         }
 
-        function executar() {
-            while (ordens.length > 0) {
-                const o = ordens.shift()
-                if (o.tipo === "push")
-                    pilha.push(url(o.pagina), o.props)
-                else if (o.tipo === "replace")
-                    pilha.replace(pilha.currentItem, url(o.pagina), o.props)
-                else if (o.tipo === "pop")
-                    pilha.pop()
+        function run() {
+            while (orders.length > 0) {
+                const o = orders.shift()
+                if (o.kind === "push")
+                    stack.push(url(o.page), o.props)
+                else if (o.kind === "replace")
+                    stack.replace(stack.currentItem, url(o.page), o.props)
+                else if (o.kind === "pop")
+                    stack.pop()
                 else
-                    pilha.replace(null, url(o.pagina), o.props)
+                    stack.replace(null, url(o.page), o.props)
             }
         }
 
         Connections {
             target: Navigator
-            function onPushed(pagina, props) {
-                pilha.pedir({ tipo: "push", pagina: pagina, props: props })
+            function onPushed(page, props) {
+                stack.request({ kind: "push", page: page, props: props })
             }
-            function onReplaced(pagina, props) {
-                pilha.pedir({ tipo: "replace", pagina: pagina, props: props })
+            function onReplaced(page, props) {
+                stack.request({ kind: "replace", page: page, props: props })
             }
             function onPopped() {
-                pilha.pedir({ tipo: "pop" })
+                stack.request({ kind: "pop" })
             }
-            function onReplacedAll(pagina, props) {
-                pilha.pedir({ tipo: "replaceAll", pagina: pagina, props: props })
+            function onReplacedAll(page, props) {
+                stack.request({ kind: "replaceAll", page: page, props: props })
             }
         }
     }

@@ -1,9 +1,9 @@
 #include "model/item_map.h"
 
 
-namespace itens {
+namespace items {
 
-QVariantMap paraQml(const XtItem& item) {
+QVariantMap toQml(const XtItem& item) {
     return {
         {QStringLiteral("kind"), item.kind},
         {QStringLiteral("id"), item.id},

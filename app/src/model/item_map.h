@@ -8,8 +8,8 @@
 
 #include <QVariantMap>
 
-namespace itens {
-QVariantMap paraQml(const XtItem& item);
+namespace items {
+QVariantMap toQml(const XtItem& item);
 // The inverse of paraQml; members missing from the map are left at their defaults.
 XtItem deQml(const QVariantMap& m);
 } // namespace itens

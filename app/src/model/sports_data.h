@@ -16,26 +16,26 @@ struct Equipa {
     QString emblema; // crest address, "" = none
 };
 
-struct Jogo {
-    enum class Estado { Agendado, AoVivo, Terminado };
-    Estado estado = Estado::Agendado;
-    Equipa casa;
-    Equipa fora;
+struct Match {
+    enum class State { Scheduled, Live, Finished };
+    State status = State::Scheduled;
+    Equipa home;
+    Equipa away;
     // Goals as their text form; the score shows only when both are there.
-    std::optional<QString> golosCasa;
-    std::optional<QString> golosFora;
-    QStringList canais;
+    std::optional<QString> goalsHome;
+    std::optional<QString> goalsAway;
+    QStringList channels;
     QString comp;
-    std::optional<QString> minuto; // text form; absent when missing or null
+    std::optional<QString> minute; // text form; absent when missing or null
     QString utc;                   // kick-off, ISO 8601
 };
 
-namespace desporto {
+namespace sports {
 // IN_PLAY, LIVE, PAUSED, HALFTIME are live; FINISHED, FT, AET, PEN finished; in any case.
-Jogo::Estado estadoDe(const QString& status);
+Match::State stateOf(const QString& status);
 // One match object. A member of another type than expected counts as missing.
-Jogo jogoDe(const JNode& o);
+Match matchOf(const JNode& o);
 // The reply's matches, objects only, in order; nullopt unless it is an object whose `jogos`
 // is a list.
-std::optional<QList<Jogo>> decodificar(const QByteArray& utf8);
+std::optional<QList<Match>> decodificar(const QByteArray& utf8);
 } // namespace desporto

@@ -246,7 +246,7 @@ void Gateway::event(const QString& type, nlohmann::ordered_json data) {
 QString Gateway::contaVisivel() {
     const QString c = conta.value_or(QString()).trimmed();
     if (!c.isEmpty() && c != QLatin1String("Teluma PC") && c != QLatin1String("Teluma")) return c;
-    return Brand::nomeOuTeluma();
+    return Brand::nameOrTeluma();
 }
 
 void Gateway::reset() {

@@ -103,7 +103,7 @@ class Gateway {
 
     // The football results for the "Resultados" section. Needs no session: the key and the
     // device serial only. Fails with the transport error, "HTTP <status>" or kUnexpectedReply.
-    static QCoro::Task<Result<QList<Jogo>>> sports();
+    static QCoro::Task<Result<QList<Match>>> sports();
 
     // After a successful hello or login, before the home screen: with the VPN active, brings the
     // tunnel up at once in mode "always" (reporting auto_up/auto_fail) and, in every mode,

@@ -4,17 +4,17 @@
 #include "core/json.h"
 #include "panel/request.h"
 
-QCoro::Task<Result<QList<Jogo>>> Gateway::sports() {
+QCoro::Task<Result<QList<Match>>> Gateway::sports() {
     const QString serial = co_await deviceSn();
     // The key alone: the results need no session.
     const HttpResponse r =
         co_await PanelRequest::get(QStringLiteral("/api/v1/sports"), PanelRequest::Auth::Key, timeouts.sports)
             .form(QStringLiteral("sn"), serial)
             .send();
-    if (!r.transportOk()) co_return Result<QList<Jogo>>::fail(r.error);
+    if (!r.transportOk()) co_return Result<QList<Match>>::fail(r.error);
     if (r.status != 200)
-        co_return Result<QList<Jogo>>::fail(QStringLiteral("HTTP ") + QString::number(r.status));
-    auto matches = desporto::decodificar(bodyAsUtf8(r.body, r.contentType));
-    if (!matches) co_return Result<QList<Jogo>>::fail(kUnexpectedReply);
-    co_return Result<QList<Jogo>>::ok(std::move(*matches));
+        co_return Result<QList<Match>>::fail(QStringLiteral("HTTP ") + QString::number(r.status));
+    auto matches = sports::decodificar(bodyAsUtf8(r.body, r.contentType));
+    if (!matches) co_return Result<QList<Match>>::fail(kUnexpectedReply);
+    co_return Result<QList<Match>>::ok(std::move(*matches));
 }

@@ -11,22 +11,22 @@
 #include <QDBusPendingReply>
 #endif
 
-Q_DECLARE_LOGGING_CATEGORY(lcLeitor)
+Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
 namespace {
 #ifndef Q_OS_WIN
 uint g_cookie = 0;       // the desktop's handle of our inhibit, 0 = none
-bool g_querLigado = false; // what was asked last (an answer may come after a later change)
+bool g_wantsAttached = false; // what was asked last (an answer may come after a later change)
 
-QDBusMessage mensagem(const char* metodo) {
+QDBusMessage message(const char* method) {
     return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
                                           QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                          QStringLiteral("org.freedesktop.ScreenSaver"), QString::fromLatin1(metodo));
+                                          QStringLiteral("org.freedesktop.ScreenSaver"), QString::fromLatin1(method));
 }
 
-void desinibir() {
+void uninhibit() {
     if (!g_cookie) return;
-    QDBusMessage m = mensagem("UnInhibit");
+    QDBusMessage m = message("UnInhibit");
     m << g_cookie;
     g_cookie = 0;
     QDBusConnection::sessionBus().asyncCall(m);
@@ -34,41 +34,41 @@ void desinibir() {
 #endif
 } // namespace
 
-void EcraAcordado::pedir(const void* dono) {
-    const bool antes = ativo();
-    s_donos.insert(dono);
-    if (!antes) aplicar(true);
+void KeepAwake::request(const void* hookOwner) {
+    const bool before = active();
+    s_owners.insert(hookOwner);
+    if (!before) apply(true);
 }
 
-void EcraAcordado::largar(const void* dono) {
-    if (!s_donos.remove(dono)) return;
-    if (!ativo()) aplicar(false);
+void KeepAwake::release(const void* hookOwner) {
+    if (!s_owners.remove(hookOwner)) return;
+    if (!active()) apply(false);
 }
 
-void EcraAcordado::aplicar(bool ligar) {
+void KeepAwake::apply(bool connect) {
 #ifdef Q_OS_WIN
-    platform::keepDisplayAwake(ligar);
+    platform::keepDisplayAwake(connect);
 #else
-    g_querLigado = ligar;
-    if (!ligar) {
-        desinibir();
+    g_wantsAttached = connect;
+    if (!connect) {
+        uninhibit();
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || g_cookie) return;
-    QDBusMessage m = mensagem("Inhibit");
+    QDBusMessage m = message("Inhibit");
     m << QCoreApplication::applicationName() << QStringLiteral("A reproduzir vídeo");
     auto* w = new QDBusPendingCallWatcher(bus.asyncCall(m), qApp);
     QObject::connect(w, &QDBusPendingCallWatcher::finished, qApp, [](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<uint> r = *w;
         if (r.isError()) {
-            qCWarning(lcLeitor) << "o ecrã pode adormecer:" << r.error().message();
+            qCWarning(lcPlayer) << "o ecrã pode adormecer:" << r.error().message();
             return;
         }
         g_cookie = r.value();
         // Playback stopped while the desktop was answering: let go at once.
-        if (!g_querLigado) desinibir();
+        if (!g_wantsAttached) uninhibit();
     });
 #endif
 }

@@ -6,13 +6,13 @@
 
 #include <QSet>
 
-class EcraAcordado {
+class KeepAwake {
   public:
-    static void pedir(const void* dono);
-    static void largar(const void* dono);
-    static bool ativo() { return !s_donos.isEmpty(); }
+    static void request(const void* hookOwner);
+    static void release(const void* hookOwner);
+    static bool active() { return !s_owners.isEmpty(); }
 
   private:
-    static void aplicar(bool ligar);
-    static inline QSet<const void*> s_donos;
+    static void apply(bool connect);
+    static inline QSet<const void*> s_owners;
 };

@@ -14,123 +14,123 @@
 #include <cstring>
 #include <mpv/client.h>
 
-Q_LOGGING_CATEGORY(lcLeitor, "teluma.leitor")
+Q_LOGGING_CATEGORY(lcPlayer, "teluma.leitor")
 
-QList<std::pair<QString, QString>> Leitor::opcoesExtra;
+QList<std::pair<QString, QString>> MpvPlayer::extraOptions;
 
 namespace {
 
-std::atomic<int> g_nucleos{0};
+std::atomic<int> g_cores{0};
 
 // Ids of the observed properties (mpv hands them back with each change).
-enum Observado : quint64 {
-    kPausa = 1,
+enum Observed : quint64 {
+    kPause = 1,
     kVolume,
-    kMudo,
-    kPosicao,
-    kDuracao,
-    kPesquisavel,
-    kEsperaDados,
+    kMuted,
+    kPosition,
+    kDuration,
+    kSearchable,
+    kDataWait,
 };
 
 // Answer given to waits whose player went away before mpv replied.
-constexpr int kCancelado = -1000;
+constexpr int kCancelled = -1000;
 
-void destruirNucleo(mpv_handle* h) {
+void destroyCore(mpv_handle* h) {
     // Shutting a core down joins its threads (demuxer, audio): never on the GUI or render
     // thread, where it would cost a frame or more.
     QThreadPool::globalInstance()->start([h] {
         mpv_terminate_destroy(h);
-        --g_nucleos;
+        --g_cores;
     });
 }
 
 // A resumed coroutine runs from the event loop, never inside our event drain: it may close the
 // very player whose events are being read.
-void retomarDepois(std::coroutine_handle<> h) {
+void resumeAfter(std::coroutine_handle<> h) {
     QMetaObject::invokeMethod(
         qApp, [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 } // namespace
 
-struct Leitor::Espera {
+struct MpvPlayer::Wait {
     std::coroutine_handle<> h;
-    Resposta r;
-    bool feito = false;
+    Reply r;
+    bool done = false;
 };
 
-class Leitor::Aguardar {
+class MpvPlayer::Await {
   public:
-    explicit Aguardar(std::shared_ptr<Espera> e) : m_e(std::move(e)) {}
-    bool await_ready() const noexcept { return m_e->feito; }
+    explicit Await(std::shared_ptr<Wait> e) : m_e(std::move(e)) {}
+    bool await_ready() const noexcept { return m_e->done; }
     void await_suspend(std::coroutine_handle<> h) noexcept { m_e->h = h; }
-    Resposta await_resume() const { return m_e->r; }
+    Reply await_resume() const { return m_e->r; }
 
   private:
-    std::shared_ptr<Espera> m_e;
+    std::shared_ptr<Wait> m_e;
 };
 
-int Leitor::nucleosVivos() { return g_nucleos.load(); }
+int MpvPlayer::liveCores() { return g_cores.load(); }
 
-Leitor::Leitor(QObject* parent) : QObject(parent) {
+MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     // mpv refuses to start under a numeric locale other than "C". The program sets it once at
     // start, before any other thread runs (setlocale is not thread-safe); this only covers hosts
     // that did not, such as the tests.
     if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0) std::setlocale(LC_NUMERIC, "C");
     mpv_handle* h = mpv_create();
     if (!h) qFatal("mpv_create failed");
-    ++g_nucleos;
-    m_mpv = std::shared_ptr<mpv_handle>(h, destruirNucleo);
+    ++g_cores;
+    m_mpv = std::shared_ptr<mpv_handle>(h, destroyCore);
 
-    auto opcao = [h](const char* nome, const QByteArray& valor) {
-        if (mpv_set_option_string(h, nome, valor.constData()) < 0)
-            qCWarning(lcLeitor) << "opção recusada:" << nome;
+    auto option = [h](const char* nome, const QByteArray& value) {
+        if (mpv_set_option_string(h, nome, value.constData()) < 0)
+            qCWarning(lcPlayer) << "opção recusada:" << nome;
     };
     // A private, predictable player: no user configuration, scripts, on-screen controller or
     // downloader helpers, and no key bindings of its own (the page has its controls).
-    opcao("config", "no");
-    opcao("load-scripts", "no");
-    opcao("osc", "no");
-    opcao("ytdl", "no");
-    opcao("terminal", "no");
-    opcao("input-default-bindings", "no");
-    opcao("input-vo-keyboard", "no");
-    opcao("vo", "libmpv");
+    option("config", "no");
+    option("load-scripts", "no");
+    option("osc", "no");
+    option("ytdl", "no");
+    option("terminal", "no");
+    option("input-default-bindings", "no");
+    option("input-vo-keyboard", "no");
+    option("vo", "libmpv");
     // Decoding stays mpv's default (software) unless the screen sets `hwdec`; no GPU decoder
     // interop is probed for drawing either (on PCs without one it only costs start-up time).
-    opcao("gpu-hwdec-interop", "no");
-    opcao("keep-open", "yes");
+    option("gpu-hwdec-interop", "no");
+    option("keep-open", "yes");
     // Streams over HTTPS are verified like every other connection of the client.
-    opcao("tls-verify", "yes");
+    option("tls-verify", "yes");
     const QString ca = Config::get().caFile;
-    if (!ca.isEmpty()) opcao("tls-ca-file", ca.toUtf8());
+    if (!ca.isEmpty()) option("tls-ca-file", ca.toUtf8());
     // Subtitles: white semi-bold 32 px text without a box, outlined by a soft black shadow,
     // centred 16 px from the sides and 24 px above the bottom.
-    opcao("sub-font-size", "32");
-    opcao("sub-scale-by-window", "no");
-    opcao("sub-bold", "yes");
-    opcao("sub-color", "#FFFFFFFF");
-    opcao("sub-back-color", "#00000000");
-    opcao("sub-border-color", "#CC000000");
-    opcao("sub-border-size", "1.3");
-    opcao("sub-shadow-color", "#CC000000");
-    opcao("sub-shadow-offset", "1.3");
-    opcao("sub-blur", "0.7");
-    opcao("sub-margin-x", "16");
-    opcao("sub-margin-y", "24");
-    opcao("sub-align-x", "center");
-    opcao("sub-spacing", "0.4");
-    for (const auto& [nome, valor] : opcoesExtra) opcao(nome.toUtf8().constData(), valor.toUtf8());
+    option("sub-font-size", "32");
+    option("sub-scale-by-window", "no");
+    option("sub-bold", "yes");
+    option("sub-color", "#FFFFFFFF");
+    option("sub-back-color", "#00000000");
+    option("sub-border-color", "#CC000000");
+    option("sub-border-size", "1.3");
+    option("sub-shadow-color", "#CC000000");
+    option("sub-shadow-offset", "1.3");
+    option("sub-blur", "0.7");
+    option("sub-margin-x", "16");
+    option("sub-margin-y", "24");
+    option("sub-align-x", "center");
+    option("sub-spacing", "0.4");
+    for (const auto& [nome, value] : extraOptions) option(nome.toUtf8().constData(), value.toUtf8());
 
-    if (mpv_initialize(h) < 0) qCWarning(lcLeitor) << "o leitor não arrancou";
+    if (mpv_initialize(h) < 0) qCWarning(lcPlayer) << "o leitor não arrancou";
     mpv_request_log_messages(h, "error");
-    mpv_observe_property(h, kPausa, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kMudo, "mute", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kPosicao, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, kDuracao, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, kPesquisavel, "seekable", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kEsperaDados, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, kMuted, "mute", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, kPosition, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, kSearchable, "seekable", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, kDataWait, "paused-for-cache", MPV_FORMAT_FLAG);
     // The volume is observed from the first write on (see definirNumero), so the default of a
     // fresh core is never reported as a change of the user's volume.
 
@@ -139,198 +139,198 @@ Leitor::Leitor(QObject* parent) : QObject(parent) {
         [](void* ctx) {
             // Called on mpv's threads: only post. mpv holds its wakeup lock here, and the
             // destructor clears the callback under the same lock, so `ctx` is alive.
-            QMetaObject::invokeMethod(static_cast<Leitor*>(ctx), &Leitor::drenar, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(static_cast<MpvPlayer*>(ctx), &MpvPlayer::drain, Qt::QueuedConnection);
         },
         this);
 }
 
-Leitor::~Leitor() {
+MpvPlayer::~MpvPlayer() {
     mpv_handle* h = m_mpv.get();
     mpv_set_wakeup_callback(h, nullptr, nullptr);
     // Silence now: the renderer may hold the core a little longer than this object lives.
-    const char* parar[] = {"stop", nullptr};
-    mpv_command_async(h, 0, parar);
-    for (auto it = m_esperas.begin(); it != m_esperas.end(); ++it) {
+    const char* stop[] = {"stop", nullptr};
+    mpv_command_async(h, 0, stop);
+    for (auto it = m_waits.begin(); it != m_waits.end(); ++it) {
         const auto& e = it.value();
-        e->r = {kCancelado, {}};
-        e->feito = true;
-        if (e->h) retomarDepois(e->h);
+        e->r = {kCancelled, {}};
+        e->done = true;
+        if (e->h) resumeAfter(e->h);
     }
-    m_esperas.clear();
+    m_waits.clear();
 }
 
-Leitor::Aguardar Leitor::esperar(quint64 id) {
-    auto e = std::make_shared<Espera>();
-    m_esperas.insert(id, e);
-    return Aguardar(e);
+MpvPlayer::Await MpvPlayer::waitFor(quint64 id) {
+    auto e = std::make_shared<Wait>();
+    m_waits.insert(id, e);
+    return Await(e);
 }
 
-void Leitor::responder(quint64 id, Resposta r) {
-    auto e = m_esperas.take(id);
+void MpvPlayer::answer(quint64 id, Reply r) {
+    auto e = m_waits.take(id);
     if (!e) return;
     e->r = std::move(r);
-    e->feito = true;
-    if (e->h) retomarDepois(e->h);
+    e->done = true;
+    if (e->h) resumeAfter(e->h);
 }
 
-QCoro::Task<Leitor::Resposta> Leitor::definir(QString nome, QString valor) {
-    const quint64 id = ++m_proximoId;
-    QByteArray n = nome.toUtf8(), v = valor.toUtf8();
+QCoro::Task<MpvPlayer::Reply> MpvPlayer::definir(QString nome, QString value) {
+    const quint64 id = ++m_nextId;
+    QByteArray n = nome.toUtf8(), v = value.toUtf8();
     char* texto = v.data();
     const int e = mpv_set_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_STRING, &texto);
-    if (e < 0) co_return Resposta{e, {}};
+    if (e < 0) co_return Reply{e, {}};
     // Nothing of `this` is touched after the wait: the player may be gone by then.
-    co_return co_await esperar(id);
+    co_return co_await waitFor(id);
 }
 
-QCoro::Task<Leitor::Resposta> Leitor::definirNumero(QString nome, double valor) {
-    const quint64 id = ++m_proximoId;
+QCoro::Task<MpvPlayer::Reply> MpvPlayer::setNumber(QString nome, double value) {
+    const quint64 id = ++m_nextId;
     QByteArray n = nome.toUtf8();
     const bool volume = nome == QLatin1String("volume");
-    const int e = mpv_set_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_DOUBLE, &valor);
-    if (e < 0) co_return Resposta{e, {}};
-    if (volume && !m_volumeObservado) {
-        m_volumeObservado = true;
+    const int e = mpv_set_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_DOUBLE, &value);
+    if (e < 0) co_return Reply{e, {}};
+    if (volume && !m_observedVolume) {
+        m_observedVolume = true;
         // mpv reports the current value at once when a property is first observed; by now the
         // write above is ahead of that report in mpv's queue.
         mpv_observe_property(m_mpv.get(), kVolume, "volume", MPV_FORMAT_DOUBLE);
     }
-    co_return co_await esperar(id);
+    co_return co_await waitFor(id);
 }
 
-QCoro::Task<Leitor::Resposta> Leitor::ler(QString nome) {
-    const quint64 id = ++m_proximoId;
+QCoro::Task<MpvPlayer::Reply> MpvPlayer::read(QString nome) {
+    const quint64 id = ++m_nextId;
     QByteArray n = nome.toUtf8();
     const int e = mpv_get_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_STRING);
-    if (e < 0) co_return Resposta{e, {}};
-    co_return co_await esperar(id);
+    if (e < 0) co_return Reply{e, {}};
+    co_return co_await waitFor(id);
 }
 
-QCoro::Task<Leitor::Resposta> Leitor::comando(QStringList args) {
-    const quint64 id = ++m_proximoId;
+QCoro::Task<MpvPlayer::Reply> MpvPlayer::command(QStringList args) {
+    const quint64 id = ++m_nextId;
     QList<QByteArray> bytes;
     std::vector<const char*> argv;
     for (const QString& a : args) bytes.append(a.toUtf8());
     for (const QByteArray& b : bytes) argv.push_back(b.constData());
     argv.push_back(nullptr);
     const int e = mpv_command_async(m_mpv.get(), id, argv.data());
-    if (e < 0) co_return Resposta{e, {}};
-    co_return co_await esperar(id);
+    if (e < 0) co_return Reply{e, {}};
+    co_return co_await waitFor(id);
 }
 
-QCoro::Task<bool> Leitor::abrir(QString url) {
-    QPointer<Leitor> self(this);
-    if (m_videoLigado && !m_videoPronto) {
-        const quint64 id = ++m_proximoId;
-        m_esperaVideo = id;
-        QTimer::singleShot(kEsperaVideoMs, this, [this, id] {
-            if (m_esperaVideo == id) {
-                qCWarning(lcLeitor) << "sem saída de vídeo ao fim de" << kEsperaVideoMs << "ms; abre mesmo assim";
-                m_esperaVideo.reset();
-                responder(id, {});
+QCoro::Task<bool> MpvPlayer::abrir(QString url) {
+    QPointer<MpvPlayer> self(this);
+    if (m_videoAttached && !m_videoReady) {
+        const quint64 id = ++m_nextId;
+        m_videoWait = id;
+        QTimer::singleShot(kVideoWaitMs, this, [this, id] {
+            if (m_videoWait == id) {
+                qCWarning(lcPlayer) << "sem saída de vídeo ao fim de" << kVideoWaitMs << "ms; abre mesmo assim";
+                m_videoWait.reset();
+                answer(id, {});
             }
         });
-        co_await esperar(id);
+        co_await waitFor(id);
         if (!self) co_return false;
     }
-    const quint64 id = ++m_proximoId;
-    m_esperaCarga = id;
-    auto espera = esperar(id);
+    const quint64 id = ++m_nextId;
+    m_loadWait = id;
+    auto wait = waitFor(id);
     QByteArray u = url.toUtf8();
     const char* argv[] = {"loadfile", u.constData(), nullptr};
     const int e = mpv_command_async(m_mpv.get(), 0, argv);
     if (e < 0) {
-        m_esperaCarga.reset();
-        m_esperas.remove(id);
+        m_loadWait.reset();
+        m_waits.remove(id);
         emit erro(QString::fromUtf8(mpv_error_string(e)));
         co_return false;
     }
-    const Resposta r = co_await espera;
+    const Reply r = co_await wait;
     co_return r.erro == 0;
 }
 
-void Leitor::videoLigado() { m_videoLigado = true; }
+void MpvPlayer::videoAttached() { m_videoAttached = true; }
 
-void Leitor::videoPronto() {
-    if (m_videoPronto) return;
-    m_videoPronto = true;
-    emit videoProntoChanged();
-    if (m_esperaVideo) {
-        const quint64 id = *m_esperaVideo;
-        m_esperaVideo.reset();
-        responder(id, {});
+void MpvPlayer::videoReady() {
+    if (m_videoReady) return;
+    m_videoReady = true;
+    emit videoReadyChanged();
+    if (m_videoWait) {
+        const quint64 id = *m_videoWait;
+        m_videoWait.reset();
+        answer(id, {});
     }
 }
 
-void Leitor::drenar() {
+void MpvPlayer::drain() {
     // Bounded: a flood of events yields to the event loop and continues in the next pass.
     for (int i = 0; i < 200; ++i) {
         mpv_event* e = mpv_wait_event(m_mpv.get(), 0);
         if (!e || e->event_id == MPV_EVENT_NONE) return;
-        QPointer<Leitor> self(this);
-        tratar(*e);
+        QPointer<MpvPlayer> self(this);
+        handle(*e);
         if (!self) return;
     }
-    QMetaObject::invokeMethod(this, &Leitor::drenar, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MpvPlayer::drain, Qt::QueuedConnection);
 }
 
-void Leitor::setEsperaDados(bool v) {
-    if (m_esperaDados == v) return;
-    m_esperaDados = v;
-    emit estadoChanged();
+void MpvPlayer::setDataWait(bool v) {
+    if (m_dataWait == v) return;
+    m_dataWait = v;
+    emit stateChanged();
 }
 
-void Leitor::tratar(const mpv_event& e) {
+void MpvPlayer::handle(const mpv_event& e) {
     switch (e.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* p = static_cast<const mpv_event_property*>(e.data);
-        const bool temFlag = p->format == MPV_FORMAT_FLAG && p->data;
-        const bool temNum = p->format == MPV_FORMAT_DOUBLE && p->data;
-        const bool flag = temFlag && *static_cast<int*>(p->data) != 0;
-        const double num = temNum ? *static_cast<double*>(p->data) : 0.0;
+        const bool hasFlag = p->format == MPV_FORMAT_FLAG && p->data;
+        const bool hasNum = p->format == MPV_FORMAT_DOUBLE && p->data;
+        const bool flag = hasFlag && *static_cast<int*>(p->data) != 0;
+        const double num = hasNum ? *static_cast<double*>(p->data) : 0.0;
         switch (e.reply_userdata) {
-        case kPausa:
-            if (m_pausa != flag) {
-                m_pausa = flag;
-                emit pausaChanged();
-                emit estadoChanged();
+        case kPause:
+            if (m_pause != flag) {
+                m_pause = flag;
+                emit pauseChanged();
+                emit stateChanged();
             }
             break;
         case kVolume:
-            if (temNum && num != m_volume) {
+            if (hasNum && num != m_volume) {
                 m_volume = num;
                 emit volumeChanged(num);
             }
             break;
-        case kMudo:
-            if (m_mudo != flag) {
-                m_mudo = flag;
-                emit mudoChanged();
+        case kMuted:
+            if (m_muted != flag) {
+                m_muted = flag;
+                emit mutedChanged();
             }
             break;
-        case kPosicao: {
-            m_posicaoExata = num;
+        case kPosition: {
+            m_exactPosition = num;
             // Whole seconds, or a jump: what the clock and the bar can show.
-            if (std::floor(num) != std::floor(m_posicao) || std::abs(num - m_posicao) > 1.0 || !temNum) {
-                m_posicao = num;
-                emit posicaoChanged();
+            if (std::floor(num) != std::floor(m_position) || std::abs(num - m_position) > 1.0 || !hasNum) {
+                m_position = num;
+                emit positionChanged();
             }
             break;
         }
-        case kDuracao:
+        case kDuration:
             if (num != m_duracao) {
                 m_duracao = num;
                 emit duracaoChanged();
             }
             break;
-        case kPesquisavel:
-            if (m_pesquisavel != flag) {
-                m_pesquisavel = flag;
-                emit pesquisavelChanged();
+        case kSearchable:
+            if (m_searchable != flag) {
+                m_searchable = flag;
+                emit searchableChanged();
             }
             break;
-        case kEsperaDados:
-            setEsperaDados(flag);
+        case kDataWait:
+            setDataWait(flag);
             break;
         default:
             break;
@@ -339,41 +339,41 @@ void Leitor::tratar(const mpv_event& e) {
     }
     case MPV_EVENT_SET_PROPERTY_REPLY:
     case MPV_EVENT_COMMAND_REPLY:
-        if (e.reply_userdata) responder(e.reply_userdata, {e.error, {}});
+        if (e.reply_userdata) answer(e.reply_userdata, {e.error, {}});
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY: {
-        Resposta r{e.error, {}};
+        Reply r{e.error, {}};
         const auto* p = static_cast<const mpv_event_property*>(e.data);
         if (e.error >= 0 && p && p->format == MPV_FORMAT_STRING && p->data)
             r.texto = QString::fromUtf8(*static_cast<char**>(p->data));
-        responder(e.reply_userdata, r);
+        answer(e.reply_userdata, r);
         break;
     }
     case MPV_EVENT_FILE_LOADED:
-        m_carregado = true;
-        m_terminado = false;
-        emit estadoChanged();
-        if (m_esperaCarga) {
-            const quint64 id = *m_esperaCarga;
-            m_esperaCarga.reset();
-            responder(id, {});
+        m_loaded = true;
+        m_finished = false;
+        emit stateChanged();
+        if (m_loadWait) {
+            const quint64 id = *m_loadWait;
+            m_loadWait.reset();
+            answer(id, {});
         }
         break;
     case MPV_EVENT_END_FILE: {
         const auto* f = static_cast<const mpv_event_end_file*>(e.data);
-        m_terminado = true;
-        m_carregado = false;
-        m_falhou = f && f->reason == MPV_END_FILE_REASON_ERROR;
-        emit estadoChanged();
-        int codigo = -1;
-        if (m_falhou) {
-            codigo = f->error;
+        m_finished = true;
+        m_loaded = false;
+        m_failed = f && f->reason == MPV_END_FILE_REASON_ERROR;
+        emit stateChanged();
+        int code = -1;
+        if (m_failed) {
+            code = f->error;
             emit erro(QString::fromUtf8(mpv_error_string(f->error)));
         }
-        if (m_esperaCarga) {
-            const quint64 id = *m_esperaCarga;
-            m_esperaCarga.reset();
-            responder(id, {codigo < 0 ? codigo : -1, {}});
+        if (m_loadWait) {
+            const quint64 id = *m_loadWait;
+            m_loadWait.reset();
+            answer(id, {code < 0 ? code : -1, {}});
         }
         break;
     }
@@ -381,8 +381,8 @@ void Leitor::tratar(const mpv_event& e) {
         const auto* m = static_cast<const mpv_event_log_message*>(e.data);
         if (m && m->log_level <= MPV_LOG_LEVEL_ERROR) {
             QString texto = QString::fromUtf8(m->text).trimmed();
-            const QString prefixo = QString::fromUtf8(m->prefix);
-            if (!prefixo.isEmpty()) texto = prefixo + QStringLiteral(": ") + texto;
+            const QString prefix = QString::fromUtf8(m->prefix);
+            if (!prefix.isEmpty()) texto = prefix + QStringLiteral(": ") + texto;
             emit erro(texto);
         }
         break;
@@ -392,24 +392,24 @@ void Leitor::tratar(const mpv_event& e) {
     }
 }
 
-void Leitor::alternarPausa() { definirPausa(!m_pausa); }
+void MpvPlayer::togglePause() { setPause(!m_pause); }
 
-void Leitor::definirPausa(bool p) { definir(QStringLiteral("pause"), p ? QStringLiteral("yes") : QStringLiteral("no")); }
+void MpvPlayer::setPause(bool p) { definir(QStringLiteral("pause"), p ? QStringLiteral("yes") : QStringLiteral("no")); }
 
-void Leitor::alterarVolume(double v) {
+void MpvPlayer::changeVolume(double v) {
     v = std::clamp(v, 0.0, 100.0);
-    definirNumero(QStringLiteral("volume"), v);
-    if (m_mudo && v > 0) definir(QStringLiteral("mute"), QStringLiteral("no"));
+    setNumber(QStringLiteral("volume"), v);
+    if (m_muted && v > 0) definir(QStringLiteral("mute"), QStringLiteral("no"));
 }
 
-void Leitor::alternarMudo() { definir(QStringLiteral("mute"), m_mudo ? QStringLiteral("no") : QStringLiteral("yes")); }
+void MpvPlayer::toggleMuted() { definir(QStringLiteral("mute"), m_muted ? QStringLiteral("no") : QStringLiteral("yes")); }
 
-void Leitor::saltar(double segundos) {
-    if (!m_pesquisavel) return;
-    comando({QStringLiteral("seek"), QString::number(segundos), QStringLiteral("relative")});
+void MpvPlayer::skip(double seconds) {
+    if (!m_searchable) return;
+    command({QStringLiteral("seek"), QString::number(seconds), QStringLiteral("relative")});
 }
 
-void Leitor::irPara(double segundos) {
-    if (!m_pesquisavel) return;
-    comando({QStringLiteral("seek"), QString::number(std::max(0.0, segundos)), QStringLiteral("absolute")});
+void MpvPlayer::goTo(double seconds) {
+    if (!m_searchable) return;
+    command({QStringLiteral("seek"), QString::number(std::max(0.0, seconds)), QStringLiteral("absolute")});
 }

@@ -23,122 +23,122 @@
 struct mpv_handle;
 struct mpv_event;
 
-class Leitor : public QObject {
+class MpvPlayer : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Criado pelo ecrã do leitor.")
-    Q_PROPERTY(bool pausa READ pausa NOTIFY pausaChanged)
+    Q_PROPERTY(bool pause READ pause NOTIFY pauseChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
-    Q_PROPERTY(bool mudo READ mudo NOTIFY mudoChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
     // Seconds. Changes at most once per whole second of playback (or on a jump), which is all
     // the controls show, so a playing stream does not redraw the page 60 times a second.
-    Q_PROPERTY(double posicao READ posicao NOTIFY posicaoChanged)
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(double duracao READ duracao NOTIFY duracaoChanged)
-    Q_PROPERTY(bool pesquisavel READ pesquisavel NOTIFY pesquisavelChanged)
+    Q_PROPERTY(bool searchable READ searchable NOTIFY searchableChanged)
     // Loaded and not waiting for data.
-    Q_PROPERTY(bool aReproduzir READ aReproduzir NOTIFY estadoChanged)
-    Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY estadoChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
+    Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY stateChanged)
     // The stream could not be played (it failed to open, or broke off with an error).
-    Q_PROPERTY(bool falhou READ falhou NOTIFY estadoChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
 
   public:
     // Options every player gets before it starts, after the built-in ones. The product sets
     // none; tests use {"vo","null"},{"ao","null"} so nothing is drawn or heard.
-    static QList<std::pair<QString, QString>> opcoesExtra;
+    static QList<std::pair<QString, QString>> extraOptions;
     // How many mpv cores exist right now (the item's renderer may keep one a moment longer).
-    static int nucleosVivos();
+    static int liveCores();
 
     // The answer to an async write, command or read: mpv's error code (0 = success) and, for a
     // read, the value as text.
-    struct Resposta {
+    struct Reply {
         int erro = 0;
         QString texto;
         bool ok() const { return erro >= 0; }
     };
 
-    explicit Leitor(QObject* parent = nullptr);
+    explicit MpvPlayer(QObject* parent = nullptr);
     // Stops playback at once; the core itself goes when its last owner lets go.
-    ~Leitor() override;
+    ~MpvPlayer() override;
 
-    std::shared_ptr<mpv_handle> nucleo() const { return m_mpv; }
+    std::shared_ptr<mpv_handle> core() const { return m_mpv; }
 
-    bool pausa() const { return m_pausa; }
+    bool pause() const { return m_pause; }
     double volume() const { return m_volume; }
-    bool mudo() const { return m_mudo; }
-    double posicao() const { return m_posicao; }
+    bool muted() const { return m_muted; }
+    double position() const { return m_position; }
     double duracao() const { return m_duracao; }
-    bool pesquisavel() const { return m_pesquisavel; }
-    bool carregado() const { return m_carregado; }
-    bool aReproduzir() const { return m_carregado && !m_pausa && !m_esperaDados; }
-    bool aCarregar() const { return !m_terminado && (!m_carregado || m_esperaDados); }
-    bool falhou() const { return m_falhou; }
+    bool searchable() const { return m_searchable; }
+    bool loaded() const { return m_loaded; }
+    bool playing() const { return m_loaded && !m_pause && !m_dataWait; }
+    bool aCarregar() const { return !m_finished && (!m_loaded || m_dataWait); }
+    bool failed() const { return m_failed; }
     // Exact (not rate-limited) position, for the resume saves.
-    double posicaoExata() const { return m_posicaoExata; }
+    double exactPosition() const { return m_exactPosition; }
 
     // Async property writes and reads; the reply comes from mpv's event queue.
-    QCoro::Task<Resposta> definir(QString nome, QString valor);
-    QCoro::Task<Resposta> definirNumero(QString nome, double valor);
-    QCoro::Task<Resposta> ler(QString nome);
-    QCoro::Task<Resposta> comando(QStringList args);
+    QCoro::Task<Reply> definir(QString nome, QString value);
+    QCoro::Task<Reply> setNumber(QString nome, double value);
+    QCoro::Task<Reply> read(QString nome);
+    QCoro::Task<Reply> command(QStringList args);
     // Opens `url` (playback starts by itself) and completes when it is loaded (true) or failed
     // to load (false). A video item that is attached must have its renderer ready first: the
     // wait for it is capped at `kEsperaVideoMs`, after which the stream opens anyway.
     QCoro::Task<bool> abrir(QString url);
-    static constexpr int kEsperaVideoMs = 3000;
+    static constexpr int kVideoWaitMs = 3000;
 
     // Controls (fire and forget).
-    Q_INVOKABLE void alternarPausa();
-    Q_INVOKABLE void definirPausa(bool p);
-    Q_INVOKABLE void alterarVolume(double v); // clamped to 0..100
-    Q_INVOKABLE void alternarMudo();
-    Q_INVOKABLE void saltar(double segundos); // relative
-    Q_INVOKABLE void irPara(double segundos); // absolute
+    Q_INVOKABLE void togglePause();
+    Q_INVOKABLE void setPause(bool p);
+    Q_INVOKABLE void changeVolume(double v); // clamped to 0..100
+    Q_INVOKABLE void toggleMuted();
+    Q_INVOKABLE void skip(double seconds); // relative
+    Q_INVOKABLE void goTo(double seconds); // absolute
 
     // The video item: attached when it is created, ready once its render context exists.
-    void videoLigado();
-    void videoPronto();
+    void videoAttached();
+    void videoReady();
 
   signals:
-    void pausaChanged();
+    void pauseChanged();
     void volumeChanged(double volume);
-    void mudoChanged();
-    void posicaoChanged();
+    void mutedChanged();
+    void positionChanged();
     void duracaoChanged();
-    void pesquisavelChanged();
-    void estadoChanged();
+    void searchableChanged();
+    void stateChanged();
     // An error the player reported (an error log line, or a stream that failed to load).
-    void erro(const QString& mensagem);
-    void videoProntoChanged();
+    void erro(const QString& message);
+    void videoReadyChanged();
 
   private:
-    struct Espera;
-    class Aguardar;
-    friend class Aguardar;
+    struct Wait;
+    class Await;
+    friend class Await;
 
-    void drenar();
-    void tratar(const mpv_event& e);
-    Aguardar esperar(quint64 id);
-    void responder(quint64 id, Resposta r);
-    void setEsperaDados(bool v);
+    void drain();
+    void handle(const mpv_event& e);
+    Await waitFor(quint64 id);
+    void answer(quint64 id, Reply r);
+    void setDataWait(bool v);
 
     std::shared_ptr<mpv_handle> m_mpv;
-    quint64 m_proximoId = 1000;
-    QHash<quint64, std::shared_ptr<Espera>> m_esperas;
-    std::optional<quint64> m_esperaCarga; // the wait of `abrir`, answered by load events
-    std::optional<quint64> m_esperaVideo; // the wait of `abrir` for the video output
-    bool m_volumeObservado = false;
+    quint64 m_nextId = 1000;
+    QHash<quint64, std::shared_ptr<Wait>> m_waits;
+    std::optional<quint64> m_loadWait; // the wait of `abrir`, answered by load events
+    std::optional<quint64> m_videoWait; // the wait of `abrir` for the video output
+    bool m_observedVolume = false;
 
-    bool m_pausa = false;
+    bool m_pause = false;
     double m_volume = 100;
-    bool m_mudo = false;
-    double m_posicao = 0;
-    double m_posicaoExata = 0;
+    bool m_muted = false;
+    double m_position = 0;
+    double m_exactPosition = 0;
     double m_duracao = 0;
-    bool m_pesquisavel = false;
-    bool m_carregado = false;
-    bool m_terminado = false;
-    bool m_falhou = false;
-    bool m_esperaDados = false;
-    bool m_videoLigado = false;
-    bool m_videoPronto = false;
+    bool m_searchable = false;
+    bool m_loaded = false;
+    bool m_finished = false;
+    bool m_failed = false;
+    bool m_dataWait = false;
+    bool m_videoAttached = false;
+    bool m_videoReady = false;
 };

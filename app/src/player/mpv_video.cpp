@@ -7,7 +7,7 @@
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
-Q_DECLARE_LOGGING_CATEGORY(lcLeitor)
+Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
 namespace {
 
@@ -18,55 +18,55 @@ void* procAddress(void*, const char* name) {
 
 // Lives on the GUI thread and outlives every callback of the render context that points at
 // it: the renderer frees the context first and only then schedules this object's deletion.
-class Ponte : public QObject {
+class Bridge : public QObject {
   public:
-    explicit Ponte(MpvVideo* item) : m_item(item) {}
-    void pedirImagem() {
+    explicit Bridge(MpvVideo* item) : m_item(item) {}
+    void requestImage() {
         if (m_item) m_item->update();
     }
-    void pronto() {
-        if (m_item) m_item->_renderPronto();
+    void ready() {
+        if (m_item) m_item->_renderReady();
     }
-    void primeira() {
-        if (m_item) m_item->_primeiraImagem();
+    void first() {
+        if (m_item) m_item->_firstImage();
     }
 
   private:
     QPointer<MpvVideo> m_item;
 };
 
-class Renderizador : public QQuickFramebufferObject::Renderer {
+class MpvRenderer : public QQuickFramebufferObject::Renderer {
   public:
-    Renderizador(MpvVideo* item, std::shared_ptr<mpv_handle> nucleo) : m_nucleo(std::move(nucleo)) {
-        m_ponte = new Ponte(item);
-        m_ponte->moveToThread(item->thread());
-        if (!m_nucleo) return; // no player attached: draws nothing
+    MpvRenderer(MpvVideo* item, std::shared_ptr<mpv_handle> core) : m_core(std::move(core)) {
+        m_bridge = new Bridge(item);
+        m_bridge->moveToThread(item->thread());
+        if (!m_core) return; // no player attached: draws nothing
         mpv_opengl_init_params gl{procAddress, nullptr};
-        int avancado = 0;
+        int advanced = 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &avancado},
+            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (mpv_render_context_create(&m_ctx, m_nucleo.get(), params) < 0) {
-            qCWarning(lcLeitor) << "sem contexto de desenho do vídeo";
+        if (mpv_render_context_create(&m_ctx, m_core.get(), params) < 0) {
+            qCWarning(lcPlayer) << "sem contexto de desenho do vídeo";
             m_ctx = nullptr;
             return;
         }
         mpv_render_context_set_update_callback(
             m_ctx,
             [](void* p) {
-                QMetaObject::invokeMethod(static_cast<Ponte*>(p), &Ponte::pedirImagem, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(static_cast<Bridge*>(p), &Bridge::requestImage, Qt::QueuedConnection);
             },
-            m_ponte);
-        QMetaObject::invokeMethod(m_ponte, &Ponte::pronto, Qt::QueuedConnection);
+            m_bridge);
+        QMetaObject::invokeMethod(m_bridge, &Bridge::ready, Qt::QueuedConnection);
     }
 
-    ~Renderizador() override {
+    ~MpvRenderer() override {
         // The context goes before the core can (the core may go right after, with m_nucleo).
         if (m_ctx) mpv_render_context_free(m_ctx);
-        m_ponte->deleteLater();
+        m_bridge->deleteLater();
     }
 
     QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override {
@@ -76,58 +76,58 @@ class Renderizador : public QQuickFramebufferObject::Renderer {
     void render() override {
         if (!m_ctx) return;
         QOpenGLFramebufferObject* fbo = framebufferObject();
-        mpv_opengl_fbo alvo{static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0};
-        int virar = 0;
+        mpv_opengl_fbo target{static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0};
+        int flip = 0;
         mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_OPENGL_FBO, &alvo},
-            {MPV_RENDER_PARAM_FLIP_Y, &virar},
+            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+            {MPV_RENDER_PARAM_FLIP_Y, &flip},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        const bool frameNovo = mpv_render_context_update(m_ctx) & MPV_RENDER_UPDATE_FRAME;
+        const bool newFrame = mpv_render_context_update(m_ctx) & MPV_RENDER_UPDATE_FRAME;
         mpv_render_context_render(m_ctx, params);
-        if (frameNovo && !m_primeira) {
+        if (newFrame && !m_first) {
             // A frame that carries video (mpv also asks to draw before there is any).
             int64_t w = 0;
-            if (mpv_get_property(m_nucleo.get(), "width", MPV_FORMAT_INT64, &w) >= 0 && w > 0) {
-                m_primeira = true;
-                QMetaObject::invokeMethod(m_ponte, &Ponte::primeira, Qt::QueuedConnection);
+            if (mpv_get_property(m_core.get(), "width", MPV_FORMAT_INT64, &w) >= 0 && w > 0) {
+                m_first = true;
+                QMetaObject::invokeMethod(m_bridge, &Bridge::first, Qt::QueuedConnection);
             }
         }
     }
 
   private:
-    std::shared_ptr<mpv_handle> m_nucleo;
+    std::shared_ptr<mpv_handle> m_core;
     mpv_render_context* m_ctx = nullptr;
-    Ponte* m_ponte = nullptr;
-    bool m_primeira = false;
+    Bridge* m_bridge = nullptr;
+    bool m_first = false;
 };
 
 } // namespace
 
 MpvVideo::MpvVideo(QQuickItem* parent) : QQuickFramebufferObject(parent) {}
 
-void MpvVideo::setLeitor(Leitor* l) {
-    if (m_leitor == l) return;
-    m_leitor = l;
-    if (l) l->videoLigado();
-    emit leitorChanged();
+void MpvVideo::setPlayer(MpvPlayer* l) {
+    if (m_player == l) return;
+    m_player = l;
+    if (l) l->videoAttached();
+    emit playerChanged();
     update();
 }
 
 QQuickFramebufferObject::Renderer* MpvVideo::createRenderer() const {
     auto* self = const_cast<MpvVideo*>(this);
-    return new Renderizador(self, m_leitor ? m_leitor->nucleo() : nullptr);
+    return new MpvRenderer(self, m_player ? m_player->core() : nullptr);
 }
 
-void MpvVideo::_renderPronto() {
-    if (m_leitor) m_leitor->videoPronto();
+void MpvVideo::_renderReady() {
+    if (m_player) m_player->videoReady();
 }
 
-void MpvVideo::_primeiraImagem() {
-    if (m_comImagem) return;
-    m_comImagem = true;
+void MpvVideo::_firstImage() {
+    if (m_withImage) return;
+    m_withImage = true;
     // Info level (off unless asked for): the start-up benchmark waits for this line.
-    qCInfo(lcLeitor) << "primeira imagem";
-    emit comImagemChanged();
-    emit primeiraImagem();
+    qCInfo(lcPlayer) << "primeira imagem";
+    emit withImageChanged();
+    emit firstImage();
 }

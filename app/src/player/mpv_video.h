@@ -13,29 +13,29 @@
 class MpvVideo : public QQuickFramebufferObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Leitor* leitor READ leitor WRITE setLeitor NOTIFY leitorChanged)
+    Q_PROPERTY(MpvPlayer* player READ player WRITE setPlayer NOTIFY playerChanged)
     // True once the first video frame has been drawn.
-    Q_PROPERTY(bool comImagem READ comImagem NOTIFY comImagemChanged)
+    Q_PROPERTY(bool withImage READ withImage NOTIFY withImageChanged)
 
   public:
     explicit MpvVideo(QQuickItem* parent = nullptr);
     Renderer* createRenderer() const override;
 
-    Leitor* leitor() const { return m_leitor; }
-    void setLeitor(Leitor* l);
-    bool comImagem() const { return m_comImagem; }
+    MpvPlayer* player() const { return m_player; }
+    void setPlayer(MpvPlayer* l);
+    bool withImage() const { return m_withImage; }
 
     // From the renderer, on the GUI thread.
-    void _renderPronto();
-    void _primeiraImagem();
+    void _renderReady();
+    void _firstImage();
 
   signals:
-    void leitorChanged();
-    void comImagemChanged();
+    void playerChanged();
+    void withImageChanged();
     // The first frame of the stream reached the screen.
-    void primeiraImagem();
+    void firstImage();
 
   private:
-    QPointer<Leitor> m_leitor;
-    bool m_comImagem = false;
+    QPointer<MpvPlayer> m_player;
+    bool m_withImage = false;
 };

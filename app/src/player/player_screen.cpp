@@ -9,130 +9,130 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcLeitor)
+Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
-int PlayerScreenState::periodoRetomaMs = PlayerScreenState::kRetomaMs;
+int PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
 
-PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent), m_leitor(std::make_unique<Leitor>()) {
-    m_retoma.setTimerType(Qt::CoarseTimer);
-    connect(&m_retoma, &QTimer::timeout, this, &PlayerScreenState::_guardarRetoma);
-    connect(m_leitor.get(), &Leitor::estadoChanged, this, &PlayerScreenState::atualizarEcra);
+PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent), m_player(std::make_unique<MpvPlayer>()) {
+    m_resume.setTimerType(Qt::CoarseTimer);
+    connect(&m_resume, &QTimer::timeout, this, &PlayerScreenState::_guardarRetoma);
+    connect(m_player.get(), &MpvPlayer::stateChanged, this, &PlayerScreenState::refreshScreen);
     // A full page pauses when the application is suspended; the stage's preview does not.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (!m_emLinha && (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden))
-            m_leitor->definirPausa(true);
+        if (!m_inlineMode && (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden))
+            m_player->setPause(true);
     });
 }
 
 PlayerScreenState::~PlayerScreenState() {
-    m_retoma.stop();
+    m_resume.stop();
     if (!m_id.isEmpty() && !m_live) _guardarRetoma();
-    for (const auto& c : m_subscricoes) disconnect(c);
-    m_subscricoes.clear();
+    for (const auto& c : m_subscriptions) disconnect(c);
+    m_subscriptions.clear();
     Som::gravarJa();
-    EcraAcordado::largar(this);
+    KeepAwake::release(this);
     // The tunnel is left as it is: it stays up for the next stream.
-    m_leitor.reset();
+    m_player.reset();
 }
 
-void PlayerScreenState::passo(const QString& p) {
-    m_passos << p;
-    emit passosChanged();
+void PlayerScreenState::step(const QString& p) {
+    m_steps << p;
+    emit stepsChanged();
 }
 
-void PlayerScreenState::atualizarEcra() {
-    if (m_leitor->aReproduzir())
-        EcraAcordado::pedir(this);
+void PlayerScreenState::refreshScreen() {
+    if (m_player->playing())
+        KeepAwake::request(this);
     else
-        EcraAcordado::largar(this);
+        KeepAwake::release(this);
 }
 
-void PlayerScreenState::iniciar() {
-    if (m_iniciado) return;
-    m_iniciado = true;
-    if (!m_emLinha) Palco::desligar();
+void PlayerScreenState::launch() {
+    if (m_started) return;
+    m_started = true;
+    if (!m_inlineMode) Palco::desligar();
     _abrir();
 }
 
-QString PlayerScreenState::cortarErro(const QString& msg) {
-    if (msg.size() <= kMaxErro) return msg;
-    int n = kMaxErro;
+QString PlayerScreenState::cutError(const QString& msg) {
+    if (msg.size() <= kMaxError) return msg;
+    int n = kMaxError;
     if (msg.at(n - 1).isHighSurrogate()) --n;
     return msg.left(n);
 }
 
 QCoro::Task<void> PlayerScreenState::_abrir() {
     QPointer<PlayerScreenState> self(this);
-    Leitor* l = m_leitor.get();
+    MpvPlayer* l = m_player.get();
 
     if (WinVpn::wanted && !WinVpn::inUse()) {
-        passo(QStringLiteral("espera-vpn"));
+        step(QStringLiteral("espera-vpn"));
         co_await WinVpn::waitReady();
         if (!self) co_return;
     }
     bool viaProxy = false;
     if (WinVpn::inUse()) {
-        passo(QStringLiteral("http-proxy"));
+        step(QStringLiteral("http-proxy"));
         const auto r = co_await l->definir(QStringLiteral("http-proxy"), kProxy);
         if (!self) co_return;
         viaProxy = r.ok();
     }
     if (m_live) {
-        passo(QStringLiteral("hwdec"));
+        step(QStringLiteral("hwdec"));
         co_await l->definir(QStringLiteral("hwdec"), QStringLiteral("no"));
         if (!self) co_return;
     }
-    passo(QStringLiteral("volume"));
-    co_await l->definirNumero(QStringLiteral("volume"), Som::vol);
+    step(QStringLiteral("volume"));
+    co_await l->setNumber(QStringLiteral("volume"), Som::vol);
     if (!self) co_return;
 
-    passo(QStringLiteral("subscricoes"));
-    m_subscricoes << connect(l, &Leitor::volumeChanged, this, [](double v) { Som::guardar(v); });
-    m_subscricoes << connect(l, &Leitor::erro, this, [this](const QString& msg) {
-        qCWarning(lcLeitor) << "erro do leitor:" << cortarErro(msg);
+    step(QStringLiteral("subscricoes"));
+    m_subscriptions << connect(l, &MpvPlayer::volumeChanged, this, [](double v) { Som::guardar(v); });
+    m_subscriptions << connect(l, &MpvPlayer::erro, this, [this](const QString& msg) {
+        qCWarning(lcPlayer) << "erro do leitor:" << cutError(msg);
         nlohmann::ordered_json d;
-        d["msg"] = cortarErro(msg).toStdString();
+        d["msg"] = cutError(msg).toStdString();
         d["title"] = m_title.toStdString();
         d["live"] = m_live;
         Gateway::event(QStringLiteral("player_error"), d);
     });
 
-    passo(QStringLiteral("abrir"));
+    step(QStringLiteral("abrir"));
     // Reported as through the tunnel only when the stream really goes through it.
     const bool viaVpn = viaProxy && WinVpn::inUse();
     co_await l->abrir(m_url);
     if (!self) co_return;
 
-    passo(QStringLiteral("play"));
+    step(QStringLiteral("play"));
     nlohmann::ordered_json play;
     play["title"] = m_title.toStdString();
     play["viaVpn"] = viaVpn;
     Gateway::event(QStringLiteral("play"), play);
 
     if (!m_id.isEmpty() && !m_live) {
-        passo(QStringLiteral("retoma"));
+        step(QStringLiteral("resume"));
         const std::optional<qint64> pos = co_await Gateway::retomaDe(m_id);
         if (!self) co_return;
         if (pos)
-            l->comando({QStringLiteral("seek"), QString::number(double(*pos) / 1000.0, 'f', 3), QStringLiteral("absolute")});
-        m_retoma.start(periodoRetomaMs);
+            l->command({QStringLiteral("seek"), QString::number(double(*pos) / 1000.0, 'f', 3), QStringLiteral("absolute")});
+        m_resume.start(resumePeriodMs);
     }
     if (m_live) {
-        passo(QStringLiteral("deinterlace"));
+        step(QStringLiteral("deinterlace"));
         co_await l->definir(QStringLiteral("deinterlace"), QStringLiteral("yes"));
         if (!self) co_return;
-        const auto vf = co_await l->ler(QStringLiteral("vf"));
+        const auto vf = co_await l->read(QStringLiteral("vf"));
         if (!self) co_return;
-        passo(QStringLiteral("vf_check"));
+        step(QStringLiteral("vf_check"));
         nlohmann::ordered_json d;
         d["vf"] = (!vf.ok() ? QStringLiteral("?") : vf.texto.isEmpty() ? QStringLiteral("(vazio)") : vf.texto).toStdString();
         Gateway::event(QStringLiteral("vf_check"), d);
     }
-    emit aberto();
+    emit open();
 }
 
 void PlayerScreenState::_guardarRetoma() {
-    const qint64 pos = qint64(m_leitor->posicaoExata() * 1000.0);
-    const qint64 dur = qint64(m_leitor->duracao() * 1000.0);
+    const qint64 pos = qint64(m_player->exactPosition() * 1000.0);
+    const qint64 dur = qint64(m_player->duracao() * 1000.0);
     if (pos > 0 && dur > 0) Gateway::guardarRetoma(m_id, pos, dur);
 }

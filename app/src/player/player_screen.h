@@ -19,67 +19,67 @@ class PlayerScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // Construction fields, set once by the page before iniciar().
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY camposChanged)
-    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY camposChanged)
-    Q_PROPERTY(bool live READ live WRITE setLive NOTIFY camposChanged)
-    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY camposChanged)
-    Q_PROPERTY(bool emLinha READ emLinha WRITE setEmLinha NOTIFY camposChanged)
-    Q_PROPERTY(Leitor* leitor READ leitor CONSTANT)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY fieldsChanged)
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY fieldsChanged)
+    Q_PROPERTY(bool live READ live WRITE setLive NOTIFY fieldsChanged)
+    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY fieldsChanged)
+    Q_PROPERTY(bool inlineMode READ inlineMode WRITE setInlineMode NOTIFY fieldsChanged)
+    Q_PROPERTY(MpvPlayer* player READ player CONSTANT)
     // The opening sequence's steps as they ran ("espera-vpn", "http-proxy", "hwdec", "volume",
     // "subscricoes", "abrir", "play", "retoma", "deinterlace", "vf_check").
-    Q_PROPERTY(QStringList passos READ passos NOTIFY passosChanged)
+    Q_PROPERTY(QStringList steps READ steps NOTIFY stepsChanged)
 
   public:
-    static constexpr int kRetomaMs = 15000;
-    static constexpr int kMaxErro = 300;
+    static constexpr int kResumeMs = 15000;
+    static constexpr int kMaxError = 300;
     static inline const QString kProxy = QStringLiteral("http://127.0.0.1:25344");
     // The resume save period; only tests change it.
-    static int periodoRetomaMs;
+    static int resumePeriodMs;
 
     explicit PlayerScreenState(QObject* parent = nullptr);
     // Close: last resume save, subscriptions cancelled, volume written now, player released.
     ~PlayerScreenState() override;
 
     QString title() const { return m_title; }
-    void setTitle(const QString& v) { m_title = v; emit camposChanged(); }
+    void setTitle(const QString& v) { m_title = v; emit fieldsChanged(); }
     QString url() const { return m_url; }
-    void setUrl(const QString& v) { m_url = v; emit camposChanged(); }
+    void setUrl(const QString& v) { m_url = v; emit fieldsChanged(); }
     bool live() const { return m_live; }
-    void setLive(bool v) { m_live = v; emit camposChanged(); }
+    void setLive(bool v) { m_live = v; emit fieldsChanged(); }
     QString itemId() const { return m_id; }
-    void setItemId(const QString& v) { m_id = v; emit camposChanged(); }
-    bool emLinha() const { return m_emLinha; }
-    void setEmLinha(bool v) { m_emLinha = v; emit camposChanged(); }
-    Leitor* leitor() const { return m_leitor.get(); }
-    QStringList passos() const { return m_passos; }
-    bool retomaAtiva() const { return m_retoma.isActive(); }
+    void setItemId(const QString& v) { m_id = v; emit fieldsChanged(); }
+    bool inlineMode() const { return m_inlineMode; }
+    void setInlineMode(bool v) { m_inlineMode = v; emit fieldsChanged(); }
+    MpvPlayer* player() const { return m_player.get(); }
+    QStringList steps() const { return m_steps; }
+    bool resumeActive() const { return m_resume.isActive(); }
 
     // Start: a full page stops the live preview first; then the sequence runs in the
     // background (the page is shown at once).
-    Q_INVOKABLE void iniciar();
+    Q_INVOKABLE void launch();
     QCoro::Task<void> _abrir();
     // One resume save from the player's position, when position and duration are both known.
     void _guardarRetoma();
 
     // "msg" of a player_error event: the first 300 characters, never half a character.
-    static QString cortarErro(const QString& msg);
+    static QString cutError(const QString& msg);
 
   signals:
-    void camposChanged();
-    void passosChanged();
+    void fieldsChanged();
+    void stepsChanged();
     // The sequence finished (the stream was handed to the player and the follow-ups ran).
-    void aberto();
+    void open();
 
   private:
-    void passo(const QString& p);
-    void atualizarEcra();
+    void step(const QString& p);
+    void refreshScreen();
 
     QString m_title, m_url, m_id;
     bool m_live = false;
-    bool m_emLinha = false;
-    bool m_iniciado = false;
-    std::unique_ptr<Leitor> m_leitor;
-    QTimer m_retoma;
-    QList<QMetaObject::Connection> m_subscricoes;
-    QStringList m_passos;
+    bool m_inlineMode = false;
+    bool m_started = false;
+    std::unique_ptr<MpvPlayer> m_player;
+    QTimer m_resume;
+    QList<QMetaObject::Connection> m_subscriptions;
+    QStringList m_steps;
 };

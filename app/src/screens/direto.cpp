@@ -11,45 +11,45 @@
 #include <QPointer>
 #include <QQuickItem>
 
-Q_LOGGING_CATEGORY(lcDireto, "teluma.direto")
+Q_LOGGING_CATEGORY(lcLive, "teluma.direto")
 
-namespace direto {
+namespace live {
 
-Programacao programacao(const QList<EpgEntry>& dia) {
-    Programacao p;
-    const auto agora = std::find_if(dia.begin(), dia.end(), [](const EpgEntry& e) { return e.nowPlaying; });
-    if (agora == dia.end()) {
+Schedule schedule(const QList<EpgEntry>& day) {
+    Schedule p;
+    const auto now = std::find_if(day.begin(), day.end(), [](const EpgEntry& e) { return e.nowPlaying; });
+    if (now == day.end()) {
         // Without a programme marked as playing there is nothing to call "next".
-        if (!dia.isEmpty()) p.atual = dia.first();
+        if (!day.isEmpty()) p.current = day.first();
         return p;
     }
-    p.atual = *agora;
-    for (auto it = agora + 1; it != dia.end() && p.seguintes.size() < 3; ++it)
-        p.seguintes.append(*it);
+    p.current = *now;
+    for (auto it = now + 1; it != day.end() && p.following.size() < 3; ++it)
+        p.following.append(*it);
     return p;
 }
 
-QString infoDe(const std::optional<NowNext>& agora) {
-    if (!agora) return QStringLiteral("A carregar…");
-    if (!agora->now || agora->now->title.isEmpty()) return QStringLiteral("Sem informação");
-    return agora->now->title;
+QString infoDe(const std::optional<NowNext>& now) {
+    if (!now) return QStringLiteral("A carregar…");
+    if (!now->now || now->now->title.isEmpty()) return QStringLiteral("Sem informação");
+    return now->now->title;
 }
 
 } // namespace direto
 
 namespace {
-QVariantMap entradaQml(const EpgEntry& e) {
+QVariantMap entryQml(const EpgEntry& e) {
     return {
         {QStringLiteral("start"), e.start},
         {QStringLiteral("end"), e.end},
         {QStringLiteral("title"), e.title},
         {QStringLiteral("description"), e.description},
-        {QStringLiteral("progresso"), e.progress()},
+        {QStringLiteral("progress"), e.progress()},
     };
 }
 } // namespace
 
-QTimer* relogioProgresso() {
+QTimer* progressClock() {
     static QPointer<QTimer> t;
     if (!t) {
         t = new QTimer(qApp);
@@ -63,18 +63,18 @@ QTimer* relogioProgresso() {
 // ---- Rows ----
 
 ChannelRowState::ChannelRowState(QObject* parent) : QObject(parent) {
-    connect(relogioProgresso(), &QTimer::timeout, this, [this] {
-        if (m_agora && m_agora->now) emit agoraChanged();
+    connect(progressClock(), &QTimer::timeout, this, [this] {
+        if (m_now && m_now->now) emit nowChanged();
     });
 }
 
 int ChannelListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_canais.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_channels.size());
 }
 
 QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const XtItem& c = m_canais.at(index.row());
+    const XtItem& c = m_channels.at(index.row());
     switch (role) {
     case IdRole:
         return c.id;
@@ -83,99 +83,99 @@ QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
     case IconRole:
         return c.icon.value_or(QString());
     case ItemRole:
-        return itens::paraQml(c);
+        return items::toQml(c);
     default:
         return {};
     }
 }
 
-int ChannelListModel::linhaDe(const QString& id) const {
-    for (qsizetype i = 0; i < m_canais.size(); ++i)
-        if (m_canais[i].id == id) return int(i);
+int ChannelListModel::lineOf(const QString& id) const {
+    for (qsizetype i = 0; i < m_channels.size(); ++i)
+        if (m_channels[i].id == id) return int(i);
     return -1;
 }
 
 QHash<int, QByteArray> ChannelListModel::roleNames() const {
-    return {{IdRole, "canalId"}, {NameRole, "nome"}, {IconRole, "icone"}, {ItemRole, "canal"}};
+    return {{IdRole, "channelId"}, {NameRole, "nome"}, {IconRole, "iconName"}, {ItemRole, "channel"}};
 }
 
-void ChannelListModel::definir(QList<XtItem> canais) {
-    if (canais == m_canais) return;
+void ChannelListModel::definir(QList<XtItem> channels) {
+    if (channels == m_channels) return;
     beginResetModel();
-    m_canais = std::move(canais);
+    m_channels = std::move(channels);
     endResetModel();
 }
 
-void ChannelRowState::setCanalId(const QString& id) {
-    if (m_canalId == id) return;
-    m_canalId = id;
-    emit canalIdChanged();
-    const bool tinha = m_agora.has_value();
-    m_agora.reset();
-    if (tinha) emit agoraChanged();
-    if (!id.isEmpty()) pedir(id);
+void ChannelRowState::setChannelId(const QString& id) {
+    if (m_channelId == id) return;
+    m_channelId = id;
+    emit channelIdChanged();
+    const bool had = m_now.has_value();
+    m_now.reset();
+    if (had) emit nowChanged();
+    if (!id.isEmpty()) request(id);
 }
 
-QString ChannelRowState::inicio() const {
-    return m_agora && m_agora->now ? m_agora->now->start : QString();
+QString ChannelRowState::start() const {
+    return m_now && m_now->now ? m_now->now->start : QString();
 }
 
-double ChannelRowState::progresso() const {
-    return m_agora && m_agora->now ? m_agora->now->progress() : 0.0;
+double ChannelRowState::progress() const {
+    return m_now && m_now->now ? m_now->now->progress() : 0.0;
 }
 
-QCoro::Task<void> ChannelRowState::pedir(QString id) {
+QCoro::Task<void> ChannelRowState::request(QString id) {
     QPointer<ChannelRowState> self(this);
     NowNext r = co_await Gateway::nowNext(id);
     // The row went away, or shows another channel by now.
-    if (!self || m_canalId != id) co_return;
-    m_agora = std::move(r);
-    emit agoraChanged();
+    if (!self || m_channelId != id) co_return;
+    m_now = std::move(r);
+    emit nowChanged();
 }
 
 // ---- Section ----
 
 DiretoState::DiretoState(QObject* parent) : QObject(parent), m_pega(new LeitorPega(this)) {
-    connect(relogioProgresso(), &QTimer::timeout, this, [this] {
-        if (!m_dia.isEmpty()) emit guiaChanged();
+    connect(progressClock(), &QTimer::timeout, this, [this] {
+        if (!m_day.isEmpty()) emit guideChanged();
     });
     QPointer<DiretoState> self(this);
-    Palco::registar(this, [self] {
+    Palco::registerHook(this, [self] {
         if (self) self->_desligarPalco();
     });
-    redesenhar();
+    redraw();
 }
 
 DiretoState::~DiretoState() {
-    Palco::retirar(this);
+    Palco::withdraw(this);
 }
 
-QVariantList DiretoState::categoriasQml() const {
+QVariantList DiretoState::categoriesQml() const {
     QVariantList r;
-    r.reserve(m_categorias.size());
-    for (const XtCat& c : m_categorias)
+    r.reserve(m_categories.size());
+    for (const XtCat& c : m_categories)
         r.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
     return r;
 }
 
-QVariantMap DiretoState::selecionadoQml() const {
-    return m_selecionado ? itens::paraQml(*m_selecionado) : QVariantMap();
+QVariantMap DiretoState::selectedQml() const {
+    return m_selected ? items::toQml(*m_selected) : QVariantMap();
 }
 
 QVariantMap DiretoState::palcoQml() const {
-    return m_palco ? itens::paraQml(*m_palco) : QVariantMap();
+    return m_palco ? items::toQml(*m_palco) : QVariantMap();
 }
 
-QVariantMap DiretoState::atualQml() const {
-    const auto p = direto::programacao(m_dia);
-    return p.atual ? entradaQml(*p.atual) : QVariantMap();
+QVariantMap DiretoState::currentQml() const {
+    const auto p = live::schedule(m_day);
+    return p.current ? entryQml(*p.current) : QVariantMap();
 }
 
-QVariantList DiretoState::seguintesQml() const {
-    const auto p = direto::programacao(m_dia);
+QVariantList DiretoState::followingQml() const {
+    const auto p = live::schedule(m_day);
     QVariantList r;
     for (int i = 0; i < 3; ++i)
-        r.append(i < p.seguintes.size() ? QVariant(entradaQml(p.seguintes.at(i))) : QVariant());
+        r.append(i < p.following.size() ? QVariant(entryQml(p.following.at(i))) : QVariant());
     return r;
 }
 
@@ -185,143 +185,143 @@ void DiretoState::setACarregar(bool v) {
     emit aCarregarChanged();
 }
 
-void DiretoState::setPalco(std::optional<XtItem> canal) {
-    if (m_palco == canal) return;
-    m_palco = std::move(canal);
+void DiretoState::setPalco(std::optional<XtItem> channel) {
+    if (m_palco == channel) return;
+    m_palco = std::move(channel);
     emit palcoChanged();
 }
 
-void DiretoState::redesenhar() {
-    const QList<XtItem> mostrados = m_modoFavoritos ? Favorites::byKind(QStringLiteral("live")) : m_canais;
-    const QString contagem =
-        QString::number(mostrados.size()) +
-        (m_modoFavoritos ? QStringLiteral(" favoritos") : QStringLiteral(" canais"));
-    m_lista.definir(mostrados);
-    if (contagem != m_contagem) {
-        m_contagem = contagem;
-        emit contagemChanged();
+void DiretoState::redraw() {
+    const QList<XtItem> shown = m_favouritesMode ? Favorites::byKind(QStringLiteral("live")) : m_channels;
+    const QString count =
+        QString::number(shown.size()) +
+        (m_favouritesMode ? QStringLiteral(" favoritos") : QStringLiteral(" canais"));
+    m_list.definir(shown);
+    if (count != m_count) {
+        m_count = count;
+        emit countChanged();
     }
 }
 
-QCoro::Task<void> DiretoState::_iniciar() {
+QCoro::Task<void> DiretoState::_start() {
     QPointer<DiretoState> self(this);
     auto r = co_await Gateway::categories(QStringLiteral("live"));
     if (!self) co_return;
     if (!r.isOk()) {
         // No chips and no load: the progress indicator stays, without a message.
-        qCWarning(lcDireto) << "live categories not loaded:" << r.error;
+        qCWarning(lcLive) << "live categories not loaded:" << r.error;
         co_return;
     }
-    m_categorias = std::move(*r.value);
-    emit categoriasChanged();
+    m_categories = std::move(*r.value);
+    emit categoriesChanged();
     co_await _load();
 }
 
 QCoro::Task<void> DiretoState::_load() {
     QPointer<DiretoState> self(this);
     setACarregar(true);
-    auto r = co_await Gateway::items(QStringLiteral("live"), m_categoria);
+    auto r = co_await Gateway::items(QStringLiteral("live"), m_category);
     if (!self) co_return;
     if (!r.isOk()) {
         // Loading stays set until a chip starts a load that succeeds; selection and stage stay.
-        qCWarning(lcDireto) << "live channels not loaded:" << r.error;
+        qCWarning(lcLive) << "live channels not loaded:" << r.error;
         co_return;
     }
-    m_canais = std::move(*r.value);
+    m_channels = std::move(*r.value);
     setACarregar(false);
-    redesenhar();
-    if (m_canais.isEmpty()) co_return;
+    redraw();
+    if (m_channels.isEmpty()) co_return;
 
-    const auto ultimo = UltimoCanal::id ? std::find_if(m_canais.cbegin(), m_canais.cend(),
+    const auto last = UltimoCanal::id ? std::find_if(m_channels.cbegin(), m_channels.cend(),
                                                        [](const XtItem& c) { return c.id == *UltimoCanal::id; })
-                                        : m_canais.cend();
-    if (ultimo != m_canais.cend()) {
-        const XtItem canal = *ultimo;
-        _select(canal); // its guide arrives on its own
-        if (self) setPalco(canal);
+                                        : m_channels.cend();
+    if (last != m_channels.cend()) {
+        const XtItem channel = *last;
+        _select(channel); // its guide arrives on its own
+        if (self) setPalco(channel);
     } else {
-        _select(m_canais.first());
+        _select(m_channels.first());
     }
 }
 
-QCoro::Task<void> DiretoState::_select(XtItem canal) {
+QCoro::Task<void> DiretoState::_select(XtItem channel) {
     QPointer<DiretoState> self(this);
-    m_selecionado = canal;
-    const bool tinhaGuia = !m_dia.isEmpty();
-    m_dia.clear();
-    emit selecionadoChanged();
-    if (tinhaGuia) emit guiaChanged();
-    setPalco(canal);
-    redesenhar();
+    m_selected = channel;
+    const bool hadGuide = !m_day.isEmpty();
+    m_day.clear();
+    emit selectedChanged();
+    if (hadGuide) emit guideChanged();
+    setPalco(channel);
+    redraw();
     // Every selection is remembered, an automatic one too.
-    UltimoCanal::guardar(canal.id);
+    UltimoCanal::guardar(channel.id);
 
-    QList<EpgEntry> dia = co_await Gateway::dayEpg(canal.id);
+    QList<EpgEntry> day = co_await Gateway::dayEpg(channel.id);
     // A later selection won, or the section is gone.
-    if (!self || !m_selecionado || m_selecionado->id != canal.id) co_return;
-    m_dia = std::move(dia);
-    emit guiaChanged();
-    redesenhar();
+    if (!self || !m_selected || m_selected->id != channel.id) co_return;
+    m_day = std::move(day);
+    emit guideChanged();
+    redraw();
 }
 
-void DiretoState::selecionar(int linha) {
-    const QList<XtItem>& mostrados = m_lista.canais();
-    if (linha < 0 || linha >= mostrados.size()) return;
-    _select(mostrados.at(linha));
+void DiretoState::select(int line) {
+    const QList<XtItem>& shown = m_list.channels();
+    if (line < 0 || line >= shown.size()) return;
+    _select(shown.at(line));
 }
 
-void DiretoState::escolherFavoritos() {
-    if (m_modoFavoritos) return;
-    m_modoFavoritos = true;
-    emit modoFavoritosChanged();
-    redesenhar();
+void DiretoState::chooseFavorites() {
+    if (m_favouritesMode) return;
+    m_favouritesMode = true;
+    emit favouritesModeChanged();
+    redraw();
 }
 
-void DiretoState::escolherCategoria(const QString& id) {
-    if (m_modoFavoritos) {
-        m_modoFavoritos = false;
-        emit modoFavoritosChanged();
+void DiretoState::chooseCategory(const QString& id) {
+    if (m_favouritesMode) {
+        m_favouritesMode = false;
+        emit favouritesModeChanged();
     }
-    if (m_categoria != id) {
-        m_categoria = id;
-        emit categoriaChanged();
+    if (m_category != id) {
+        m_category = id;
+        emit categoryChanged();
     }
-    redesenhar();
+    redraw();
     // Loads are not cancelled: each one that completes stores its list and selects.
     _load();
 }
 
-void DiretoState::ver() {
-    if (!m_selecionado) return;
-    UltimoCanal::guardar(m_selecionado->id);
-    setPalco(m_selecionado);
-    redesenhar();
+void DiretoState::watch() {
+    if (!m_selected) return;
+    UltimoCanal::guardar(m_selected->id);
+    setPalco(m_selected);
+    redraw();
 }
 
-void DiretoState::ecraInteiro() {
-    if (!m_selecionado) return;
-    UltimoCanal::guardar(m_selecionado->id);
+void DiretoState::fullScreen() {
+    if (!m_selected) return;
+    UltimoCanal::guardar(m_selected->id);
     // The same view, with the same stream, goes full screen; without one the preview starts.
     if (QQuickItem* vista = m_pega->vista()) {
         QMetaObject::invokeMethod(vista, "entrarEcraInteiro");
         return;
     }
-    setPalco(m_selecionado);
-    redesenhar();
+    setPalco(m_selected);
+    redraw();
 }
 
-void DiretoState::parar() {
+void DiretoState::stop() {
     setPalco(std::nullopt);
-    redesenhar();
+    redraw();
 }
 
 void DiretoState::_showChannelGuide() {
-    if (!m_selecionado) return;
-    emit guiaDoCanalPedido(*m_selecionado, m_dia);
+    if (!m_selected) return;
+    emit channelGuideRequested(*m_selected, m_day);
 }
 
 void DiretoState::_desligarPalco() {
     if (!m_palco) return;
     setPalco(std::nullopt);
-    redesenhar();
+    redraw();
 }

@@ -20,26 +20,26 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-namespace direto {
+namespace live {
 // What the stage shows from a day guide: the first entry marked as playing (else the first
 // entry, else none) and up to three entries after the one marked as playing (none at all when
 // no entry is marked).
-struct Programacao {
-    std::optional<EpgEntry> atual;
-    QList<EpgEntry> seguintes;
+struct Schedule {
+    std::optional<EpgEntry> current;
+    QList<EpgEntry> following;
 };
-Programacao programacao(const QList<EpgEntry>& dia);
+Schedule schedule(const QList<EpgEntry>& day);
 
 // A channel row's information text: "A carregar…" until the now/next arrives, "Sem informação"
 // without a current programme or with an untitled one, else the programme's title.
-QString infoDe(const std::optional<NowNext>& agora);
+QString infoDe(const std::optional<NowNext>& now);
 } // namespace direto
 
 // The rows of the channel list.
 class ChannelListModel : public QAbstractListModel {
     Q_OBJECT
   public:
-    enum Papel {
+    enum Role {
         IdRole = Qt::UserRole + 1,
         NameRole,
         IconRole, // "" when the channel has no logo
@@ -51,13 +51,13 @@ class ChannelListModel : public QAbstractListModel {
     QHash<int, QByteArray> roleNames() const override;
 
     // Replaces the rows; an identical list leaves the rows (and their now/next) alone.
-    void definir(QList<XtItem> canais);
-    const QList<XtItem>& canais() const { return m_canais; }
+    void definir(QList<XtItem> channels);
+    const QList<XtItem>& channels() const { return m_channels; }
     // The row showing channel `id`, or -1.
-    Q_INVOKABLE int linhaDe(const QString& id) const;
+    Q_INVOKABLE int lineOf(const QString& id) const;
 
   private:
-    QList<XtItem> m_canais;
+    QList<XtItem> m_channels;
 };
 
 // One channel row's now/next: asked when the row first shows a channel, forgotten and asked
@@ -65,60 +65,60 @@ class ChannelListModel : public QAbstractListModel {
 // shows is dropped.
 // The clock that moves the programme progress bars on while the screen stays open: the guide
 // data does not change, but the time does.
-QTimer* relogioProgresso();
+QTimer* progressClock();
 
 class ChannelRowState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString canalId READ canalId WRITE setCanalId NOTIFY canalIdChanged)
-    Q_PROPERTY(bool chegou READ chegou NOTIFY agoraChanged)
+    Q_PROPERTY(QString channelId READ channelId WRITE setChannelId NOTIFY channelIdChanged)
+    Q_PROPERTY(bool arrived READ arrived NOTIFY nowChanged)
     // The current programme's start ("" without one); the accent time and the progress bar show
     // only when it is not empty.
-    Q_PROPERTY(QString inicio READ inicio NOTIFY agoraChanged)
-    Q_PROPERTY(QString info READ info NOTIFY agoraChanged)
-    Q_PROPERTY(double progresso READ progresso NOTIFY agoraChanged)
+    Q_PROPERTY(QString start READ start NOTIFY nowChanged)
+    Q_PROPERTY(QString info READ info NOTIFY nowChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY nowChanged)
   public:
     explicit ChannelRowState(QObject* parent = nullptr);
-    QString canalId() const { return m_canalId; }
-    void setCanalId(const QString& id);
-    bool chegou() const { return m_agora.has_value(); }
-    QString inicio() const;
-    QString info() const { return direto::infoDe(m_agora); }
-    double progresso() const;
+    QString channelId() const { return m_channelId; }
+    void setChannelId(const QString& id);
+    bool arrived() const { return m_now.has_value(); }
+    QString start() const;
+    QString info() const { return live::infoDe(m_now); }
+    double progress() const;
 
   signals:
-    void canalIdChanged();
-    void agoraChanged();
+    void channelIdChanged();
+    void nowChanged();
 
   private:
-    QCoro::Task<void> pedir(QString id);
-    QString m_canalId;
-    std::optional<NowNext> m_agora;
+    QCoro::Task<void> request(QString id);
+    QString m_channelId;
+    std::optional<NowNext> m_now;
 };
 
 class DiretoState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The category chips: maps {id, name}, "Todos" (id "*") first.
-    Q_PROPERTY(QVariantList categorias READ categoriasQml NOTIFY categoriasChanged)
-    Q_PROPERTY(QString categoria READ categoria NOTIFY categoriaChanged)
+    Q_PROPERTY(QVariantList categories READ categoriesQml NOTIFY categoriesChanged)
+    Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
     Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY aCarregarChanged)
-    Q_PROPERTY(bool modoFavoritos READ modoFavoritos NOTIFY modoFavoritosChanged)
+    Q_PROPERTY(bool favouritesMode READ favouritesMode NOTIFY favouritesModeChanged)
     // The rows shown: the favourite channels in favourites mode, else the loaded channels.
-    Q_PROPERTY(ChannelListModel* lista READ lista CONSTANT)
+    Q_PROPERTY(ChannelListModel* list READ list CONSTANT)
     // "12 canais", "0 favoritos".
-    Q_PROPERTY(QString contagem READ contagem NOTIFY contagemChanged)
-    Q_PROPERTY(bool temSelecionado READ temSelecionado NOTIFY selecionadoChanged)
-    Q_PROPERTY(QString selecionadoId READ selecionadoId NOTIFY selecionadoChanged)
-    Q_PROPERTY(QVariantMap selecionado READ selecionadoQml NOTIFY selecionadoChanged)
-    Q_PROPERTY(bool temPalco READ temPalco NOTIFY palcoChanged)
+    Q_PROPERTY(QString count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool hasSelected READ hasSelected NOTIFY selectedChanged)
+    Q_PROPERTY(QString selectedId READ selectedId NOTIFY selectedChanged)
+    Q_PROPERTY(QVariantMap selected READ selectedQml NOTIFY selectedChanged)
+    Q_PROPERTY(bool hasPalco READ hasPalco NOTIFY palcoChanged)
     Q_PROPERTY(QString palcoId READ palcoId NOTIFY palcoChanged)
     Q_PROPERTY(QVariantMap palco READ palcoQml NOTIFY palcoChanged)
     Q_PROPERTY(LeitorPega* pega READ pega CONSTANT)
     // The stage's current programme as a map {start, end, title, description, progresso}, empty
     // without one; and three slots for the next programmes, each such a map or null.
-    Q_PROPERTY(QVariantMap atual READ atualQml NOTIFY guiaChanged)
-    Q_PROPERTY(QVariantList seguintes READ seguintesQml NOTIFY guiaChanged)
+    Q_PROPERTY(QVariantMap current READ currentQml NOTIFY guideChanged)
+    Q_PROPERTY(QVariantList following READ followingQml NOTIFY guideChanged)
 
   public:
     // Registers the stop hook with Palco.
@@ -126,44 +126,44 @@ class DiretoState : public QObject {
     // Withdraws the stop hook when it is still this section's.
     ~DiretoState() override;
 
-    const QList<XtCat>& categorias() const { return m_categorias; }
-    QVariantList categoriasQml() const;
-    QString categoria() const { return m_categoria; }
+    const QList<XtCat>& categories() const { return m_categories; }
+    QVariantList categoriesQml() const;
+    QString category() const { return m_category; }
     bool aCarregar() const { return m_aCarregar; }
-    bool modoFavoritos() const { return m_modoFavoritos; }
-    ChannelListModel* lista() { return &m_lista; }
-    QString contagem() const { return m_contagem; }
-    const QList<XtItem>& canais() const { return m_canais; }
-    const std::optional<XtItem>& selecionado() const { return m_selecionado; }
-    bool temSelecionado() const { return m_selecionado.has_value(); }
-    QString selecionadoId() const { return m_selecionado ? m_selecionado->id : QString(); }
-    QVariantMap selecionadoQml() const;
-    const std::optional<XtItem>& emPalco() const { return m_palco; }
-    bool temPalco() const { return m_palco.has_value(); }
+    bool favouritesMode() const { return m_favouritesMode; }
+    ChannelListModel* list() { return &m_list; }
+    QString count() const { return m_count; }
+    const QList<XtItem>& channels() const { return m_channels; }
+    const std::optional<XtItem>& selected() const { return m_selected; }
+    bool hasSelected() const { return m_selected.has_value(); }
+    QString selectedId() const { return m_selected ? m_selected->id : QString(); }
+    QVariantMap selectedQml() const;
+    const std::optional<XtItem>& inPalco() const { return m_palco; }
+    bool hasPalco() const { return m_palco.has_value(); }
     QString palcoId() const { return m_palco ? m_palco->id : QString(); }
     QVariantMap palcoQml() const;
     LeitorPega* pega() const { return m_pega; }
-    const QList<EpgEntry>& diaGuia() const { return m_dia; }
-    QVariantMap atualQml() const;
-    QVariantList seguintesQml() const;
+    const QList<EpgEntry>& guideDay() const { return m_day; }
+    QVariantMap currentQml() const;
+    QVariantList followingQml() const;
 
     // Start, once, when the section is built: the categories, then the load.
-    Q_INVOKABLE void iniciar() { _iniciar(); }
-    QCoro::Task<void> _iniciar();
+    Q_INVOKABLE void launch() { _start(); }
+    QCoro::Task<void> _start();
     // Loads the selected category and selects the last channel, else the first one.
     QCoro::Task<void> _load();
     // Selects and stages the channel, remembers it as the last channel and fetches its guide.
-    QCoro::Task<void> _select(XtItem canal);
+    QCoro::Task<void> _select(XtItem channel);
 
     // The row and play actions: select the channel of shown row `linha`.
-    Q_INVOKABLE void selecionar(int linha);
+    Q_INVOKABLE void select(int line);
     // The "★ Favoritos" chip, and a category chip (which reloads even when already selected).
-    Q_INVOKABLE void escolherFavoritos();
-    Q_INVOKABLE void escolherCategoria(const QString& id);
+    Q_INVOKABLE void chooseFavorites();
+    Q_INVOKABLE void chooseCategory(const QString& id);
     // The stage's actions: watch, full screen, stop.
-    Q_INVOKABLE void ver();
-    Q_INVOKABLE void ecraInteiro();
-    Q_INVOKABLE void parar();
+    Q_INVOKABLE void watch();
+    Q_INVOKABLE void fullScreen();
+    Q_INVOKABLE void stop();
     // "Guia do canal": asks for the channel-guide sheet with the selected channel and the day
     // guide already held.
     Q_INVOKABLE void _showChannelGuide();
@@ -172,33 +172,33 @@ class DiretoState : public QObject {
     void _desligarPalco();
 
   signals:
-    void categoriasChanged();
-    void categoriaChanged();
+    void categoriesChanged();
+    void categoryChanged();
     void aCarregarChanged();
-    void modoFavoritosChanged();
-    void contagemChanged();
-    void selecionadoChanged();
+    void favouritesModeChanged();
+    void countChanged();
+    void selectedChanged();
     void palcoChanged();
-    void guiaChanged();
+    void guideChanged();
     // For the channel-guide sheet, which fetches nothing itself.
-    void guiaDoCanalPedido(const XtItem& canal, const QList<EpgEntry>& entradas);
+    void channelGuideRequested(const XtItem& channel, const QList<EpgEntry>& entries);
 
   private:
     void setACarregar(bool v);
-    void setPalco(std::optional<XtItem> canal);
+    void setPalco(std::optional<XtItem> channel);
     // What every change of state redraws: the rows (the favourites are read afresh) and the
     // count.
-    void redesenhar();
+    void redraw();
 
-    QList<XtCat> m_categorias;
-    QString m_categoria = QStringLiteral("*");
-    QList<XtItem> m_canais;
+    QList<XtCat> m_categories;
+    QString m_category = QStringLiteral("*");
+    QList<XtItem> m_channels;
     bool m_aCarregar = true;
-    bool m_modoFavoritos = false;
-    std::optional<XtItem> m_selecionado;
+    bool m_favouritesMode = false;
+    std::optional<XtItem> m_selected;
     std::optional<XtItem> m_palco;
-    QList<EpgEntry> m_dia;
-    ChannelListModel m_lista;
-    QString m_contagem;
+    QList<EpgEntry> m_day;
+    ChannelListModel m_list;
+    QString m_count;
     LeitorPega* m_pega;
 };

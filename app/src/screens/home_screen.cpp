@@ -11,35 +11,35 @@
 
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcInicio, "teluma.inicio")
+Q_LOGGING_CATEGORY(lcStart, "teluma.inicio")
 
 HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent) {
-    sair = [] { QCoreApplication::quit(); };
-    agora = [] { return QDateTime::currentDateTime(); };
-    m_batida.setTimerType(Qt::CoarseTimer);
-    connect(&m_batida, &QTimer::timeout, this, [this] { _bater(); });
+    leave = [] { QCoreApplication::quit(); };
+    now = [] { return QDateTime::currentDateTime(); };
+    m_beat.setTimerType(Qt::CoarseTimer);
+    connect(&m_beat, &QTimer::timeout, this, [this] { _bater(); });
     m_conta = Gateway::contaVisivel();
-    atualizarRelogio();
+    refreshClock();
 }
 
 HomeScreenState::~HomeScreenState() {
-    m_batida.stop();
+    m_beat.stop();
     // Not awaited: the screen is gone, and the panel frees the session on its own when the
     // release is lost.
     Gateway::releaseSession();
 }
 
-void HomeScreenState::setNavegador(Navigator* n) {
-    if (m_navegador == n) return;
-    m_navegador = n;
-    emit navegadorChanged();
+void HomeScreenState::setNavigator(Navigator* n) {
+    if (m_navigator == n) return;
+    m_navigator = n;
+    emit navigatorChanged();
 }
 
-void HomeScreenState::setPeriodoMs(int ms) {
-    if (m_periodoMs == ms || ms <= 0) return;
-    m_periodoMs = ms;
-    if (m_batida.isActive()) m_batida.start(ms);
-    emit periodoMsChanged();
+void HomeScreenState::setPeriodMs(int ms) {
+    if (m_periodMs == ms || ms <= 0) return;
+    m_periodMs = ms;
+    if (m_beat.isActive()) m_beat.start(ms);
+    emit periodMsChanged();
 }
 
 QString HomeScreenState::_inicialConta(const QString& conta) {
@@ -48,23 +48,23 @@ QString HomeScreenState::_inicialConta(const QString& conta) {
     return t.left(1).toUpper();
 }
 
-QString HomeScreenState::textoRelogio(const QDateTime& local) {
-    static const char16_t* const dias[] = {u"Segunda", u"Terça",  u"Quarta", u"Quinta",
+QString HomeScreenState::clockText(const QDateTime& local) {
+    static const char16_t* const days[] = {u"Segunda", u"Terça",  u"Quarta", u"Quinta",
                                            u"Sexta",   u"Sábado", u"Domingo"};
     const int d = local.date().dayOfWeek(); // 1 = Monday
     if (d < 1 || d > 7) return QString();
-    return QString::fromUtf16(dias[d - 1]) + QStringLiteral(" · ") +
+    return QString::fromUtf16(days[d - 1]) + QStringLiteral(" · ") +
            local.time().toString(QStringLiteral("HH:mm"));
 }
 
-void HomeScreenState::atualizarRelogio() {
-    const QString t = textoRelogio(agora());
-    if (t == m_relogio) return;
-    m_relogio = t;
-    emit relogioChanged();
+void HomeScreenState::refreshClock() {
+    const QString t = clockText(now());
+    if (t == m_clock) return;
+    m_clock = t;
+    emit clockChanged();
 }
 
-void HomeScreenState::atualizarConta() {
+void HomeScreenState::refreshAccount() {
     const QString c = Gateway::contaVisivel();
     if (c == m_conta) return;
     m_conta = c;
@@ -73,105 +73,105 @@ void HomeScreenState::atualizarConta() {
 
 void HomeScreenState::_desligarPalco() {
     Palco::desligar();
-    emit palcoDesligado();
+    emit palcoStopped();
 }
 
-void HomeScreenState::selecionar(int i) {
-    if (i < 0 || i >= kSecoes) return;
+void HomeScreenState::select(int i) {
+    if (i < 0 || i >= kSections) return;
     // Only one stream plays at a time: the live preview stops whenever another section is
     // chosen, even the one already shown. "Direto" itself never restarts it.
     if (i != 0) _desligarPalco();
-    atualizarRelogio();
-    if (m_secao == i) return;
-    m_secao = i;
-    emit secaoChanged();
+    refreshClock();
+    if (m_section == i) return;
+    m_section = i;
+    emit sectionChanged();
 }
 
-void HomeScreenState::abrirPagina(const QString& pagina) {
+void HomeScreenState::openPage(const QString& page) {
     // The page is pushed only when the application carries it, so that the entry keeps
     // working the day the page is added to the module and does nothing until then.
-    if (!Navigator::knows(pagina)) {
-        qCInfo(lcInicio) << "page not available yet:" << pagina;
+    if (!Navigator::knows(page)) {
+        qCInfo(lcStart) << "page not available yet:" << page;
         return;
     }
-    if (m_navegador) m_navegador->push(pagina);
+    if (m_navigator) m_navigator->push(page);
 }
 
-void HomeScreenState::abrirDefinicoes() {
-    abrirPagina(QStringLiteral("SettingsScreen"));
+void HomeScreenState::openSettings() {
+    openPage(QStringLiteral("SettingsScreen"));
 }
 
-void HomeScreenState::abrirPesquisa() {
-    abrirPagina(QStringLiteral("SearchScreen"));
+void HomeScreenState::openSearch() {
+    openPage(QStringLiteral("SearchScreen"));
 }
 
-void HomeScreenState::esperarPrimeiroFrame(QQuickWindow* janela) {
-    if (!janela) {
-        QTimer::singleShot(0, this, [this] { depoisDoPrimeiroFrame(); });
+void HomeScreenState::waitFirstFrame(QQuickWindow* window) {
+    if (!window) {
+        QTimer::singleShot(0, this, [this] { afterFirstFrame(); });
         return;
     }
     // frameSwapped comes from the render thread; the queued call brings it back here.
-    auto ligacao = std::make_shared<QMetaObject::Connection>();
-    *ligacao = connect(
-        janela, &QQuickWindow::frameSwapped, this,
-        [this, ligacao] {
-            QObject::disconnect(*ligacao);
-            depoisDoPrimeiroFrame();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this, connection] {
+            QObject::disconnect(*connection);
+            afterFirstFrame();
         },
         Qt::QueuedConnection);
 }
 
-void HomeScreenState::depoisDoPrimeiroFrame() {
+void HomeScreenState::afterFirstFrame() {
     // Updater::descarregarEmSilencio() and then the new-content prompt start here, neither
     // awaited, once those services exist.
 }
 
 void HomeScreenState::_iniciarSessao() {
-    if (m_batida.isActive()) return; // once per screen
+    if (m_beat.isActive()) return; // once per screen
     _bater();
-    m_batida.start(m_periodoMs);
+    m_beat.start(m_periodMs);
 }
 
-void HomeScreenState::setDialogoAberto(bool aberto) {
-    if (m_dialogoAberto == aberto) return;
-    m_dialogoAberto = aberto;
-    emit dialogoAbertoChanged();
+void HomeScreenState::setDialogOpen(bool open) {
+    if (m_dialogOpen == open) return;
+    m_dialogOpen = open;
+    emit dialogOpenChanged();
 }
 
-QCoro::Task<void> HomeScreenState::renovarSessao() {
+QCoro::Task<void> HomeScreenState::renewSession() {
     QPointer<HomeScreenState> self(this);
     co_await Gateway::connect(true); // its answer does not matter here
     if (!self) co_return;
-    atualizarConta();
+    refreshAccount();
 }
 
 QCoro::Task<void> HomeScreenState::_bater() {
     QPointer<HomeScreenState> self(this);
-    m_contador += 1;
-    if (m_contador >= kBatidasPorHello) {
-        m_contador = 0;
-        renovarSessao(); // runs beside this beat's heartbeat
+    m_counter += 1;
+    if (m_counter >= kBeatsPerHello) {
+        m_counter = 0;
+        renewSession(); // runs beside this beat's heartbeat
     }
-    emit contadorChanged(m_contador);
+    emit counterChanged(m_counter);
 
-    const bool conflito = co_await Gateway::heartbeat();
+    const bool conflict = co_await Gateway::heartbeat();
     if (!self) co_return;
     // The timer keeps beating while the dialog is open; one dialog is enough.
-    if (!conflito || m_dialogoAberto) co_return;
-    qCInfo(lcInicio) << "the account is in use on another device";
-    setDialogoAberto(true);
+    if (!conflict || m_dialogOpen) co_return;
+    qCInfo(lcStart) << "the account is in use on another device";
+    setDialogOpen(true);
 }
 
-QCoro::Task<void> HomeScreenState::tomarSessao() {
+QCoro::Task<void> HomeScreenState::takeSession() {
     co_await Gateway::heartbeat(true); // its answer is not looked at
 }
 
-void HomeScreenState::responderTomada(bool usarAqui) {
-    if (!m_dialogoAberto) return; // a second click on the closing dialog
-    setDialogoAberto(false);
-    if (usarAqui) {
-        tomarSessao();
+void HomeScreenState::answerTakeover(bool useHere) {
+    if (!m_dialogOpen) return; // a second click on the closing dialog
+    setDialogOpen(false);
+    if (useHere) {
+        takeSession();
         return;
     }
-    if (sair) sair();
+    if (leave) leave();
 }

@@ -20,95 +20,95 @@
 class HomeScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navegador READ navegador WRITE setNavegador NOTIFY navegadorChanged)
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     // 0 "Direto", 1 "Guia", 2 "Filmes", 3 "Séries", 4 "Resultados", 5 "Rádio".
-    Q_PROPERTY(int secao READ secao NOTIFY secaoChanged)
+    Q_PROPERTY(int section READ section NOTIFY sectionChanged)
     // "Domingo · 09:05": rebuilt with the page on every section change, no timer of its own.
-    Q_PROPERTY(QString relogio READ relogio NOTIFY relogioChanged)
+    Q_PROPERTY(QString clock READ clock NOTIFY clockChanged)
     Q_PROPERTY(QString conta READ conta NOTIFY contaChanged)
     Q_PROPERTY(QString inicialConta READ inicialConta NOTIFY contaChanged)
-    Q_PROPERTY(bool dialogoAberto READ dialogoAberto NOTIFY dialogoAbertoChanged)
-    Q_PROPERTY(int contador READ contador NOTIFY contadorChanged)
+    Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
+    Q_PROPERTY(int counter READ counter NOTIFY counterChanged)
     // The heartbeat period; only tests change it, before _iniciarSessao().
-    Q_PROPERTY(int periodoMs READ periodoMs WRITE setPeriodoMs NOTIFY periodoMsChanged)
+    Q_PROPERTY(int periodMs READ periodMs WRITE setPeriodMs NOTIFY periodMsChanged)
 
   public:
-    static constexpr int kPeriodoMs = 45000;
+    static constexpr int kPeriodMs = 45000;
     // The silent hello that refreshes token, brand and VPN settings runs on this beat.
-    static constexpr int kBatidasPorHello = 40;
-    static constexpr int kSecoes = 6;
+    static constexpr int kBeatsPerHello = 40;
+    static constexpr int kSections = 6;
 
     explicit HomeScreenState(QObject* parent = nullptr);
     // Cancels the heartbeat and releases the session without waiting for the panel.
     ~HomeScreenState() override;
 
-    Navigator* navegador() const { return m_navegador; }
-    void setNavegador(Navigator* n);
-    int secao() const { return m_secao; }
-    QString relogio() const { return m_relogio; }
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* n);
+    int section() const { return m_section; }
+    QString clock() const { return m_clock; }
     QString conta() const { return m_conta; }
     QString inicialConta() const { return _inicialConta(m_conta); }
-    bool dialogoAberto() const { return m_dialogoAberto; }
-    int contador() const { return m_contador; }
-    int periodoMs() const { return m_periodoMs; }
-    void setPeriodoMs(int ms);
+    bool dialogOpen() const { return m_dialogOpen; }
+    int counter() const { return m_counter; }
+    int periodMs() const { return m_periodMs; }
+    void setPeriodMs(int ms);
 
     // A click on rail entry i. Any section but "Direto" stops the live preview first; the
     // clock is rebuilt as the page is.
-    Q_INVOKABLE void selecionar(int i);
+    Q_INVOKABLE void select(int i);
     // The settings entry and the search launcher push their pages over the home screen, once
     // those pages are part of the application; the section stays as it is.
-    Q_INVOKABLE void abrirDefinicoes();
-    Q_INVOKABLE void abrirPesquisa();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void openSearch();
     // Rereads the account label (after a hello or a brand change).
-    Q_INVOKABLE void atualizarConta();
+    Q_INVOKABLE void refreshAccount();
     // Runs depoisDoPrimeiroFrame() once the window has drawn the page's first frame.
-    Q_INVOKABLE void esperarPrimeiroFrame(QQuickWindow* janela);
+    Q_INVOKABLE void waitFirstFrame(QQuickWindow* window);
     // The silent update download and the new-content prompt start here, neither awaited, once
     // those services exist: after the first frame, so they never delay it.
-    void depoisDoPrimeiroFrame();
+    void afterFirstFrame();
 
     // Called once by the page when it is created: one beat now, then one per period.
     Q_INVOKABLE void _iniciarSessao();
     // One heartbeat step.
     QCoro::Task<void> _bater();
     // The takeover dialog's answer: true for "Usar aqui", false for "Fechar".
-    Q_INVOKABLE void responderTomada(bool usarAqui);
+    Q_INVOKABLE void answerTakeover(bool useHere);
 
     // What "Fechar" in the takeover dialog does: end the application. Tests replace it.
-    std::function<void()> sair;
+    std::function<void()> leave;
     // Local time for the clock. Tests replace it.
-    std::function<QDateTime()> agora;
+    std::function<QDateTime()> now;
 
     static QString _inicialConta(const QString& conta);
-    static QString textoRelogio(const QDateTime& local);
+    static QString clockText(const QDateTime& local);
 
   signals:
-    void navegadorChanged();
-    void secaoChanged();
-    void relogioChanged();
+    void navigatorChanged();
+    void sectionChanged();
+    void clockChanged();
     void contaChanged();
-    void dialogoAbertoChanged();
-    void contadorChanged(int contador);
-    void periodoMsChanged();
+    void dialogOpenChanged();
+    void counterChanged(int counter);
+    void periodMsChanged();
     // The live preview was asked to stop (through `Palco`).
-    void palcoDesligado();
+    void palcoStopped();
 
   private:
     // Stops the live preview through `Palco`.
     void _desligarPalco();
-    QCoro::Task<void> renovarSessao();
-    QCoro::Task<void> tomarSessao();
-    void abrirPagina(const QString& pagina);
-    void setDialogoAberto(bool aberto);
-    void atualizarRelogio();
+    QCoro::Task<void> renewSession();
+    QCoro::Task<void> takeSession();
+    void openPage(const QString& page);
+    void setDialogOpen(bool open);
+    void refreshClock();
 
-    QPointer<Navigator> m_navegador;
-    int m_secao = 0;
-    QString m_relogio;
+    QPointer<Navigator> m_navigator;
+    int m_section = 0;
+    QString m_clock;
     QString m_conta;
-    bool m_dialogoAberto = false;
-    int m_contador = 0;
-    int m_periodoMs = kPeriodoMs;
-    QTimer m_batida;
+    bool m_dialogOpen = false;
+    int m_counter = 0;
+    int m_periodMs = kPeriodMs;
+    QTimer m_beat;
 };

@@ -3,10 +3,10 @@
 #include "panel/gateway.h"
 
 LoginState::LoginState(QObject* parent) : QObject(parent) {
-    pedirSerial();
+    requestSerial();
 }
 
-QCoro::Task<void> LoginState::pedirSerial() {
+QCoro::Task<void> LoginState::requestSerial() {
     QPointer<LoginState> self(this);
     const QString sn = co_await Gateway::deviceSn();
     if (!self) co_return;
@@ -14,16 +14,16 @@ QCoro::Task<void> LoginState::pedirSerial() {
     emit serialChanged();
 }
 
-void LoginState::setNavegador(Navigator* n) {
-    if (m_navegador == n) return;
-    m_navegador = n;
-    emit navegadorChanged();
+void LoginState::setNavigator(Navigator* n) {
+    if (m_navigator == n) return;
+    m_navigator = n;
+    emit navigatorChanged();
 }
 
-void LoginState::setUtilizador(const QString& v) {
-    if (m_utilizador == v) return;
-    m_utilizador = v;
-    emit utilizadorChanged();
+void LoginState::setUser(const QString& v) {
+    if (m_user == v) return;
+    m_user = v;
+    emit userChanged();
 }
 
 void LoginState::setPassword(const QString& v) {
@@ -32,10 +32,10 @@ void LoginState::setPassword(const QString& v) {
     emit passwordChanged();
 }
 
-void LoginState::setOculta(bool v) {
-    if (m_oculta == v) return;
-    m_oculta = v;
-    emit ocultaChanged();
+void LoginState::setHidden(bool v) {
+    if (m_hidden == v) return;
+    m_hidden = v;
+    emit hiddenChanged();
 }
 
 void LoginState::setBusy(bool b) {
@@ -51,17 +51,17 @@ void LoginState::setErro(const QString& e) {
 }
 
 void LoginState::_submit() {
-    submeter();
+    submit();
 }
 
-QCoro::Task<void> LoginState::submeter() {
+QCoro::Task<void> LoginState::submit() {
     // A second Enter while the first request is out must not send another one.
     if (m_busy) co_return;
     QPointer<LoginState> self(this);
-    const QString user = m_utilizador.trimmed();
+    const QString user = m_user.trimmed();
     const QString pass = m_password.trimmed();
     if (user.isEmpty() || pass.isEmpty()) {
-        setErro(kPreenche);
+        setErro(kFill);
         co_return;
     }
     setBusy(true);
@@ -74,7 +74,7 @@ QCoro::Task<void> LoginState::submeter() {
         // until the home screen shows.
         co_await Gateway::setupVpnFailsafe();
         if (!self) co_return;
-        if (m_navegador) m_navegador->replace(QStringLiteral("HomeScreen"));
+        if (m_navigator) m_navigator->replace(QStringLiteral("HomeScreen"));
         co_return;
     }
     setBusy(false);

@@ -13,59 +13,59 @@
 class LoginState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navegador READ navegador WRITE setNavegador NOTIFY navegadorChanged)
-    Q_PROPERTY(QString utilizador READ utilizador WRITE setUtilizador NOTIFY utilizadorChanged)
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+    Q_PROPERTY(QString user READ user WRITE setUser NOTIFY userChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The password shows as dots while hidden.
-    Q_PROPERTY(bool oculta READ oculta WRITE setOculta NOTIFY ocultaChanged)
+    Q_PROPERTY(bool hidden READ hidden WRITE setHidden NOTIFY hiddenChanged)
     // Empty when there is no error to show.
     Q_PROPERTY(QString erro READ erro NOTIFY erroChanged)
     // "…" until the device serial is known.
     Q_PROPERTY(QString serial READ serial NOTIFY serialChanged)
 
   public:
-    static inline const QString kPreenche = QStringLiteral("Preenche o utilizador e a password.");
+    static inline const QString kFill = QStringLiteral("Preenche o utilizador e a password.");
 
     // Starts asking for the device serial at once.
     explicit LoginState(QObject* parent = nullptr);
 
-    Navigator* navegador() const { return m_navegador; }
-    void setNavegador(Navigator* n);
-    QString utilizador() const { return m_utilizador; }
-    void setUtilizador(const QString& v);
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* n);
+    QString user() const { return m_user; }
+    void setUser(const QString& v);
     QString password() const { return m_password; }
     void setPassword(const QString& v);
     bool busy() const { return m_busy; }
-    bool oculta() const { return m_oculta; }
-    void setOculta(bool v);
+    bool hidden() const { return m_hidden; }
+    void setHidden(bool v);
     QString erro() const { return m_erro; }
     QString serial() const { return m_serial; }
 
     // Validates the fields and signs in; ignored while a sign-in is under way.
     Q_INVOKABLE void _submit();
-    QCoro::Task<void> submeter();
-    Q_INVOKABLE void alternarOculta() { setOculta(!m_oculta); }
+    QCoro::Task<void> submit();
+    Q_INVOKABLE void toggleHidden() { setHidden(!m_hidden); }
 
   signals:
-    void navegadorChanged();
-    void utilizadorChanged();
+    void navigatorChanged();
+    void userChanged();
     void passwordChanged();
     void busyChanged();
-    void ocultaChanged();
+    void hiddenChanged();
     void erroChanged();
     void serialChanged();
 
   private:
-    QCoro::Task<void> pedirSerial();
+    QCoro::Task<void> requestSerial();
     void setBusy(bool b);
     void setErro(const QString& e);
 
-    QPointer<Navigator> m_navegador;
-    QString m_utilizador;
+    QPointer<Navigator> m_navigator;
+    QString m_user;
     QString m_password;
     bool m_busy = false;
-    bool m_oculta = true;
+    bool m_hidden = true;
     QString m_erro;
     QString m_serial = QStringLiteral("…");
 };

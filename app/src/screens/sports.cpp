@@ -5,53 +5,53 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcDesporto, "teluma.desporto")
+Q_LOGGING_CATEGORY(lcSports, "teluma.desporto")
 
 namespace {
-QString placar(const Jogo& j) {
-    if (!j.golosCasa || !j.golosFora) return QString();
-    return *j.golosCasa + QStringLiteral(" – ") + *j.golosFora;
+QString score(const Match& j) {
+    if (!j.goalsHome || !j.goalsAway) return QString();
+    return *j.goalsHome + QStringLiteral(" – ") + *j.goalsAway;
 }
 
-const char* nomeEstado(Jogo::Estado e) {
+const char* stateName(Match::State e) {
     switch (e) {
-    case Jogo::Estado::AoVivo:
+    case Match::State::Live:
         return "live";
-    case Jogo::Estado::Terminado:
+    case Match::State::Finished:
         return "finished";
-    case Jogo::Estado::Agendado:
+    case Match::State::Scheduled:
         break;
     }
     return "scheduled";
 }
 } // namespace
 
-namespace desporto {
+namespace sports {
 
-QString quando(const Jogo& j, const QDateTime& agora) {
-    switch (j.estado) {
-    case Jogo::Estado::AoVivo:
-        if (!j.minuto) return QStringLiteral("A JOGAR");
-        return QStringLiteral("A JOGAR · ") + *j.minuto + QLatin1Char('\'');
-    case Jogo::Estado::Terminado:
+QString quando(const Match& j, const QDateTime& now) {
+    switch (j.status) {
+    case Match::State::Live:
+        if (!j.minute) return QStringLiteral("A JOGAR");
+        return QStringLiteral("A JOGAR · ") + *j.minute + QLatin1Char('\'');
+    case Match::State::Finished:
         return QStringLiteral("TERMINADO");
-    case Jogo::Estado::Agendado:
+    case Match::State::Scheduled:
         break;
     }
     QString s = j.utc;
     // Some panels write a space where ISO 8601 has the "T".
     if (s.size() > 10 && s.at(10) == QLatin1Char(' ')) s[10] = QLatin1Char('T');
-    QDateTime inicio = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!inicio.isValid()) return QString();
-    inicio = inicio.toLocalTime();
-    const QString hora = inicio.time().toString(QStringLiteral("HH:mm"));
-    if (inicio.date() == agora.toLocalTime().date()) return QStringLiteral("Hoje ") + hora;
-    return QStringLiteral("%1/%2 %3").arg(inicio.date().day()).arg(inicio.date().month()).arg(hora);
+    QDateTime start = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!start.isValid()) return QString();
+    start = start.toLocalTime();
+    const QString hour = start.time().toString(QStringLiteral("HH:mm"));
+    if (start.date() == now.toLocalTime().date()) return QStringLiteral("Hoje ") + hour;
+    return QStringLiteral("%1/%2 %3").arg(start.date().day()).arg(start.date().month()).arg(hour);
 }
 
-QStringList competicoes(const QList<Jogo>& jogos) {
+QStringList competitions(const QList<Match>& jogos) {
     QStringList r;
-    for (const Jogo& j : jogos)
+    for (const Match& j : jogos)
         if (!j.comp.isEmpty() && !r.contains(j.comp)) r.append(j.comp);
     return r;
 }
@@ -66,26 +66,26 @@ int SportsModel::rowCount(const QModelIndex& parent) const {
 
 QVariant SportsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Jogo& j = m_jogos.at(index.row());
+    const Match& j = m_jogos.at(index.row());
     switch (role) {
-    case EstadoRole:
-        return QString::fromLatin1(nomeEstado(j.estado));
-    case QuandoRole:
+    case StateRole:
+        return QString::fromLatin1(stateName(j.status));
+    case WhenRole:
         return m_quando.at(index.row());
     case CompRole:
         return j.comp;
-    case CasaNomeRole:
-        return j.casa.nome;
-    case CasaEmblemaRole:
-        return j.casa.emblema;
-    case ForaNomeRole:
-        return j.fora.nome;
-    case ForaEmblemaRole:
-        return j.fora.emblema;
-    case PlacarRole:
-        return placar(j);
-    case CanaisRole:
-        return j.canais.join(QStringLiteral(" · "));
+    case HomeNameRole:
+        return j.home.nome;
+    case HomeEmblemRole:
+        return j.home.emblema;
+    case AwayNameRole:
+        return j.away.nome;
+    case AwayEmblemRole:
+        return j.away.emblema;
+    case ScoreRole:
+        return score(j);
+    case ChannelsRole:
+        return j.channels.join(QStringLiteral(" · "));
     default:
         return {};
     }
@@ -93,17 +93,17 @@ QVariant SportsModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> SportsModel::roleNames() const {
     return {
-        {EstadoRole, "estado"},           {QuandoRole, "quando"},           {CompRole, "comp"},
-        {CasaNomeRole, "casaNome"},       {CasaEmblemaRole, "casaEmblema"}, {ForaNomeRole, "foraNome"},
-        {ForaEmblemaRole, "foraEmblema"}, {PlacarRole, "placar"},           {CanaisRole, "canais"},
+        {StateRole, "status"},           {WhenRole, "quando"},           {CompRole, "comp"},
+        {HomeNameRole, "homeName"},       {HomeEmblemRole, "homeEmblem"}, {AwayNameRole, "awayName"},
+        {AwayEmblemRole, "awayEmblem"}, {ScoreRole, "score"},           {ChannelsRole, "channels"},
     };
 }
 
-void SportsModel::definir(QList<Jogo> jogos, const QDateTime& agora) {
+void SportsModel::definir(QList<Match> jogos, const QDateTime& now) {
     QStringList quando;
     quando.reserve(jogos.size());
-    for (const Jogo& j : jogos)
-        quando.append(desporto::quando(j, agora));
+    for (const Match& j : jogos)
+        quando.append(sports::quando(j, now));
     if (jogos.size() == m_jogos.size()) {
         m_jogos = std::move(jogos);
         m_quando = std::move(quando);
@@ -119,16 +119,16 @@ void SportsModel::definir(QList<Jogo> jogos, const QDateTime& agora) {
 // ---- State ----
 
 SportsState::SportsState(QObject* parent) : QObject(parent) {
-    agora = [] { return QDateTime::currentDateTime(); };
-    m_refrescar.setTimerType(Qt::CoarseTimer);
-    connect(&m_refrescar, &QTimer::timeout, this, [this] { _load(true); });
+    now = [] { return QDateTime::currentDateTime(); };
+    m_refresh.setTimerType(Qt::CoarseTimer);
+    connect(&m_refresh, &QTimer::timeout, this, [this] { _load(true); });
 }
 
-void SportsState::setPeriodoMs(int ms) {
-    if (m_periodoMs == ms || ms <= 0) return;
-    m_periodoMs = ms;
-    if (m_refrescar.isActive()) m_refrescar.start(ms);
-    emit periodoMsChanged();
+void SportsState::setPeriodMs(int ms) {
+    if (m_periodMs == ms || ms <= 0) return;
+    m_periodMs = ms;
+    if (m_refresh.isActive()) m_refresh.start(ms);
+    emit periodMsChanged();
 }
 
 void SportsState::setACarregar(bool v) {
@@ -147,21 +147,21 @@ void SportsState::setCompeticao(const QString& c) {
     if (m_competicao == c) return;
     m_competicao = c;
     emit competicaoChanged();
-    mostrar();
+    show();
 }
 
-void SportsState::mostrar() {
-    QList<Jogo> vistos;
-    for (const Jogo& j : m_jogos)
-        if (m_competicao.isEmpty() || j.comp == m_competicao) vistos.append(j);
-    m_lista.definir(std::move(vistos), agora());
+void SportsState::show() {
+    QList<Match> seen;
+    for (const Match& j : m_jogos)
+        if (m_competicao.isEmpty() || j.comp == m_competicao) seen.append(j);
+    m_list.definir(std::move(seen), now());
     emit jogosChanged();
 }
 
-void SportsState::iniciar() {
-    if (m_refrescar.isActive()) return; // once per section
+void SportsState::launch() {
+    if (m_refresh.isActive()) return; // once per section
     _load(false);
-    m_refrescar.start(m_periodoMs);
+    m_refresh.start(m_periodMs);
 }
 
 QCoro::Task<void> SportsState::_load(bool silencioso) {
@@ -170,20 +170,20 @@ QCoro::Task<void> SportsState::_load(bool silencioso) {
         setACarregar(true);
         setErro(std::nullopt);
     }
-    Result<QList<Jogo>> r = co_await Gateway::sports();
+    Result<QList<Match>> r = co_await Gateway::sports();
     if (!self) co_return; // the home screen is gone
 
     if (r.isOk()) {
         m_jogos = std::move(*r.value);
-        m_competicoes = desporto::competicoes(m_jogos);
-        mostrar();
+        m_competitions = sports::competitions(m_jogos);
+        show();
         setACarregar(false);
         setErro(std::nullopt);
         co_return;
     }
-    const QString falha = r.error;
-    qCWarning(lcDesporto) << "matches not loaded:" << falha << (silencioso ? "(silent)" : "");
+    const QString failure = r.error;
+    qCWarning(lcSports) << "matches not loaded:" << failure << (silencioso ? "(silent)" : "");
     setACarregar(false);
     // A silent refresh never puts an error in place of the cards.
-    if (!silencioso) setErro(falha);
+    if (!silencioso) setErro(failure);
 }

@@ -20,27 +20,27 @@
 
 // The matches are decoded in the model layer (model/sports_data.h); what follows is how they
 // are shown.
-namespace desporto {
+namespace sports {
 // The card's time line, with `agora` as the local present.
-QString quando(const Jogo& j, const QDateTime& agora);
+QString quando(const Match& j, const QDateTime& now);
 // Distinct non-empty competitions in order of first appearance.
-QStringList competicoes(const QList<Jogo>& jogos);
+QStringList competitions(const QList<Match>& jogos);
 } // namespace desporto
 
 // The shown matches, one card each.
 class SportsModel : public QAbstractListModel {
     Q_OBJECT
   public:
-    enum Papel {
-        EstadoRole = Qt::UserRole + 1, // "live", "scheduled", "finished"
-        QuandoRole,
+    enum Role {
+        StateRole = Qt::UserRole + 1, // "live", "scheduled", "finished"
+        WhenRole,
         CompRole,
-        CasaNomeRole,
-        CasaEmblemaRole,
-        ForaNomeRole,
-        ForaEmblemaRole,
-        PlacarRole, // "2 – 1", or "" when there is no score ("vs" on the card)
-        CanaisRole, // joined by " · "
+        HomeNameRole,
+        HomeEmblemRole,
+        AwayNameRole,
+        AwayEmblemRole,
+        ScoreRole, // "2 – 1", or "" when there is no score ("vs" on the card)
+        ChannelsRole, // joined by " · "
     };
     explicit SportsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -49,11 +49,11 @@ class SportsModel : public QAbstractListModel {
 
     // Replaces the rows. With as many rows as before the cards are updated in place, so the
     // minute-by-minute refresh does not throw the list back to its top.
-    void definir(QList<Jogo> jogos, const QDateTime& agora);
-    const QList<Jogo>& jogos() const { return m_jogos; }
+    void definir(QList<Match> jogos, const QDateTime& now);
+    const QList<Match>& jogos() const { return m_jogos; }
 
   private:
-    QList<Jogo> m_jogos;
+    QList<Match> m_jogos;
     QStringList m_quando;
 };
 
@@ -62,65 +62,65 @@ class SportsState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY aCarregarChanged)
     // Present when the last visible load failed; only its presence selects the error notice.
-    Q_PROPERTY(bool temErro READ temErro NOTIFY erroChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY erroChanged)
     Q_PROPERTY(QString erro READ erro NOTIFY erroChanged)
     // The competition filter; "" shows every match.
     Q_PROPERTY(QString competicao READ competicao WRITE setCompeticao NOTIFY competicaoChanged)
-    Q_PROPERTY(QStringList competicoes READ competicoes NOTIFY jogosChanged)
+    Q_PROPERTY(QStringList competitions READ competitions NOTIFY jogosChanged)
     // How many matches are shown.
-    Q_PROPERTY(int contagem READ contagem NOTIFY jogosChanged)
-    Q_PROPERTY(SportsModel* lista READ lista CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY jogosChanged)
+    Q_PROPERTY(SportsModel* list READ list CONSTANT)
     // Silent refresh period; only tests change it. The request's deadline is
     // Gateway::timeouts.sports.
-    Q_PROPERTY(int periodoMs READ periodoMs WRITE setPeriodoMs NOTIFY periodoMsChanged)
+    Q_PROPERTY(int periodMs READ periodMs WRITE setPeriodMs NOTIFY periodMsChanged)
 
   public:
-    static constexpr int kPeriodoMs = 60000;
+    static constexpr int kPeriodMs = 60000;
     // A reference, so it is bound at compile time whatever order the statics start in.
-    static inline const QString& kInesperada = Gateway::kUnexpectedReply;
+    static inline const QString& kUnexpected = Gateway::kUnexpectedReply;
 
     explicit SportsState(QObject* parent = nullptr);
 
     bool aCarregar() const { return m_aCarregar; }
-    bool temErro() const { return m_erro.has_value(); }
+    bool hasError() const { return m_erro.has_value(); }
     QString erro() const { return m_erro.value_or(QString()); }
     QString competicao() const { return m_competicao; }
     void setCompeticao(const QString& c);
-    QStringList competicoes() const { return m_competicoes; }
-    int contagem() const { return m_lista.rowCount(); }
-    SportsModel* lista() { return &m_lista; }
-    int periodoMs() const { return m_periodoMs; }
-    void setPeriodoMs(int ms);
+    QStringList competitions() const { return m_competitions; }
+    int count() const { return m_list.rowCount(); }
+    SportsModel* list() { return &m_list; }
+    int periodMs() const { return m_periodMs; }
+    void setPeriodMs(int ms);
     // Every match of the last successful load, in the order received.
-    const QList<Jogo>& jogos() const { return m_jogos; }
+    const QList<Match>& jogos() const { return m_jogos; }
 
     // First load, then the silent refresh every period. Called once when the section is built.
-    Q_INVOKABLE void iniciar();
+    Q_INVOKABLE void launch();
     // A visible load (retry and refresh buttons).
     Q_INVOKABLE void carregar() { _load(false); }
     QCoro::Task<void> _load(bool silencioso = false);
 
     // Local time for the cards' time lines. Tests replace it.
-    std::function<QDateTime()> agora;
+    std::function<QDateTime()> now;
 
   signals:
     void aCarregarChanged();
     void erroChanged();
     void competicaoChanged();
     void jogosChanged();
-    void periodoMsChanged();
+    void periodMsChanged();
 
   private:
     void setACarregar(bool v);
     void setErro(std::optional<QString> e);
-    void mostrar();
+    void show();
 
-    QList<Jogo> m_jogos;
-    QStringList m_competicoes;
-    SportsModel m_lista;
+    QList<Match> m_jogos;
+    QStringList m_competitions;
+    SportsModel m_list;
     bool m_aCarregar = true;
     std::optional<QString> m_erro;
     QString m_competicao;
-    int m_periodoMs = kPeriodoMs;
-    QTimer m_refrescar;
+    int m_periodMs = kPeriodMs;
+    QTimer m_refresh;
 };

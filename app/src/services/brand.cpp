@@ -18,7 +18,7 @@ std::optional<QString> Brand::logoOk;
 std::optional<QString> Brand::suporte;
 std::optional<QString> Brand::imagemLogo;
 int Brand::versao = 0;
-int Brand::versaoLogo = 0;
+int Brand::versionLogo = 0;
 
 QString Brand::_ficheiro() { return statefile::path(QStringLiteral("brand.json")); }
 QString Brand::_ficheiroLogo() { return statefile::path(QStringLiteral("brand_logo.img")); }
@@ -117,7 +117,7 @@ QCoro::Task<bool> Brand::_tratarLogo() {
         if (!QFile::exists(_ficheiroLogo())) co_return false;
         QFile::remove(_ficheiroLogo());
         imagemLogo.reset();
-        ++versaoLogo;
+        ++versionLogo;
         co_return true;
     }
     HttpRequest req;
@@ -131,28 +131,28 @@ QCoro::Task<bool> Brand::_tratarLogo() {
     if (!_pareceImagem(r.body)) co_return false;
     if (!statefile::write(_ficheiroLogo(), r.body)) co_return false;
     imagemLogo = QFileInfo(_ficheiroLogo()).absoluteFilePath();
-    ++versaoLogo; // screens drop their decoded copy of the old image
+    ++versionLogo; // screens drop their decoded copy of the old image
     logoOk = logo;
     co_return true;
 }
 
 QCoro::Task<void> Brand::doServidor(const JNode* value) {
     if (!value || !value->isObject()) co_return;
-    const auto nomeAntes = nome;
-    const auto suporteAntes = suporte;
-    const auto acentoAntes = acento;
+    const auto nameBefore = nome;
+    const auto supportBefore = suporte;
+    const auto accentBefore = acento;
     _aplicarMapa([value](const char* key) -> std::optional<QString> {
         const JNode* n = value->get(QString::fromLatin1(key));
         if (!n || n->isNull()) return std::nullopt;
         return n->text;
     });
-    const bool logoMudou = (logo == logoOk) ? false : co_await _tratarLogo();
+    const bool logoChanged = (logo == logoOk) ? false : co_await _tratarLogo();
     _guardar();
-    if (nome == nomeAntes && suporte == suporteAntes && acento == acentoAntes && !logoMudou) co_return;
+    if (nome == nameBefore && suporte == supportBefore && acento == accentBefore && !logoChanged) co_return;
     _pintar();
     ++versao;
-    BrandQml::notificarTodos();
-    if (nome != nomeAntes) WinTitulo::definir(nomeOuTeluma());
+    BrandQml::notifyAll();
+    if (nome != nameBefore) WinTitulo::definir(nameOrTeluma());
 }
 
 void Brand::reset() {

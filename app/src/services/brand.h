@@ -21,13 +21,13 @@ public:
     static std::optional<QString> suporte;    // support contact text
     static std::optional<QString> imagemLogo; // path of the saved logo when usable
     static int versao;                        // bumped on every visible change
-    static int versaoLogo;                    // bumped whenever the saved logo file changes
+    static int versionLogo;                    // bumped whenever the saved logo file changes
 
     static constexpr qint64 kLogoMin = 64;
     static constexpr qint64 kLogoMax = 4194304;
     static constexpr int kLogoTimeoutMs = 20000;
 
-    static QString nomeOuTeluma() { return nome.value_or(QStringLiteral("Teluma")); }
+    static QString nameOrTeluma() { return nome.value_or(QStringLiteral("Teluma")); }
 
     // Restores the saved branding and colours the theme. Synchronous; never fails.
     static void carregar();

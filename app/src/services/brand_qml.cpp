@@ -17,15 +17,15 @@ BrandQml::~BrandQml() {
     instancias().removeAll(this);
 }
 
-void BrandQml::notificarTodos() {
-    const auto copia = instancias();
-    for (BrandQml* b : copia)
-        emit b->mudou();
+void BrandQml::notifyAll() {
+    const auto copy = instancias();
+    for (BrandQml* b : copy)
+        emit b->changed();
 }
 
 QString BrandQml::logoUrl() const {
     if (!Brand::imagemLogo) return QString();
     QUrl u = QUrl::fromLocalFile(*Brand::imagemLogo);
-    u.setQuery(QStringLiteral("v=%1").arg(Brand::versaoLogo));
+    u.setQuery(QStringLiteral("v=%1").arg(Brand::versionLogo));
     return u.toString();
 }

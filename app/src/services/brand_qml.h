@@ -13,25 +13,25 @@ class BrandQml : public QObject {
     QML_NAMED_ELEMENT(Brand)
     QML_SINGLETON
     // The operator's name, or "" when there is none (the default two-colour wordmark).
-    Q_PROPERTY(QString nome READ nome NOTIFY mudou)
+    Q_PROPERTY(QString nome READ nome NOTIFY changed)
     // The operator's name, or "Teluma".
-    Q_PROPERTY(QString nomeOuTeluma READ nomeOuTeluma NOTIFY mudou)
-    Q_PROPERTY(int versao READ versao NOTIFY mudou)
+    Q_PROPERTY(QString nameOrTeluma READ nameOrTeluma NOTIFY changed)
+    Q_PROPERTY(int versao READ versao NOTIFY changed)
     // The saved logo as a file URL that changes with every new image (so no stale decoded copy
     // is shown), or "" when there is none.
-    Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY mudou)
+    Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY changed)
 
   public:
     explicit BrandQml(QObject* parent = nullptr);
     ~BrandQml() override;
 
     QString nome() const { return Brand::nome.value_or(QString()); }
-    QString nomeOuTeluma() const { return Brand::nomeOuTeluma(); }
+    QString nameOrTeluma() const { return Brand::nameOrTeluma(); }
     int versao() const { return Brand::versao; }
     QString logoUrl() const;
 
-    static void notificarTodos();
+    static void notifyAll();
 
   signals:
-    void mudou();
+    void changed();
 };

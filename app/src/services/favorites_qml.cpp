@@ -4,14 +4,14 @@
 
 #include <QPointer>
 
-bool FavoritosQml::isFav(const QString& kind, const QString& id) const {
+bool FavoritesQml::isFav(const QString& kind, const QString& id) const {
     return Favorites::isFav(kind, id);
 }
 
-QCoro::Task<void> FavoritosQml::alternar(XtItem item) {
-    QPointer<FavoritosQml> self(this);
+QCoro::Task<void> FavoritesQml::toggleItem(XtItem item) {
+    QPointer<FavoritesQml> self(this);
     co_await Favorites::toggle(item);
     if (!self) co_return;
-    ++m_revisao;
-    emit revisaoChanged();
+    ++m_revision;
+    emit revisionChanged();
 }

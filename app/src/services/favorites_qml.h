@@ -10,22 +10,22 @@
 // Singleton `Favoritos`: lets a view ask whether an item is a favourite and toggle it. After
 // every completed toggle `revisao` goes up, so a button bound to it redraws; lists built from
 // the favourites are not touched here, they reread the store when their own screen redraws.
-class FavoritosQml : public QObject {
+class FavoritesQml : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Favoritos)
+    QML_NAMED_ELEMENT(Favorites)
     QML_SINGLETON
-    Q_PROPERTY(int revisao READ revisao NOTIFY revisaoChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
   public:
     using QObject::QObject;
-    int revisao() const { return m_revisao; }
+    int revision() const { return m_revision; }
     Q_INVOKABLE bool isFav(const QString& kind, const QString& id) const;
     // Adds or removes the item; `revisao` moves once the favourites file has been written.
-    Q_INVOKABLE void toggle(const QVariantMap& item) { alternar(itens::deQml(item)); }
+    Q_INVOKABLE void toggle(const QVariantMap& item) { toggleItem(items::deQml(item)); }
 
   signals:
-    void revisaoChanged();
+    void revisionChanged();
 
   private:
-    QCoro::Task<void> alternar(XtItem item);
-    int m_revisao = 0;
+    QCoro::Task<void> toggleItem(XtItem item);
+    int m_revision = 0;
 };

@@ -4,16 +4,16 @@
 #include <QTimer>
 
 std::function<void()> Palco::aoDesligar;
-const void* Palco::dono = nullptr;
+const void* Palco::hookOwner = nullptr;
 
-void Palco::registar(const void* owner, std::function<void()> hook) {
-    dono = owner;
+void Palco::registerHook(const void* owner, std::function<void()> hook) {
+    hookOwner = owner;
     aoDesligar = std::move(hook);
 }
 
-void Palco::retirar(const void* owner) {
-    if (dono != owner) return;
-    dono = nullptr;
+void Palco::withdraw(const void* owner) {
+    if (hookOwner != owner) return;
+    hookOwner = nullptr;
     aoDesligar = nullptr;
 }
 
@@ -27,6 +27,6 @@ void Palco::desligar() {
 }
 
 void Palco::reset() {
-    dono = nullptr;
+    hookOwner = nullptr;
     aoDesligar = nullptr;
 }

@@ -17,10 +17,10 @@ class Palco {
     // The registered stop hook, or empty. `dono` tells whose it is, so an owner that goes away
     // clears it only while it is still its own.
     static std::function<void()> aoDesligar;
-    static const void* dono;
+    static const void* hookOwner;
 
-    static void registar(const void* owner, std::function<void()> hook);
-    static void retirar(const void* owner); // only when `owner` still holds the hook
+    static void registerHook(const void* owner, std::function<void()> hook);
+    static void withdraw(const void* owner); // only when `owner` still holds the hook
     // Schedules one call of the hook after the current frame; nothing when none is registered.
     // Two calls in one frame run it twice.
     static void desligar();

@@ -72,7 +72,7 @@ void Som::guardar(double v) {
     t->start(kDebounceMs);
 }
 
-bool Som::pendente() { return pendingTimer() && pendingTimer()->isActive(); }
+bool Som::pending() { return pendingTimer() && pendingTimer()->isActive(); }
 
 void Som::gravarJa() {
     if (pendingTimer()) pendingTimer()->stop();

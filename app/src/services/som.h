@@ -31,6 +31,6 @@ public:
     static void guardar(double v);
     // Writes now and cancels a pending debounced write.
     static void gravarJa();
-    static bool pendente(); // a debounced write is waiting
+    static bool pending(); // a debounced write is waiting
     static void reset();    // tests
 };

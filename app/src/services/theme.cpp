@@ -4,16 +4,16 @@
 #include <cmath>
 #include <QRegularExpression>
 
-QColor Fx::accent = Fx::kAcentoInicial;
+QColor Fx::accent = Fx::kInitialAccent;
 QColor Fx::onAccent = QColor(Qt::black);
-QColor Fx::accentDeep = Fx::kProfundoInicial;
-QColor Fx::_doSistema = Fx::kAcentoInicial;
+QColor Fx::accentDeep = Fx::kInitialDeep;
+QColor Fx::_doSistema = Fx::kInitialAccent;
 
 namespace {
-constexpr double kContrasteMinimo = 2.2;
-constexpr double kPassoLuz = 0.04;
-constexpr double kLuzMaxima = 0.92;
-constexpr int kPassosMaximos = 20;
+constexpr double kMinContrast = 2.2;
+constexpr double kStepLight = 0.04;
+constexpr double kMaxLight = 0.92;
+constexpr int kMaxSteps = 20;
 
 double linear(double c) {
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -26,7 +26,7 @@ struct Hsl {
     double l = 0;
 };
 
-Hsl paraHsl(const QColor& c) {
+Hsl toHsl(const QColor& c) {
     const double r = c.redF(), g = c.greenF(), b = c.blueF();
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
     Hsl out;
@@ -65,8 +65,8 @@ QColor deHsl(const Hsl& v, double alpha) {
         r = c, b = x;
     }
     const double m = v.l - c / 2;
-    auto canal = [](double f) { return std::clamp(static_cast<int>(std::lround(f * 255)), 0, 255); };
-    QColor out(canal(r + m), canal(g + m), canal(b + m));
+    auto channel = [](double f) { return std::clamp(static_cast<int>(std::lround(f * 255)), 0, 255); };
+    QColor out(channel(r + m), channel(g + m), channel(b + m));
     out.setAlphaF(static_cast<float>(alpha));
     return out;
 }
@@ -76,20 +76,20 @@ double Fx::luminancia(const QColor& c) {
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
-double Fx::contraste(const QColor& c) {
-    const double a = luminancia(c), b = luminancia(kFundo);
+double Fx::contrast(const QColor& c) {
+    const double a = luminancia(c), b = luminancia(kBackground);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 QColor Fx::_legivel(QColor c) {
-    if (contraste(c) >= kContrasteMinimo) return c;
-    Hsl hsl = paraHsl(c);
+    if (contrast(c) >= kMinContrast) return c;
+    Hsl hsl = toHsl(c);
     const double alpha = c.alphaF();
-    for (int i = 0; i < kPassosMaximos; ++i) {
-        if (hsl.l >= kLuzMaxima) break;
-        hsl.l = std::min(1.0, hsl.l + kPassoLuz);
+    for (int i = 0; i < kMaxSteps; ++i) {
+        if (hsl.l >= kMaxLight) break;
+        hsl.l = std::min(1.0, hsl.l + kStepLight);
         c = deHsl(hsl, alpha);
-        if (contraste(c) >= kContrasteMinimo) break;
+        if (contrast(c) >= kMinContrast) break;
     }
     return c;
 }
@@ -103,7 +103,7 @@ void Fx::aplicarAcento(const QColor& c) {
     deep.setRgbF(a.redF() * 0.55f, a.greenF() * 0.55f, a.blueF() * 0.55f,
                  a.alphaF() + (1 - a.alphaF()) * 0.45f);
     accentDeep = deep;
-    _notificar();
+    _notify();
 }
 
 void Fx::reporAcentoDoSistema() {
@@ -116,20 +116,20 @@ QColor Fx::brilho(double opacity) {
     return c;
 }
 
-Fx::Tema Fx::theme() {
-    return Tema{accent, accent, onAccent, kSuperficie, kFundo, kTexto};
+Fx::Theme Fx::theme() {
+    return Theme{accent, accent, onAccent, kSurface, kBackground, kText};
 }
 
-const QList<Fx::FonteRegisto>& Fx::_fontes() {
+const QList<Fx::RegistrySource>& Fx::_sources() {
     // The Start menu's accent first; the window-frame colour is the older place for it.
-    static const QList<FonteRegisto> fontes = {
+    static const QList<RegistrySource> sources = {
         {"HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent", "AccentColorMenu", "abgr"},
         {"HKCU\\SOFTWARE\\Microsoft\\Windows\\DWM", "ColorizationColor", "argb"},
     };
-    return fontes;
+    return sources;
 }
 
-std::optional<QColor> Fx::_accentFromRegOutput(const QString& text, const QString& ordem) {
+std::optional<QColor> Fx::_accentFromRegOutput(const QString& text, const QString& order) {
     static const QRegularExpression numero(QStringLiteral("0x([0-9a-fA-F]+)"));
     const auto m = numero.match(text);
     if (!m.hasMatch()) return std::nullopt;
@@ -137,9 +137,9 @@ std::optional<QColor> Fx::_accentFromRegOutput(const QString& text, const QStrin
     const qulonglong n = m.captured(1).toULongLong(&ok, 16);
     if (!ok || n > 0xFFFFFFFFull) return std::nullopt;
     int r, g, b;
-    if (ordem == QLatin1String("abgr")) {
+    if (order == QLatin1String("abgr")) {
         r = n & 0xFF, g = (n >> 8) & 0xFF, b = (n >> 16) & 0xFF;
-    } else if (ordem == QLatin1String("argb")) {
+    } else if (order == QLatin1String("argb")) {
         r = (n >> 16) & 0xFF, g = (n >> 8) & 0xFF, b = n & 0xFF;
     } else {
         return std::nullopt;
@@ -162,15 +162,15 @@ QCoro::Task<void> Fx::initFromSystem() {
 }
 
 void Fx::reset() {
-    accent = kAcentoInicial;
+    accent = kInitialAccent;
     onAccent = QColor(Qt::black);
-    accentDeep = kProfundoInicial;
-    _doSistema = kAcentoInicial;
-    _notificar();
+    accentDeep = kInitialDeep;
+    _doSistema = kInitialAccent;
+    _notify();
 }
 
-void Fx::_notificar() {
-    FxQml::notificarTodos();
+void Fx::_notify() {
+    FxQml::notifyAll();
 }
 
 // ---- QML ----
@@ -189,8 +189,8 @@ FxQml::~FxQml() {
     instancias().removeAll(this);
 }
 
-void FxQml::notificarTodos() {
-    const auto copia = instancias();
-    for (FxQml* f : copia)
-        emit f->coresChanged();
+void FxQml::notifyAll() {
+    const auto copy = instancias();
+    for (FxQml* f : copy)
+        emit f->colorsChanged();
 }

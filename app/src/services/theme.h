@@ -16,13 +16,13 @@ class QJSEngine;
 
 class Fx {
   public:
-    static inline const QColor kAcentoInicial = QColor(0x4C, 0xC2, 0xFF);
-    static inline const QColor kProfundoInicial = QColor(0x1E, 0x6A, 0x80);
+    static inline const QColor kInitialAccent = QColor(0x4C, 0xC2, 0xFF);
+    static inline const QColor kInitialDeep = QColor(0x1E, 0x6A, 0x80);
     // Fixed colours of the dark theme. The background is also what accent readability is
     // measured against.
-    static inline const QColor kFundo = QColor(0x20, 0x20, 0x20);
-    static inline const QColor kSuperficie = QColor(0x27, 0x27, 0x27);
-    static inline const QColor kTexto = QColor(Qt::white);
+    static inline const QColor kBackground = QColor(0x20, 0x20, 0x20);
+    static inline const QColor kSurface = QColor(0x27, 0x27, 0x27);
+    static inline const QColor kText = QColor(Qt::white);
 
     static QColor accent;     // highlights, selection, progress, focused borders, primary buttons
     static QColor onAccent;   // text and icons drawn on the accent
@@ -38,34 +38,34 @@ class Fx {
     static QColor brilho(double opacity);
 
     // The theme every screen is drawn with.
-    struct Tema {
-        QColor primaria, secundaria, sobrePrimaria, superficie, fundo, texto;
+    struct Theme {
+        QColor primary, secondary, onPrimary, surface, background, texto;
     };
-    static Tema theme();
+    static Theme theme();
 
     // WCAG 2.0 relative luminance (opacity ignored) and contrast ratio against kFundo.
     static double luminancia(const QColor& c);
-    static double contraste(const QColor& c);
+    static double contrast(const QColor& c);
     // Lightens c in HSL steps of 0.04 until its contrast against the background reaches 2.2
     // (at most 20 steps, never past a lightness of 0.92).
     static QColor _legivel(QColor c);
 
     // One way of reading the accent from the system registry: which value, and how the bytes
     // of the number are ordered ("abgr" or "argb").
-    struct FonteRegisto {
-        const char* chave;
-        const char* valor;
-        const char* ordem;
+    struct RegistrySource {
+        const char* key;
+        const char* value;
+        const char* order;
     };
-    static const QList<FonteRegisto>& _fontes();
+    static const QList<RegistrySource>& _sources();
     // Parses the output of `reg query` for one value: the first 0x… number, read in `ordem`.
     // Nothing when there is no number or it does not fit in 32 bits. The top byte is ignored.
-    static std::optional<QColor> _accentFromRegOutput(const QString& text, const QString& ordem);
+    static std::optional<QColor> _accentFromRegOutput(const QString& text, const QString& order);
     // The system accent, or nothing.
     static QCoro::Task<std::optional<QColor>> _readAccent();
 
     static void reset(); // tests: back to the initial colours
-    static void _notificar();
+    static void _notify();
 };
 
 // The QML face of Fx. One instance per QML engine; every instance re-emits when the accent
@@ -74,11 +74,11 @@ class FxQml : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Fx)
     QML_SINGLETON
-    Q_PROPERTY(QColor accent READ accent NOTIFY coresChanged)
-    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY coresChanged)
-    Q_PROPERTY(QColor accentDeep READ accentDeep NOTIFY coresChanged)
-    Q_PROPERTY(QColor fundo READ fundo CONSTANT)
-    Q_PROPERTY(QColor superficie READ superficie CONSTANT)
+    Q_PROPERTY(QColor accent READ accent NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY colorsChanged)
+    Q_PROPERTY(QColor accentDeep READ accentDeep NOTIFY colorsChanged)
+    Q_PROPERTY(QColor background READ background CONSTANT)
+    Q_PROPERTY(QColor surface READ surface CONSTANT)
     Q_PROPERTY(QColor texto READ texto CONSTANT)
 
   public:
@@ -88,13 +88,13 @@ class FxQml : public QObject {
     QColor accent() const { return Fx::accent; }
     QColor onAccent() const { return Fx::onAccent; }
     QColor accentDeep() const { return Fx::accentDeep; }
-    QColor fundo() const { return Fx::kFundo; }
-    QColor superficie() const { return Fx::kSuperficie; }
-    QColor texto() const { return Fx::kTexto; }
+    QColor background() const { return Fx::kBackground; }
+    QColor surface() const { return Fx::kSurface; }
+    QColor texto() const { return Fx::kText; }
     Q_INVOKABLE QColor brilho(double opacity) const { return Fx::brilho(opacity); }
 
-    static void notificarTodos();
+    static void notifyAll();
 
   signals:
-    void coresChanged();
+    void colorsChanged();
 };

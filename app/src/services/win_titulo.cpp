@@ -5,22 +5,22 @@
 #include <QTimer>
 
 namespace {
-void temporizador(int ms, std::function<void()> f) {
+void timer(int ms, std::function<void()> f) {
     // Parented to the application so a pending retry dies with it instead of firing late.
     QTimer::singleShot(ms, qApp, std::move(f));
 }
 
-WinTitulo::Agendador& agendador() {
-    static WinTitulo::Agendador a = temporizador;
+WinTitulo::Scheduler& scheduler() {
+    static WinTitulo::Scheduler a = timer;
     return a;
 }
 } // namespace
 
-void WinTitulo::setAgendador(Agendador a) {
-    agendador() = a ? std::move(a) : Agendador(temporizador);
+void WinTitulo::setScheduler(Scheduler a) {
+    scheduler() = a ? std::move(a) : Scheduler(timer);
 }
 void WinTitulo::reset() {
-    agendador() = temporizador;
+    scheduler() = timer;
 }
 
 void WinTitulo::definir(const QString& title) {
@@ -30,22 +30,22 @@ void WinTitulo::definir(const QString& title) {
 
 void WinTitulo::_tentar(const QString& title, int attempt) {
     if (_escrever(title)) return;
-    if (attempt >= static_cast<int>(kAtrasos.size())) return; // give up quietly
-    agendador()(kAtrasos[attempt], [title, attempt] { _tentar(title, attempt + 1); });
+    if (attempt >= static_cast<int>(kDelays.size())) return; // give up quietly
+    scheduler()(kDelays[attempt], [title, attempt] { _tentar(title, attempt + 1); });
 }
 
-QWindow* WinTitulo::_janela() {
+QWindow* WinTitulo::_window() {
     if (!qGuiApp) return nullptr;
     // Only windows of this process are listed here, so a second copy of the program is
     // never touched.
     for (QWindow* w : QGuiApplication::topLevelWindows()) {
-        if (qobject_cast<QQuickWindow*>(w) && w->objectName() == kJanelaPrincipal) return w;
+        if (qobject_cast<QQuickWindow*>(w) && w->objectName() == kMainWindow) return w;
     }
     return nullptr;
 }
 
 bool WinTitulo::_escrever(const QString& title) {
-    QWindow* w = _janela();
+    QWindow* w = _window();
     if (!w) return false;
     w->setTitle(title);
     return true;

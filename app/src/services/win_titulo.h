@@ -12,9 +12,9 @@ class QWindow;
 class WinTitulo {
   public:
     // Delays before the 2nd…6th attempt: a title is tried at most 6 times, ~7.45 s in all.
-    static constexpr std::array<int, 5> kAtrasos = {150, 400, 900, 2000, 4000};
+    static constexpr std::array<int, 5> kDelays = {150, 400, 900, 2000, 4000};
     // The object name that marks the host's main window among the top-level windows.
-    static inline const QString kJanelaPrincipal = QStringLiteral("JanelaPrincipal");
+    static inline const QString kMainWindow = QStringLiteral("JanelaPrincipal");
 
     // Sets the title; returns after the first attempt, retries run later. A blank title does
     // nothing. The title is written as given (not trimmed).
@@ -23,10 +23,10 @@ class WinTitulo {
     // True when the main window exists and now carries `title`.
     static bool _escrever(const QString& title);
     // The host's main window, or null while there is none.
-    static QWindow* _janela();
+    static QWindow* _window();
 
     // Runs `f` after `ms` milliseconds. Tests replace it to run the retries without waiting.
-    using Agendador = std::function<void(int ms, std::function<void()> f)>;
-    static void setAgendador(Agendador a);
+    using Scheduler = std::function<void(int ms, std::function<void()> f)>;
+    static void setScheduler(Scheduler a);
     static void reset(); // tests: the real timer again
 };

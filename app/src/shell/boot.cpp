@@ -2,10 +2,10 @@
 
 #include "panel/gateway.h"
 
-void BootState::setNavegador(Navigator* n) {
-    if (m_navegador == n) return;
-    m_navegador = n;
-    emit navegadorChanged();
+void BootState::setNavigator(Navigator* n) {
+    if (m_navigator == n) return;
+    m_navigator = n;
+    emit navigatorChanged();
 }
 
 void BootState::setErro(const QString& e) {
@@ -44,9 +44,9 @@ QCoro::Task<void> BootState::go() {
 }
 
 void BootState::_toHome() {
-    if (m_navegador) m_navegador->replace(QStringLiteral("HomeScreen"));
+    if (m_navigator) m_navigator->replace(QStringLiteral("HomeScreen"));
 }
 
 void BootState::_toLogin() {
-    if (m_navegador) m_navegador->replace(QStringLiteral("LoginScreen"));
+    if (m_navigator) m_navigator->replace(QStringLiteral("LoginScreen"));
 }

@@ -13,15 +13,15 @@
 class BootState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navegador READ navegador WRITE setNavegador NOTIFY navegadorChanged)
+    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     // Empty while connecting; the text of the failure otherwise (the error view).
     Q_PROPERTY(QString erro READ erro NOTIFY erroChanged)
 
   public:
     explicit BootState(QObject* parent = nullptr) : QObject(parent) {}
 
-    Navigator* navegador() const { return m_navegador; }
-    void setNavegador(Navigator* n);
+    Navigator* navigator() const { return m_navigator; }
+    void setNavigator(Navigator* n);
     QString erro() const { return m_erro; }
 
     // Runs when the boot screen is created and on every "Tentar de novo".
@@ -32,12 +32,12 @@ class BootState : public QObject {
     void _toLogin();
 
   signals:
-    void navegadorChanged();
+    void navigatorChanged();
     void erroChanged();
 
   private:
     void setErro(const QString& e);
 
-    QPointer<Navigator> m_navegador;
+    QPointer<Navigator> m_navigator;
     QString m_erro;
 };

@@ -14,9 +14,9 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
-Q_LOGGING_CATEGORY(lcEntrada, "teluma.entrada")
+Q_LOGGING_CATEGORY(lcEntry, "teluma.entrada")
 
-void Entrada::prepararMotor(QQmlEngine& engine) {
+void Entry::prepareEngine(QQmlEngine& engine) {
     // The style is process-wide and can only be chosen before the first Controls import.
     if (QQuickStyle::name() != QLatin1String("Material")) QQuickStyle::setStyle(QStringLiteral("Material"));
     // QML images and QML-made requests go through the same factory as the panel client, so
@@ -24,25 +24,25 @@ void Entrada::prepararMotor(QQmlEngine& engine) {
     // Where the module `Teluma` lives, so `import Teluma` works from any file (Qt 6.4 does not
     // look there by itself).
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    static RedeImagens fabrica;
+    static RedeImagens factory;
     RedeImagens::install();
-    engine.setNetworkAccessManagerFactory(&fabrica);
+    engine.setNetworkAccessManagerFactory(&factory);
     // Qt Quick keeps its decoded images in an internal cache that has no public limits, so
     // kImagensMax and kBytesImagensMax cannot be applied to it here.
 }
 
-QVariantMap Entrada::propriedadesIniciais(const Janela& janela, const QString& ecra) {
+QVariantMap Entry::initialProperties(const WindowSetup& window, const QString& shownScreen) {
     return {
-        {QStringLiteral("title"), janela.titulo},
-        {QStringLiteral("x"), janela.geometria.x()},
-        {QStringLiteral("y"), janela.geometria.y()},
-        {QStringLiteral("width"), janela.geometria.width()},
-        {QStringLiteral("height"), janela.geometria.height()},
-        {QStringLiteral("ecra"), ecra},
+        {QStringLiteral("title"), window.titulo},
+        {QStringLiteral("x"), window.geometry.x()},
+        {QStringLiteral("y"), window.geometry.y()},
+        {QStringLiteral("width"), window.geometry.width()},
+        {QStringLiteral("height"), window.geometry.height()},
+        {QStringLiteral("shownScreen"), shownScreen},
     };
 }
 
-QCoro::Task<void> Entrada::carregarEstado() {
+QCoro::Task<void> Entry::loadState() {
     co_await Fx::initFromSystem();
     // The saved branding follows the system accent so that a brand accent wins before the
     // first frame.
@@ -53,44 +53,44 @@ QCoro::Task<void> Entrada::carregarEstado() {
     // The new-content bookkeeping loads here.
 }
 
-QCoro::Task<QQuickWindow*> Entrada::executar(QQmlApplicationEngine& engine, Janela janela) {
-    prepararMotor(engine);
+QCoro::Task<QQuickWindow*> Entry::run(QQmlApplicationEngine& engine, WindowSetup window) {
+    prepareEngine(engine);
     // The media player needs no process-wide start: each player makes its own handle.
-    co_await carregarEstado();
+    co_await loadState();
 
     // A downloaded update is handed to its installer here, before the root application: the
     // updating screen ("atualizacao") shows while the installer starts, and the process ends
     // once it has started.
 
-    engine.setInitialProperties(propriedadesIniciais(janela, QStringLiteral("app")));
+    engine.setInitialProperties(initialProperties(window, QStringLiteral("app")));
     engine.load(kMain);
     QQuickWindow* w = nullptr;
     const auto roots = engine.rootObjects();
     if (!roots.isEmpty()) w = qobject_cast<QQuickWindow*>(roots.first());
     if (!w) {
-        qCWarning(lcEntrada) << "the main window could not be created";
+        qCWarning(lcEntry) << "the main window could not be created";
         co_return nullptr;
     }
-    WinTitulo::definir(Brand::nomeOuTeluma());
+    WinTitulo::definir(Brand::nameOrTeluma());
     co_return w;
 }
 
-void Entrada::mostrarComPrimeiroFrame(QQuickWindow* w) {
+void Entry::showWithFirstFrame(QQuickWindow* w) {
     // A hidden window draws nothing, so it is shown fully transparent and made opaque once
     // its first frame is on screen. Where the window system has no window opacity the first
     // frame still follows the map at once, on the app's own background colour.
-    w->setColor(Fx::kFundo);
-    const QString plataforma = QGuiApplication::platformName();
-    if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) {
+    w->setColor(Fx::kBackground);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
         w->show(); // nobody looks at these windows, and they have no opacity to set
         return;
     }
     w->setOpacity(0.0);
-    auto ligacao = std::make_shared<QMetaObject::Connection>();
-    *ligacao = QObject::connect(
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
         w, &QQuickWindow::frameSwapped, w,
-        [w, ligacao] {
-            QObject::disconnect(*ligacao);
+        [w, connection] {
+            QObject::disconnect(*connection);
             w->setOpacity(1.0);
         },
         Qt::QueuedConnection);

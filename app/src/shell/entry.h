@@ -12,32 +12,32 @@ class QQmlEngine;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
-class Entrada {
+class Entry {
   public:
     static inline const QUrl kMain = QUrl(QStringLiteral("qrc:/qt/qml/Teluma/qml/start/Main.qml"));
 
     // How the host wants its main window: its first title (until WinTitulo renames it) and its
     // place on screen, in logical pixels.
-    struct Janela {
+    struct WindowSetup {
         QString titulo = QStringLiteral("teluma_pc");
-        QRect geometria = QRect(10, 10, 1280, 720);
+        QRect geometry = QRect(10, 10, 1280, 720);
     };
 
     // The decoded-image cache limits wanted for posters, logos and the brand logo.
-    static constexpr int kImagensMax = 600;
-    static constexpr qint64 kBytesImagensMax = 120LL * 1024 * 1024;
+    static constexpr int kMaxImages = 600;
+    static constexpr qint64 kMaxImageBytes = 120LL * 1024 * 1024;
 
     // Steps that need no state: the controls style, the one HTTP factory for every QML image
     // and request. Call once per engine, before it loads anything.
-    static void prepararMotor(QQmlEngine& engine);
+    static void prepareEngine(QQmlEngine& engine);
     // What Main.qml is created with: the window's first title and place, and what fills it
     // ("app", the root application, or "atualizacao", the updating screen).
-    static QVariantMap propriedadesIniciais(const Janela& janela, const QString& ecra);
+    static QVariantMap initialProperties(const WindowSetup& window, const QString& shownScreen);
     // Loads the local state files in their fixed order. Never fails.
-    static QCoro::Task<void> carregarEstado();
+    static QCoro::Task<void> loadState();
     // The whole sequence. Answers the main window, created hidden, or null when it could not
     // be created.
-    static QCoro::Task<QQuickWindow*> executar(QQmlApplicationEngine& engine, Janela janela);
+    static QCoro::Task<QQuickWindow*> run(QQmlApplicationEngine& engine, WindowSetup window);
     // Shows the window so that it appears with its first frame already drawn.
-    static void mostrarComPrimeiroFrame(QQuickWindow* w);
+    static void showWithFirstFrame(QQuickWindow* w);
 };

@@ -18,47 +18,47 @@ constexpr Page kPages[] = {
 };
 } // namespace
 
-QUrl Navigator::pageUrl(const QString& pagina) {
+QUrl Navigator::pageUrl(const QString& page) {
     for (const Page& p : kPages)
-        if (pagina == p.name) return QUrl(QStringLiteral("qrc:/qt/qml/Teluma/qml/") + p.file);
+        if (page == p.name) return QUrl(QStringLiteral("qrc:/qt/qml/Teluma/qml/") + p.file);
     return {};
 }
 
-bool Navigator::accept(const QString& pagina) const {
-    if (knows(pagina)) return true;
-    qCCritical(lcNavigator) << "no such page:" << pagina;
+bool Navigator::accept(const QString& page) const {
+    if (knows(page)) return true;
+    qCCritical(lcNavigator) << "no such page:" << page;
     return false;
 }
 
-void Navigator::push(const QString& pagina, const QVariantMap& props) {
-    if (!accept(pagina)) return;
-    m_paginas.append(pagina);
-    emit pushed(pagina, props);
-    emit paginasChanged();
+void Navigator::push(const QString& page, const QVariantMap& props) {
+    if (!accept(page)) return;
+    m_pages.append(page);
+    emit pushed(page, props);
+    emit pagesChanged();
 }
 
-void Navigator::replace(const QString& pagina, const QVariantMap& props) {
-    if (!accept(pagina)) return;
-    if (m_paginas.isEmpty()) {
-        replaceAll(pagina, props);
+void Navigator::replace(const QString& page, const QVariantMap& props) {
+    if (!accept(page)) return;
+    if (m_pages.isEmpty()) {
+        replaceAll(page, props);
         return;
     }
-    m_paginas.last() = pagina;
-    emit replaced(pagina, props);
-    emit paginasChanged();
+    m_pages.last() = page;
+    emit replaced(page, props);
+    emit pagesChanged();
 }
 
 bool Navigator::pop() {
-    if (m_paginas.size() < 2) return false;
-    m_paginas.removeLast();
+    if (m_pages.size() < 2) return false;
+    m_pages.removeLast();
     emit popped();
-    emit paginasChanged();
+    emit pagesChanged();
     return true;
 }
 
-void Navigator::replaceAll(const QString& pagina, const QVariantMap& props) {
-    if (!accept(pagina)) return;
-    m_paginas = {pagina};
-    emit replacedAll(pagina, props);
-    emit paginasChanged();
+void Navigator::replaceAll(const QString& page, const QVariantMap& props) {
+    if (!accept(page)) return;
+    m_pages = {page};
+    emit replacedAll(page, props);
+    emit pagesChanged();
 }

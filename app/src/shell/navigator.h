@@ -14,36 +14,36 @@ class Navigator : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QStringList paginas READ paginas NOTIFY paginasChanged)
-    Q_PROPERTY(QString atual READ atual NOTIFY paginasChanged)
+    Q_PROPERTY(QStringList pages READ pages NOTIFY pagesChanged)
+    Q_PROPERTY(QString current READ current NOTIFY pagesChanged)
 
   public:
     explicit Navigator(QObject* parent = nullptr) : QObject(parent) {}
 
-    QStringList paginas() const { return m_paginas; }
-    QString atual() const { return m_paginas.isEmpty() ? QString() : m_paginas.last(); }
+    QStringList pages() const { return m_pages; }
+    QString current() const { return m_pages.isEmpty() ? QString() : m_pages.last(); }
 
     // The file of a page in the QML module, or an empty URL for a name no page has.
-    Q_INVOKABLE static QUrl pageUrl(const QString& pagina);
-    static bool knows(const QString& pagina) { return !pageUrl(pagina).isEmpty(); }
+    Q_INVOKABLE static QUrl pageUrl(const QString& page);
+    static bool knows(const QString& page) { return !pageUrl(page).isEmpty(); }
 
     // Shows `pagina` over the current page.
-    Q_INVOKABLE void push(const QString& pagina, const QVariantMap& props = {});
+    Q_INVOKABLE void push(const QString& page, const QVariantMap& props = {});
     // Shows `pagina` in place of the current page: going back never returns to it.
-    Q_INVOKABLE void replace(const QString& pagina, const QVariantMap& props = {});
+    Q_INVOKABLE void replace(const QString& page, const QVariantMap& props = {});
     // Goes back one page; the last page is never popped (false then).
     Q_INVOKABLE bool pop();
     // Makes `pagina` the only page.
-    Q_INVOKABLE void replaceAll(const QString& pagina, const QVariantMap& props = {});
+    Q_INVOKABLE void replaceAll(const QString& page, const QVariantMap& props = {});
 
   signals:
-    void pushed(const QString& pagina, const QVariantMap& props);
-    void replaced(const QString& pagina, const QVariantMap& props);
+    void pushed(const QString& page, const QVariantMap& props);
+    void replaced(const QString& page, const QVariantMap& props);
     void popped();
-    void replacedAll(const QString& pagina, const QVariantMap& props);
-    void paginasChanged();
+    void replacedAll(const QString& page, const QVariantMap& props);
+    void pagesChanged();
 
   private:
-    bool accept(const QString& pagina) const;
-    QStringList m_paginas;
+    bool accept(const QString& page) const;
+    QStringList m_pages;
 };
