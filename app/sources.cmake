@@ -23,7 +23,8 @@ set(TELUMA_NET_SOURCES core/rede.h core/rede.cpp)
 set(TELUMA_MODEL_SOURCES
   model/xt_decode.h model/xt_decode.cpp
   model/epg.h model/epg.cpp
-  model/item_map.h model/item_map.cpp)
+  model/item_map.h model/item_map.cpp
+  model/sports_data.h model/sports_data.cpp)
 
 # The stores whose files the fuzzers read (Qt Core only).
 set(TELUMA_STORE_SOURCES

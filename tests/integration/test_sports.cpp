@@ -137,8 +137,8 @@ class TestSports : public QObject {
         QFETCH(QString, erro);
         rule["path"] = "/api/v1/sports";
         sim.override(rule);
+        Gateway::timeouts.sports = 400;
         auto st = section();
-        st->setDeadlineMs(400);
         carregar(*st);
         QVERIFY(!st->aCarregar());
         QVERIFY(st->hasError());

@@ -4,21 +4,22 @@
 // decide what to show; background calls swallow their errors.
 #pragma once
 
-#include "model/epg.h"
 #include "core/rede.h"
 #include "core/result.h"
+#include "model/epg.h"
+#include "model/sports_data.h"
 #include "model/xt_decode.h"
 
-#include <QHash>
-#include <QList>
-#include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <QHash>
+#include <QList>
+#include <QString>
 #include <utility>
 
 class Gateway {
-public:
+  public:
     // Session state.
     static std::optional<QString> token;
     static std::optional<QString> conta;
@@ -40,11 +41,14 @@ public:
         int release = 8000;
         int profile = 12000;
         int resume = 12000;
+        int sports = 12000;
     };
     static Timeouts timeouts;
     static constexpr qint64 kCatalogueMaxBytes = 256LL * 1024 * 1024;
 
     static inline const QString kNeedsLogin = QStringLiteral("NEEDS_LOGIN");
+    // The failure text of a reply that is not of the expected shape.
+    static inline const QString kUnexpectedReply = QStringLiteral("resposta inesperada");
 
     // The device serial WIN-XXXX-XXXX-XXXX: cached, else sn.txt, else derived from the machine id.
     static QCoro::Task<QString> deviceSn();
@@ -76,7 +80,8 @@ public:
     static QCoro::Task<Result<QList<XtItem>>> items(QString kind, QString categoryId);
     static QCoro::Task<Result<QList<XtItem>>> radio();
     // The proxy request: the reply body as UTF-8 JSON text, or the error ("HTTP 502", a time-out…).
-    static QCoro::Task<Result<QByteArray>> _xt(QString action, QList<std::pair<QString, QString>> params = {});
+    static QCoro::Task<Result<QByteArray>> _xt(QString action,
+                                               QList<std::pair<QString, QString>> params = {});
 
     // Programme guide. None of these fails: no guide is an absent `now`, an empty list, or no
     // address. The current programme of each channel is asked once per process.
@@ -95,6 +100,10 @@ public:
     static QCoro::Task<QString> chaveRetoma(QString id);
     static QCoro::Task<void> guardarRetoma(QString id, qint64 positionMs, qint64 durationMs);
     static QCoro::Task<std::optional<qint64>> retomaDe(QString id);
+
+    // The football results for the "Resultados" section. Needs no session: the key and the
+    // device serial only. Fails with the transport error, "HTTP <status>" or kUnexpectedReply.
+    static QCoro::Task<Result<QList<Match>>> sports();
 
     // After a successful hello or login, before the home screen: with the VPN active, brings the
     // tunnel up at once in mode "always" (reporting auto_up/auto_fail) and, in every mode,

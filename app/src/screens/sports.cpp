@@ -1,41 +1,13 @@
 #include "screens/sports.h"
 
-#include "core/config.h"
 #include "panel/gateway.h"
-#include "core/json.h"
-#include "core/rede.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcSports, "teluma.desporto")
 
 namespace {
-const JNode* member(const JNode& o, QStringView key, JNode::Type kind) {
-    const JNode* n = o.get(key);
-    return n && n->type == kind ? n : nullptr;
-}
-
-QString texto(const JNode& o, QStringView key) {
-    const JNode* n = member(o, key, JNode::String);
-    return n ? n->text : QString();
-}
-
-Equipa teamOf(const JNode* o) {
-    Equipa e;
-    if (!o) return e;
-    e.nome = texto(*o, u"short");
-    if (e.nome.isEmpty()) e.nome = texto(*o, u"name");
-    e.emblema = texto(*o, u"crest").trimmed();
-    return e;
-}
-
-std::optional<QString> present(const JNode* n) {
-    if (!n || n->isNull()) return std::nullopt;
-    return n->text;
-}
-
 QString score(const Match& j) {
     if (!j.goalsHome || !j.goalsAway) return QString();
     return *j.goalsHome + QStringLiteral(" – ") + *j.goalsAway;
@@ -55,43 +27,6 @@ const char* stateName(Match::State e) {
 } // namespace
 
 namespace sports {
-
-Match::State stateOf(const QString& status) {
-    const QString s = status.toUpper();
-    if (s == u"IN_PLAY" || s == u"LIVE" || s == u"PAUSED" || s == u"HALFTIME") return Match::State::Live;
-    if (s == u"FINISHED" || s == u"FT" || s == u"AET" || s == u"PEN") return Match::State::Finished;
-    return Match::State::Scheduled;
-}
-
-Match matchOf(const JNode& o) {
-    Match j;
-    j.status = stateOf(texto(o, u"status"));
-    j.home = teamOf(member(o, u"home", JNode::Object));
-    j.away = teamOf(member(o, u"away", JNode::Object));
-    if (const JNode* s = member(o, u"score", JNode::Object)) {
-        j.goalsHome = present(s->get(u"h"));
-        j.goalsAway = present(s->get(u"a"));
-    }
-    if (const JNode* chs = member(o, u"chs", JNode::Array))
-        for (const JNode& c : chs->items)
-            if (c.type == JNode::String) j.channels.append(c.text);
-    j.comp = texto(o, u"comp");
-    j.minute = present(o.get(u"minute"));
-    j.utc = texto(o, u"utc").trimmed();
-    return j;
-}
-
-std::optional<QList<Match>> decodificar(const QByteArray& utf8) {
-    const std::optional<JNode> root = parseJson(utf8);
-    if (!root || !root->isObject()) return std::nullopt;
-    const JNode* list = root->get(u"jogos");
-    if (!list || !list->isArray()) return std::nullopt;
-    QList<Match> jogos;
-    jogos.reserve(static_cast<qsizetype>(list->items.size()));
-    for (const JNode& item : list->items)
-        if (item.isObject()) jogos.append(matchOf(item));
-    return jogos;
-}
 
 QString quando(const Match& j, const QDateTime& now) {
     switch (j.status) {
@@ -235,30 +170,18 @@ QCoro::Task<void> SportsState::_load(bool silencioso) {
         setACarregar(true);
         setErro(std::nullopt);
     }
-    const QString serial = co_await Gateway::deviceSn();
-    if (!self) co_return;
-    HttpRequest req;
-    req.url = QUrl::fromEncoded(Config::get().panelUrl.toUtf8() + "/api/v1/sports?sn=" + formEncode(serial));
-    req.headers = {{"X-Api-Key", Config::get().apiKey.toUtf8()}};
-    req.timeoutMs = m_deadlineMs;
-    const HttpResponse r = co_await RedeImagens::send(req);
+    Result<QList<Match>> r = co_await Gateway::sports();
     if (!self) co_return; // the home screen is gone
 
-    QString failure;
-    if (!r.transportOk()) {
-        failure = r.error;
-    } else if (r.status != 200) {
-        failure = QStringLiteral("HTTP ") + QString::number(r.status);
-    } else if (auto jogos = sports::decodificar(bodyAsUtf8(r.body, r.contentType))) {
-        m_jogos = std::move(*jogos);
+    if (r.isOk()) {
+        m_jogos = std::move(*r.value);
         m_competitions = sports::competitions(m_jogos);
         show();
         setACarregar(false);
         setErro(std::nullopt);
         co_return;
-    } else {
-        failure = kUnexpected;
     }
+    const QString failure = r.error;
     qCWarning(lcSports) << "matches not loaded:" << failure << (silencioso ? "(silent)" : "");
     setACarregar(false);
     // A silent refresh never puts an error in place of the cards.

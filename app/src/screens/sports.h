@@ -3,6 +3,9 @@
 // every minute for as long as the home screen exists.
 #pragma once
 
+#include "model/sports_data.h"
+#include "panel/gateway.h"
+
 #include <functional>
 #include <optional>
 #include <QAbstractListModel>
@@ -15,35 +18,9 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-struct JNode;
-
-struct Equipa {
-    QString nome;    // short name, else full name, else ""
-    QString emblema; // crest address, "" = none
-};
-
-struct Match {
-    enum class State { Scheduled, Live, Finished };
-    State status = State::Scheduled;
-    Equipa home;
-    Equipa away;
-    // Goals as their text form; the score shows only when both are there.
-    std::optional<QString> goalsHome;
-    std::optional<QString> goalsAway;
-    QStringList channels;
-    QString comp;
-    std::optional<QString> minute; // text form; absent when missing or null
-    QString utc;                   // kick-off, ISO 8601
-};
-
+// The matches are decoded in the model layer (model/sports_data.h); what follows is how they
+// are shown.
 namespace sports {
-// IN_PLAY, LIVE, PAUSED, HALFTIME are live; FINISHED, FT, AET, PEN finished; in any case.
-Match::State stateOf(const QString& status);
-// One match object. A member of another type than expected counts as missing.
-Match matchOf(const JNode& o);
-// The reply's matches, objects only, in order; nullopt unless it is an object whose `jogos`
-// is a list.
-std::optional<QList<Match>> decodificar(const QByteArray& utf8);
 // The card's time line, with `agora` as the local present.
 QString quando(const Match& j, const QDateTime& now);
 // Distinct non-empty competitions in order of first appearance.
@@ -93,14 +70,14 @@ class SportsState : public QObject {
     // How many matches are shown.
     Q_PROPERTY(int count READ count NOTIFY jogosChanged)
     Q_PROPERTY(SportsModel* list READ list CONSTANT)
-    // Silent refresh period and request deadline; only tests change them.
+    // Silent refresh period; only tests change it. The request's deadline is
+    // Gateway::timeouts.sports.
     Q_PROPERTY(int periodMs READ periodMs WRITE setPeriodMs NOTIFY periodMsChanged)
-    Q_PROPERTY(int deadlineMs READ deadlineMs WRITE setDeadlineMs NOTIFY deadlineMsChanged)
 
   public:
     static constexpr int kPeriodMs = 60000;
-    static constexpr int kDeadlineMs = 12000;
-    static inline const QString kUnexpected = QStringLiteral("resposta inesperada");
+    // A reference, so it is bound at compile time whatever order the statics start in.
+    static inline const QString& kUnexpected = Gateway::kUnexpectedReply;
 
     explicit SportsState(QObject* parent = nullptr);
 
@@ -114,12 +91,6 @@ class SportsState : public QObject {
     SportsModel* list() { return &m_list; }
     int periodMs() const { return m_periodMs; }
     void setPeriodMs(int ms);
-    int deadlineMs() const { return m_deadlineMs; }
-    void setDeadlineMs(int ms) {
-        if (m_deadlineMs == ms) return;
-        m_deadlineMs = ms;
-        emit deadlineMsChanged();
-    }
     // Every match of the last successful load, in the order received.
     const QList<Match>& jogos() const { return m_jogos; }
 
@@ -138,7 +109,6 @@ class SportsState : public QObject {
     void competicaoChanged();
     void jogosChanged();
     void periodMsChanged();
-    void deadlineMsChanged();
 
   private:
     void setACarregar(bool v);
@@ -152,6 +122,5 @@ class SportsState : public QObject {
     std::optional<QString> m_erro;
     QString m_competicao;
     int m_periodMs = kPeriodMs;
-    int m_deadlineMs = kDeadlineMs;
     QTimer m_refresh;
 };

@@ -1,0 +1,90 @@
+// Gateway: the catalogue (categories, items, radio) through the panel's proxy request. No cache:
+// every call is a fresh request.
+#include "panel/gateway.h"
+
+#include "core/json.h"
+#include "panel/request.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QFuture>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+QCoro::Task<Result<QByteArray>> Gateway::_xt(QString action, QList<std::pair<QString, QString>> params) {
+    PanelRequest req =
+        PanelRequest::get(QStringLiteral("/api/v1/xt"), PanelRequest::Auth::Session, timeouts.xt)
+            .raw(QStringLiteral("action"), action)
+            .maxBytes(kCatalogueMaxBytes);
+    for (const auto& [k, v] : params)
+        req.form(k, v);
+    const HttpResponse r = co_await req.send();
+    if (!r.transportOk()) co_return Result<QByteArray>::fail(r.error);
+    if (r.status != 200)
+        co_return Result<QByteArray>::fail(QStringLiteral("HTTP ") + QString::number(r.status));
+    co_return Result<QByteArray>::ok(bodyAsUtf8(r.body, r.contentType));
+}
+
+namespace {
+QString categoriesAction(const QString& kind) {
+    if (kind == QLatin1String("live")) return QStringLiteral("get_live_categories");
+    if (kind == QLatin1String("movie")) return QStringLiteral("get_vod_categories");
+    return QStringLiteral("get_series_categories");
+}
+QString itemsAction(const QString& kind) {
+    if (kind == QLatin1String("live")) return QStringLiteral("get_live_streams");
+    if (kind == QLatin1String("movie")) return QStringLiteral("get_vod_streams");
+    return QStringLiteral("get_series");
+}
+} // namespace
+
+QCoro::Task<Result<QList<XtCat>>> Gateway::categories(QString kind) {
+    auto body = co_await _xt(categoriesAction(kind));
+    if (!body.isOk()) co_return Result<QList<XtCat>>::fail(body.error);
+    auto decoded = decodeCategories(*body.value);
+    if (!decoded.isOk()) co_return decoded;
+    decoded.value->prepend(XtCat{QStringLiteral("*"), QStringLiteral("Todos")});
+    co_return decoded;
+}
+
+QCoro::Task<Result<QList<XtItem>>> Gateway::items(QString kind, QString categoryId) {
+    QList<std::pair<QString, QString>> params;
+    if (categoryId != QLatin1String("*")) params.append({QStringLiteral("category_id"), categoryId});
+    auto body = co_await _xt(itemsAction(kind), params);
+    if (!body.isOk()) co_return Result<QList<XtItem>>::fail(body.error);
+    // A whole catalogue can be tens of megabytes: decode it on a worker so the UI keeps drawing.
+    // The future is a named local: g++ 12 mishandles lambda temporaries inside a co_await
+    // expression (their captures were destroyed twice).
+    QFuture<Result<QList<XtItem>>> decoding = QtConcurrent::run(&decodeItems, kind, *body.value);
+    body.value.reset();
+    Result<QList<XtItem>> decoded = co_await decoding;
+    co_return decoded;
+}
+
+QCoro::Task<Result<QList<XtItem>>> Gateway::radio() {
+    auto cats = co_await categories(QStringLiteral("live"));
+    if (!cats.isOk()) co_return Result<QList<XtItem>>::fail(cats.error);
+    static const QRegularExpression radioName(QStringLiteral("r[áa]dio|radio|\\bfm\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QList<XtCat> picked;
+    for (const XtCat& c : *cats.value) {
+        if (c.id == QLatin1String("*")) continue;
+        // Without Unicode properties \b sees only ASCII letters, digits and "_" as word
+        // characters, which is the boundary the panel's category names are matched with.
+        if (!radioName.match(c.name).hasMatch()) continue;
+        picked.append(c);
+        if (picked.size() == 25) break;
+    }
+    QList<XtItem> out;
+    QSet<QString> seen;
+    for (const XtCat& c : picked) {
+        auto list = co_await items(QStringLiteral("live"), c.id);
+        if (!list.isOk()) continue;
+        for (XtItem& it : *list.value) {
+            if (seen.contains(it.id)) continue;
+            seen.insert(it.id);
+            out.append(std::move(it));
+        }
+    }
+    co_return Result<QList<XtItem>>::ok(std::move(out));
+}

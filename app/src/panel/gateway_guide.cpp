@@ -1,0 +1,69 @@
+// Gateway: the programme guide (a channel's current programme, its day guide, catch-up
+// addresses).
+#include "panel/gateway.h"
+
+#include "core/json.h"
+#include "panel/request.h"
+
+namespace {
+// A guide reply: the listings of `epg_listings`, or nullopt when a listing is not an object
+// (the whole reply then counts as failed). A reply of another shape has no listings.
+std::optional<QList<EpgEntry>> listings(const HttpResponse& r, bool dayGuide) {
+    if (!r.transportOk()) return std::nullopt;
+    const auto j = parseJson(bodyAsUtf8(r.body, r.contentType));
+    if (!j) return std::nullopt;
+    QList<EpgEntry> out;
+    const JNode* list = j->isObject() ? j->get(u"epg_listings") : nullptr;
+    if (!list || !list->isArray()) return out;
+    for (const JNode& l : list->items) {
+        if (!l.isObject()) return std::nullopt;
+        out.append(EpgEntry::fromListing(l, dayGuide));
+    }
+    return out;
+}
+} // namespace
+
+QCoro::Task<NowNext> Gateway::nowNext(QString id) {
+    if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return NowNext(*it);
+    const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/xt"),
+                                                      PanelRequest::Auth::Session, timeouts.shortEpg)
+                               .raw(QStringLiteral("action"), QStringLiteral("get_short_epg"))
+                               .raw(QStringLiteral("stream_id"), id)
+                               .raw(QStringLiteral("limit"), QStringLiteral("2"))
+                               .send();
+    NowNext result;
+    if (const auto list = listings(r, false); list && !list->isEmpty()) result.now = list->first();
+    // Failures are cached too: a channel without a guide is not asked again this run.
+    _epgCache.insert(id, result);
+    co_return result;
+}
+
+QCoro::Task<QList<EpgEntry>> Gateway::dayEpg(QString id) {
+    const HttpResponse r =
+        co_await PanelRequest::get(QStringLiteral("/api/v1/xt"), PanelRequest::Auth::Session, timeouts.dayEpg)
+            .raw(QStringLiteral("action"), QStringLiteral("get_simple_data_table"))
+            .raw(QStringLiteral("stream_id"), id)
+            .send();
+    co_return listings(r, true).value_or(QList<EpgEntry>());
+}
+
+QCoro::Task<std::optional<QString>> Gateway::catchupUrl(QString id, EpgEntry entry) {
+    const QString start = entry.catchupStart();
+    const qint64 minutes =
+        (entry.startTs > 0 && entry.startTs < entry.stopTs) ? (entry.stopTs - entry.startTs) / 60 : 0;
+    if (start.isEmpty() || minutes <= 0) co_return std::nullopt;
+    const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/stream"),
+                                                      PanelRequest::Auth::Session, timeouts.timeshift)
+                               .raw(QStringLiteral("type"), QStringLiteral("timeshift"))
+                               .raw(QStringLiteral("id"), id)
+                               .form(QStringLiteral("start"), start)
+                               .raw(QStringLiteral("duration"), QString::number(minutes))
+                               .send();
+    if (!r.transportOk() || r.status != 200) co_return std::nullopt;
+    const auto j = parseJson(bodyAsUtf8(r.body, r.contentType));
+    if (!j || !j->isObject()) co_return std::nullopt;
+    // A null address is no address: it would only fail in the player.
+    const JNode* url = j->get(u"url");
+    if (!url || url->isNull() || url->text.isEmpty()) co_return std::nullopt;
+    co_return url->text;
+}

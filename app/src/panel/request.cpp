@@ -1,0 +1,77 @@
+#include "panel/request.h"
+
+#include "core/config.h"
+#include "panel/gateway.h"
+
+#include <QUrl>
+#include <utility>
+
+PanelRequest::PanelRequest(QByteArray method, QString path, Auth auth, int timeoutMs)
+    : m_method(std::move(method)), m_path(std::move(path)), m_auth(auth), m_timeoutMs(timeoutMs) {}
+
+PanelRequest PanelRequest::get(QString path, Auth auth, int timeoutMs) {
+    return PanelRequest("GET", std::move(path), auth, timeoutMs);
+}
+
+PanelRequest PanelRequest::post(QString path, Auth auth, int timeoutMs) {
+    return PanelRequest("POST", std::move(path), auth, timeoutMs);
+}
+
+PanelRequest& PanelRequest::add(const QString& name, QByteArray encoded) {
+    if (!m_query.isEmpty()) m_query += '&';
+    m_query += name.toUtf8() + '=' + encoded;
+    return *this;
+}
+
+PanelRequest& PanelRequest::raw(const QString& name, const QString& value) {
+    return add(name, value.toUtf8());
+}
+
+PanelRequest& PanelRequest::form(const QString& name, const QString& value) {
+    return add(name, formEncode(value));
+}
+
+PanelRequest& PanelRequest::percent(const QString& name, const QString& value) {
+    return add(name, QUrl::toPercentEncoding(value));
+}
+
+PanelRequest& PanelRequest::sign() {
+    m_signed = true;
+    return *this;
+}
+
+PanelRequest& PanelRequest::maxBytes(qint64 bytes) {
+    m_maxBytes = bytes;
+    return *this;
+}
+
+PanelRequest& PanelRequest::json(QByteArray body) {
+    m_json = std::move(body);
+    return *this;
+}
+
+QByteArray PanelRequest::address() const {
+    QByteArray out = Config::get().panelUrl.toUtf8() + m_path.toUtf8();
+    if (!m_query.isEmpty()) out += '?' + m_query;
+    return out;
+}
+
+HttpRequest PanelRequest::build() const {
+    HttpRequest req;
+    req.method = m_method;
+    const QByteArray encoded = address();
+    // Tolerant parsing keeps the bytes as written: escapes stay escapes, raw values stay raw.
+    req.url = QUrl::fromEncoded(encoded);
+    if (m_auth == Auth::Session)
+        req.headers = Gateway::_h();
+    else
+        req.headers = {{"X-Api-Key", Config::get().apiKey.toUtf8()}};
+    if (m_signed) req.headers += Gateway::_assina(QString::fromUtf8(encoded));
+    if (m_json) {
+        req.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+        req.body = *m_json;
+    }
+    req.timeoutMs = m_timeoutMs;
+    req.maxBytes = m_maxBytes;
+    return req;
+}

@@ -1,0 +1,53 @@
+// PanelRequest: the one way a request to the panel is put together and sent. Every request names
+// its path, its query (each value in the encoding the panel has always received for it), the
+// headers it carries, its total deadline, its body cap, its method and its JSON body, so no call
+// site builds addresses or headers of its own.
+#pragma once
+
+#include "core/rede.h"
+
+#include <optional>
+#include <QByteArray>
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QString>
+
+class PanelRequest {
+  public:
+    // Which headers identify the request: the API key alone (before a session exists, and for
+    // the sports results), or the key with the session's bearer token.
+    enum class Auth { Key, Session };
+
+    static PanelRequest get(QString path, Auth auth, int timeoutMs);
+    static PanelRequest post(QString path, Auth auth, int timeoutMs);
+
+    // Query parameters, in the order added. `raw` writes the value as it is (serials, ids,
+    // numbers and actions the panel defines); `form` encodes it as HTML forms do (user input and
+    // free texts); `percent` escapes every reserved character ("+" and ":" included).
+    PanelRequest& raw(const QString& name, const QString& value);
+    PanelRequest& form(const QString& name, const QString& value);
+    PanelRequest& percent(const QString& name, const QString& value);
+    // Adds the headers Gateway::_assina gives for the address (hello and login).
+    PanelRequest& sign();
+    PanelRequest& maxBytes(qint64 bytes);
+    // The body, sent with Content-Type: application/json.
+    PanelRequest& json(QByteArray body);
+
+    // The panel address with the encoded query, as sent.
+    QByteArray address() const;
+    HttpRequest build() const;
+    QCoro::Task<HttpResponse> send() const { return RedeImagens::send(build()); }
+
+  private:
+    PanelRequest(QByteArray method, QString path, Auth auth, int timeoutMs);
+    PanelRequest& add(const QString& name, QByteArray encoded);
+
+    QByteArray m_method;
+    QString m_path;
+    QByteArray m_query; // "name=value&…", already encoded
+    Auth m_auth;
+    int m_timeoutMs;
+    qint64 m_maxBytes = HttpRequest{}.maxBytes;
+    bool m_signed = false;
+    std::optional<QByteArray> m_json;
+};

@@ -1,0 +1,110 @@
+// The real program's window brought to the home screen against the simulator, for the screen
+// tests: a fresh data directory and a known PC before each test, the real start-up, finding
+// items by objectName on the current page, clicks, and pictures when TELUMA_SCREENSHOTS names a
+// folder (see scripts/screenshots).
+#pragma once
+
+#include "services/brand.h"
+#include "services/brand_qml.h"
+#include "core/config.h"
+#include "shell/entry.h"
+#include "panel/gateway.h"
+#include "panel_sim.h"
+#include "core/rede.h"
+#include "services/theme.h"
+
+#include "itens.h"
+
+#include <memory>
+#include <qcoro/qcorotask.h>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+struct HomeWindow {
+    PanelSim& sim;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+
+    explicit HomeWindow(PanelSim& s) : sim(s) {}
+
+    // Before each test: its own data directory and machine id, the client pointed at the
+    // simulator, and this PC known to the panel.
+    void prepare() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        qputenv("LOCALAPPDATA", dir->path().toLocal8Bit());
+        QFile id(dir->filePath(QStringLiteral("machine-id")));
+        QVERIFY(id.open(QIODevice::WriteOnly));
+        id.write("00112233445566778899aabbccddeeff\n");
+        id.close();
+        Config c = Config::fromEnvironment();
+        c.panelUrl = sim.baseUrl();
+        c.caFile = sim.caFile();
+        c.machineIdFile = dir->filePath(QStringLiteral("machine-id"));
+        Config::set(c);
+        RedeImagens::install();
+        Gateway::reset();
+        Fx::reset();
+        QVERIFY(sim.reset());
+        QVERIFY(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
+    }
+
+    // After each test: the window closed and the brand back to the build's own.
+    void dismiss() {
+        engine.reset();
+        window = nullptr;
+        Brand::reset();
+        Fx::reset();
+        BrandQml::notifyAll();
+    }
+
+    // The real start-up with this PC known to the panel: boot, hello, home screen.
+    bool startApp() {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        window = QCoro::waitFor(Entry::run(*engine, Entry::WindowSetup{}));
+        if (!window) return false;
+        Entry::showWithFirstFrame(window);
+        if (!QTest::qWaitForWindowExposed(window)) return false;
+        return QTest::qWaitFor([this] { return currentPage() == QLatin1String("homeScreen"); }, 15000);
+    }
+
+    QQuickItem* stack() { return find(window->contentItem(), QStringLiteral("pilha")); }
+
+    QString currentPage() {
+        auto* p = stack();
+        if (!p || p->property("busy").toBool()) return QString();
+        auto* current = p->property("currentItem").value<QQuickItem*>();
+        return current ? current->objectName() : QString();
+    }
+
+    // An item of the current page.
+    QQuickItem* item(const QString& nome) {
+        auto* p = stack();
+        return find(p ? p->property("currentItem").value<QQuickItem*>() : nullptr, nome);
+    }
+
+    static QString texto(QQuickItem* i) {
+        return i ? i->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    void click(QQuickItem* i) {
+        QVERIFY(i);
+        QVERIFY(i->isVisible());
+        const QPoint center = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, {}, center);
+    }
+
+    void photo(const QString& nome, QSize tamanho = QSize(1280, 720)) {
+        const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
+        if (folder.isEmpty()) return;
+        window->resize(tamanho);
+        QTest::mouseMove(window, QPoint(tamanho.width() - 2, tamanho.height() - 2));
+        QTest::qWait(1200); // layouts, transitions and images settle
+        QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + nome + QStringLiteral(".png")));
+    }
+};
