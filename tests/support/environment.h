@@ -27,7 +27,6 @@ struct Environment {
     // Once per test program.
     bool launch() {
         if (!tmp.isValid() || !sim.start()) return false;
-<<<<<<< HEAD:tests/support/environment.h
         useSimulator(sim, tmp.path());
         return true;
     }
@@ -44,27 +43,6 @@ struct Environment {
     // Sends this test's panel requests to `base` instead; the next preparar() undoes it.
     void pointTo(const QString& base) {
         Config c = Config::get();
-=======
-        qputenv("LOCALAPPDATA", (tmp.path() + QStringLiteral("/data")).toUtf8());
-        pointTo(sim.baseUrl());
-        return true;
-    }
-
-    // Before each test: no overrides or known devices, no local state, a fresh session.
-    void prepare() {
-        QVERIFY(sim.reset());
-        QDir(UltimoCanal::_dir()).removeRecursively();
-        QFile id(tmp.filePath(QStringLiteral("machine-id")));
-        QVERIFY(id.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        id.write("0123456789abcdef0123456789abcdef\n");
-        id.close();
-        pointTo(sim.baseUrl());
-        Gateway::reset();
-    }
-
-    void pointTo(const QString& base) {
-        Config c = Config::fromEnvironment();
->>>>>>> panel:tests/ui/ambiente.h
         c.panelUrl = base;
         Config::set(c);
     }
