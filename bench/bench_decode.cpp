@@ -47,11 +47,11 @@ struct Rng {
 };
 
 const char* const kWords[] = {
-    "A",        "Viagem",   "Coração",  "Noite",   "Verão",    "Lições",  "Irmãos",   "Último",
-    "Ação",     "São",      "João",     "Estação", "Mãe",      "Pão",     "Canção",   "Capitão",
-    "Família",  "Rápido",   "Fúria",    "Escuridão", "Invasão", "Regresso", "Mistério", "Guerra",
-    "Amanhã",   "Além",     "Segredo",  "Cidade",  "Tempestade", "Caçador", "Órfã",    "Ilha",
-    "do",       "da",       "dos",      "das",     "e",        "no",      "na",       "em"};
+    "A",       "Viagem", "Coração", "Noite",     "Verão",      "Lições",   "Irmãos",   "Último",
+    "Ação",    "São",    "João",    "Estação",   "Mãe",        "Pão",      "Canção",   "Capitão",
+    "Família", "Rápido", "Fúria",   "Escuridão", "Invasão",    "Regresso", "Mistério", "Guerra",
+    "Amanhã",  "Além",   "Segredo", "Cidade",    "Tempestade", "Caçador",  "Órfã",     "Ilha",
+    "do",      "da",     "dos",     "das",       "e",          "no",       "na",       "em"};
 const char* const kExt[] = {"mp4", "mkv", "avi"};
 
 QByteArray generateReply(int movies) {
@@ -71,20 +71,22 @@ QByteArray generateReply(int movies) {
         }
         if (rng.below(4) == 0) name += " (" + QByteArray::number(1970 + rng.below(55)) + ")";
         // Upstream servers escape slashes; the panel's own tl_url does not.
-        std::snprintf(buf, sizeof buf,
-                      "{\"num\":%d,\"name\":\"%s\",\"stream_type\":\"movie\",\"stream_id\":%d,"
-                      "\"stream_icon\":\"https:\\/\\/image.tmdb.org\\/t\\/p\\/w600_and_h900_bestv2\\/%08x.jpg\",",
-                      i + 1, name.constData(), id, unsigned(rng.next()));
+        std::snprintf(
+            buf, sizeof buf,
+            "{\"num\":%d,\"name\":\"%s\",\"stream_type\":\"movie\",\"stream_id\":%d,"
+            "\"stream_icon\":\"https:\\/\\/image.tmdb.org\\/t\\/p\\/w600_and_h900_bestv2\\/%08x.jpg\",",
+            i + 1, name.constData(), id, unsigned(rng.next()));
         out += buf;
         const int rating10 = rng.below(100);
         std::snprintf(buf, sizeof buf,
                       "\"rating\":\"%d.%d\",\"rating_5based\":%d.%d,\"added\":\"%d\",\"category_id\":\"%d\","
                       "\"container_extension\":\"%s\",\"custom_sid\":\"\",\"direct_source\":\"\",",
-                      rating10 / 10, rating10 % 10, rating10 / 20, (rating10 % 20) / 2, 1500000000 + rng.below(230000000),
-                      1 + rng.below(60), kExt[rng.below(3)]);
+                      rating10 / 10, rating10 % 10, rating10 / 20, (rating10 % 20) / 2,
+                      1500000000 + rng.below(230000000), 1 + rng.below(60), kExt[rng.below(3)]);
         out += buf;
-        std::snprintf(buf, sizeof buf, "\"tl_url\":\"https://127.0.0.1:8443/api/v1/stream?type=movie&id=%d&ext=%s\"}",
-                      id, kExt[id % 3]);
+        std::snprintf(buf, sizeof buf,
+                      "\"tl_url\":\"https://127.0.0.1:8443/api/v1/stream?type=movie&id=%d&ext=%s\"}", id,
+                      kExt[id % 3]);
         out += buf;
     }
     out += ']';
@@ -328,10 +330,14 @@ int main(int argc, char** argv) {
     QString bodyFile, saveFile;
     int movies = 100000, reps = 5;
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--body")) bodyFile = args[i + 1];
-        else if (args[i] == QLatin1String("--movies")) movies = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--reps")) reps = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--save")) saveFile = args[i + 1];
+        if (args[i] == QLatin1String("--body"))
+            bodyFile = args[i + 1];
+        else if (args[i] == QLatin1String("--movies"))
+            movies = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--reps"))
+            reps = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--save"))
+            saveFile = args[i + 1];
         else {
             std::fprintf(stderr, "usage: bench_decode [--body FILE] [--movies N] [--reps N] [--save FILE]\n");
             return 2;
@@ -383,23 +389,28 @@ int main(int argc, char** argv) {
     const double bodyMb = double(body.size()) / (1 << 20);
     auto mib = [](long kb) { return double(kb) / 1024.0; };
     std::printf("\ntime, best of %d (CPU time of the thread; wall time in brackets):\n", reps);
-    std::printf("  anchor: bare On-Demand walk   %7.1f ms (%6.1f)  %5.0f MB/s  1.00x\n", walk.cpuMs, walk.wallMs,
-                mb / walk.cpuMs * 1e3);
-    std::printf("  DOM parse (for scale)         %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx\n", dom.cpuMs, dom.wallMs,
-                mb / dom.cpuMs * 1e3, dom.cpuMs / walk.cpuMs);
-    std::printf("  decodeItems -> XtItem         %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx the anchor (goal <= 2x), %.2fx DOM\n",
-                decode.cpuMs, decode.wallMs, mb / decode.cpuMs * 1e3, decode.cpuMs / walk.cpuMs, decode.cpuMs / dom.cpuMs);
+    std::printf("  anchor: bare On-Demand walk   %7.1f ms (%6.1f)  %5.0f MB/s  1.00x\n", walk.cpuMs,
+                walk.wallMs, mb / walk.cpuMs * 1e3);
+    std::printf("  DOM parse (for scale)         %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx\n", dom.cpuMs,
+                dom.wallMs, mb / dom.cpuMs * 1e3, dom.cpuMs / walk.cpuMs);
+    std::printf("  decodeItems -> XtItem         %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx the anchor (goal <= "
+                "2x), %.2fx DOM\n",
+                decode.cpuMs, decode.wallMs, mb / decode.cpuMs * 1e3, decode.cpuMs / walk.cpuMs,
+                decode.cpuMs / dom.cpuMs);
     std::printf("  cold, first run in a fresh process: walk %.1f ms, decode %.1f ms (%.2fx the cold walk)\n",
-                walkRss.coldCpuMs, decodeRss.coldCpuMs, decodeRss.coldCpuMs / std::max(0.001, walkRss.coldCpuMs));
-    std::printf("  per movie: decode %.0f ns, of which the bare walk %.0f ns\n", decode.cpuMs * 1e6 / double(items),
-                walk.cpuMs * 1e6 / double(items));
+                walkRss.coldCpuMs, decodeRss.coldCpuMs,
+                decodeRss.coldCpuMs / std::max(0.001, walkRss.coldCpuMs));
+    std::printf("  per movie: decode %.0f ns, of which the bare walk %.0f ns\n",
+                decode.cpuMs * 1e6 / double(items), walk.cpuMs * 1e6 / double(items));
 
     std::printf("\npeak RSS (getrusage high-water of a fresh process holding the %.1f MiB reply):\n", bodyMb);
     std::printf("  anchor: bare On-Demand walk   %7.1f MiB peak, +%.1f MiB over the reply held\n",
                 mib(walkRss.afterKb), mib(walkRss.afterKb - walkRss.beforeKb));
-    std::printf("  decodeItems (list kept)       %7.1f MiB peak, +%.1f MiB = %.2fx the anchor's increase, %.1f B/movie\n",
+    std::printf("  decodeItems (list kept)       %7.1f MiB peak, +%.1f MiB = %.2fx the anchor's increase, "
+                "%.1f B/movie\n",
                 mib(decodeRss.afterKb), mib(decodeRss.afterKb - decodeRss.beforeKb),
-                double(decodeRss.afterKb - decodeRss.beforeKb) / double(std::max(1L, walkRss.afterKb - walkRss.beforeKb)),
+                double(decodeRss.afterKb - decodeRss.beforeKb) /
+                    double(std::max(1L, walkRss.afterKb - walkRss.beforeKb)),
                 double(decodeRss.afterKb - decodeRss.beforeKb) * 1024.0 / double(items));
 
     // UI thread while a worker decodes (as Gateway::items does).
@@ -411,9 +422,11 @@ int main(int argc, char** argv) {
         if (i == 0 || q.longestGapMs > idle.longestGapMs) idle = q;
     }
     std::printf("\nmain-thread event loop, 1 ms timer, worst of %d:\n", std::min(reps, 3));
-    std::printf("  anchor: idle loop             longest gap %6.2f ms over %.0f ms\n", idle.longestGapMs, idle.totalMs);
+    std::printf("  anchor: idle loop             longest gap %6.2f ms over %.0f ms\n", idle.longestGapMs,
+                idle.totalMs);
     std::printf("  decode on a worker            longest gap %6.2f ms over %.0f ms (%.1fx idle); "
                 "dropping the list afterwards takes %.1f ms on the main thread\n",
-                busy.longestGapMs, busy.totalMs, busy.longestGapMs / std::max(0.001, idle.longestGapMs), busy.dropMs);
+                busy.longestGapMs, busy.totalMs, busy.longestGapMs / std::max(0.001, idle.longestGapMs),
+                busy.dropMs);
     return 0;
 }

@@ -14,8 +14,6 @@
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -28,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -66,7 +66,7 @@ double anchorMpv(const QString& url, const QString& ca) {
 
 // Wall time from starting `programa` until a line of its output matches `marca`, in ms.
 double toLine(const QString& programme, const QStringList& args, const QProcessEnvironment& env,
-                const QRegularExpression& mark) {
+              const QRegularExpression& mark) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setProcessEnvironment(env);
@@ -179,10 +179,10 @@ int main(int argc, char** argv) {
         sim.addDevice(Gateway::sn.value_or(QString()));
         startupNodes << toLine(teluma, {}, env, QRegularExpression("primeira imagem"));
         startupMpv << toLine("mpv",
-                                {"--no-config", "--msg-level=all=v", "--vo=gpu", "--gpu-api=opengl",
-                                 "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes",
-                                 "--tls-ca-file=" + sim.caFile(), "--geometry=1280x720", url(1001)},
-                                env, QRegularExpression("first video frame after restart shown"));
+                             {"--no-config", "--msg-level=all=v", "--vo=gpu", "--gpu-api=opengl",
+                              "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes",
+                              "--tls-ca-file=" + sim.caFile(), "--geometry=1280x720", url(1001)},
+                             env, QRegularExpression("first video frame after restart shown"));
         std::printf(
             "round %d: cold start to a playing stage %.0f ms (mpv program to its first frame %.0f ms)\n",
             r + 1, startupNodes.last(), startupMpv.last());

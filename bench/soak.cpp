@@ -3,10 +3,11 @@
 // minutes. Prints memory, requests per 15 s window (a duplicated timer would raise it), open
 // sockets and descriptors, and fails when any of them keeps growing.
 #include "client.h"
-#include "screens/home_screen.h"
 #include "panel_sim.h"
+#include "screens/home_screen.h"
 #include "screens/sports.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,11 +15,10 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QAbstractEventDispatcher>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 long rssKiB() {
@@ -46,7 +46,8 @@ std::pair<int, int> descriptors() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int minutes = qEnvironmentVariableIntValue("SOAK_MINUTES") > 0 ? qEnvironmentVariableIntValue("SOAK_MINUTES") : 3;
+    const int minutes =
+        qEnvironmentVariableIntValue("SOAK_MINUTES") > 0 ? qEnvironmentVariableIntValue("SOAK_MINUTES") : 3;
 
     PanelSim sim;
     if (!sim.start()) return 2;
@@ -65,10 +66,16 @@ int main(int argc, char** argv) {
 
     // A timer started twice would show as more requests in the same window, so the number of
     // heartbeats and sports requests per window stands for the number of live timers.
-    struct Sample { long rss; int timers; int sockets; int fds; };
+    struct Sample {
+        long rss;
+        int timers;
+        int sockets;
+        int fds;
+    };
     auto sample = [&] {
         const auto [sockets, fds] = descriptors();
-        const int beats = int(sim.requests("/api/v1/heartbeat").size() + sim.requests("/api/v1/sports").size());
+        const int beats =
+            int(sim.requests("/api/v1/heartbeat").size() + sim.requests("/api/v1/sports").size());
         return Sample{rssKiB(), beats, sockets, fds};
     };
     // Let caches and connection pools settle before the first sample.
@@ -92,10 +99,12 @@ int main(int argc, char** argv) {
         sim.addDevice(*Gateway::sn);
     }
     const long grow = last.rss - first.rss;
-    std::printf("soak: rss %ld -> %ld KiB (%+ld), requests per window %d -> %d, sockets %d -> %d, descriptors %d -> %d\n",
-                first.rss, last.rss, grow, first.timers, last.timers, first.sockets, last.sockets, first.fds, last.fds);
-    const bool ok = grow < 8 * 1024 && last.timers <= first.timers * 12 / 10 && last.sockets <= first.sockets + 2 &&
-                    last.fds <= first.fds + 2;
+    std::printf("soak: rss %ld -> %ld KiB (%+ld), requests per window %d -> %d, sockets %d -> %d, "
+                "descriptors %d -> %d\n",
+                first.rss, last.rss, grow, first.timers, last.timers, first.sockets, last.sockets, first.fds,
+                last.fds);
+    const bool ok = grow < 8 * 1024 && last.timers <= first.timers * 12 / 10 &&
+                    last.sockets <= first.sockets + 2 && last.fds <= first.fds + 2;
     std::printf("soak: %s\n", ok ? "no growth" : "GROWTH");
     delete home;
     delete sports;

@@ -2,14 +2,14 @@
 // whole process and runs the event loop; everything else lives in the `app` library.
 #include "shell/entry.h"
 
-#include <clocale>
-#include <qcoro/qcorotask.h>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <clocale>
+#include <qcoro/qcorotask.h>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 

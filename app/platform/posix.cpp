@@ -37,7 +37,9 @@ std::string dataRoot() {
     return "/tmp";
 }
 
-char pathSeparator() { return '/'; }
+char pathSeparator() {
+    return '/';
+}
 
 namespace {
 // The kernel keeps the first 15 bytes of a process name.

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(cond)                                                                          \
-    do {                                                                                          \
-        if (!(cond)) {                                                                            \
-            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #cond);     \
-            std::abort();                                                                         \
-        }                                                                                         \
+#define FUZZ_CHECK(cond)                                                                                     \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #cond);                 \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)
 
 inline QByteArray fuzzBytes(const uint8_t* data, size_t size) {
@@ -25,7 +25,9 @@ inline QByteArray fuzzBytes(const uint8_t* data, size_t size) {
 // harnesses compare against it only below that depth.
 inline int depthOf(const JNode& n) {
     int d = 0;
-    for (const auto& m : n.members) d = std::max(d, depthOf(m.value));
-    for (const auto& i : n.items) d = std::max(d, depthOf(i));
+    for (const auto& m : n.members)
+        d = std::max(d, depthOf(m.value));
+    for (const auto& i : n.items)
+        d = std::max(d, depthOf(i));
     return (n.isObject() || n.isArray()) ? d + 1 : 0;
 }

@@ -7,8 +7,8 @@
 //    text, in order (checked against the text-form reader, an independent parser); anything that
 //    is not JSON loads nothing;
 //  - every loaded entry is a favourite for isFav, and byKind returns exactly those of its kind.
-#include "services/favorites.h"
 #include "fuzz_check.h"
+#include "services/favorites.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,9 @@ bool isDepthOrBigNumber(const QString& error) {
            error == QString::fromUtf8(simdjson::error_message(simdjson::NUMBER_ERROR));
 }
 
-std::string str(const QString& s) { return s.toStdString(); }
+std::string str(const QString& s) {
+    return s.toStdString();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -71,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // containers are spelt by each parser in its own way; strings, integers, true, false
             // and null must match exactly.
             if (element.get(m.key) != &v) continue;
-            const bool plainInteger = v.type == JNode::Number && !v.text.contains(QRegularExpression("[.eE]")) &&
+            const bool plainInteger = v.type == JNode::Number &&
+                                      !v.text.contains(QRegularExpression("[.eE]")) &&
                                       v.text != QLatin1String("-0");
             if (v.type == JNode::String || v.type == JNode::Bool || v.type == JNode::Null || plainInteger)
                 FUZZ_CHECK(it->second == str(v.text));
@@ -82,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Favorites::Entry& e : got) {
         auto kind = e.find("kind"), id = e.find("id");
         const QString k = kind == e.end() ? QString() : QString::fromStdString(kind->second);
-        if (kind != e.end() && id != e.end()) FUZZ_CHECK(Favorites::isFav(k, QString::fromStdString(id->second)));
+        if (kind != e.end() && id != e.end())
+            FUZZ_CHECK(Favorites::isFav(k, QString::fromStdString(id->second)));
         // An entry without "kind" reads as kind "" everywhere in the store.
         qsizetype sameKind = 0;
         for (const Favorites::Entry& o : got)

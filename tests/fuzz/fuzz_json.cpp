@@ -6,8 +6,8 @@
 //  - what parseJson accepts, nlohmann (our state-file reader, an independent parser) accepts too,
 //    and the reverse, except for nesting beyond the reader's guard and integers beyond 64 bits;
 //  - a parsed container's text form is JSON again and reads back to the same tree.
-#include "fuzz_check.h"
 #include "core/json.h"
+#include "fuzz_check.h"
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -28,13 +28,22 @@ bool sameTree(const JNode& a, const JNode& b) {
 // A scalar's text form follows from its type.
 void checkNode(const JNode& n) {
     switch (n.type) {
-    case JNode::Null: FUZZ_CHECK(n.text == QLatin1String("null")); break;
-    case JNode::Bool: FUZZ_CHECK(n.text == (n.boolean ? QLatin1String("true") : QLatin1String("false"))); break;
-    case JNode::Number: FUZZ_CHECK(!n.text.isEmpty() && !n.text.back().isSpace()); break;
-    default: break;
+    case JNode::Null:
+        FUZZ_CHECK(n.text == QLatin1String("null"));
+        break;
+    case JNode::Bool:
+        FUZZ_CHECK(n.text == (n.boolean ? QLatin1String("true") : QLatin1String("false")));
+        break;
+    case JNode::Number:
+        FUZZ_CHECK(!n.text.isEmpty() && !n.text.back().isSpace());
+        break;
+    default:
+        break;
     }
-    for (const auto& m : n.members) checkNode(m.value);
-    for (const auto& i : n.items) checkNode(i);
+    for (const auto& m : n.members)
+        checkNode(m.value);
+    for (const auto& i : n.items)
+        checkNode(i);
 }
 
 // simdjson refuses integers beyond 64 bits (a number error) where nlohmann falls back to a
@@ -56,7 +65,9 @@ struct BigIntegerSeen : nlohmann::json_sax<nlohmann::json> {
     bool end_object() override { return true; }
     bool start_array(std::size_t) override { return true; }
     bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
 };
 
 bool hasBigInteger(const QByteArray& utf8) {
@@ -97,8 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (root->isObject() || root->isArray()) {
             QString again;
             const auto back = parseJson(root->text.toUtf8(), &again);
-            if (!back) std::fprintf(stderr, "text form does not read back (%s): %s\n", qPrintable(again),
-                                    qPrintable(root->text));
+            if (!back)
+                std::fprintf(stderr, "text form does not read back (%s): %s\n", qPrintable(again),
+                             qPrintable(root->text));
             FUZZ_CHECK(back && sameTree(*root, *back));
         }
     } else {

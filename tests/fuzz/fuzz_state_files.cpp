@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FUZZ_CHECK(std::isfinite(Som::vol) && Som::vol >= 0.0 && Som::vol <= 100.0);
     if (UltimoCanal::id) {
-        const auto j = nlohmann::json::parse(content.constData(), content.constData() + content.size(), nullptr, false);
+        const auto j =
+            nlohmann::json::parse(content.constData(), content.constData() + content.size(), nullptr, false);
         FUZZ_CHECK(j.is_object() && j.contains("id") && j["id"].is_string());
     }
     return 0;

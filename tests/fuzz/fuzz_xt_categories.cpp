@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     bool allObjects = true;
-    for (const JNode& e : tree->items) allObjects = allObjects && e.isObject();
+    for (const JNode& e : tree->items)
+        allObjects = allObjects && e.isObject();
     FUZZ_CHECK(got.isOk() == allObjects);
     if (!allObjects) return 0;
     FUZZ_CHECK(got.value->size() == qsizetype(tree->items.size()));

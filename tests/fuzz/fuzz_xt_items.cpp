@@ -22,8 +22,10 @@ void compare(const XtItem& got, const XtItem& want, const JNode& o) {
     if (!ref::isContainer(o, "stream_id") && !ref::isContainer(o, "series_id")) FUZZ_CHECK(got.id == want.id);
     if (!ref::isContainer(o, "name")) FUZZ_CHECK(got.name == want.name);
     if (!ref::isContainer(o, "tl_url")) FUZZ_CHECK(got.url == want.url);
-    if (!ref::isContainer(o, "stream_icon") && !ref::isContainer(o, "cover")) FUZZ_CHECK(got.icon == want.icon);
-    else FUZZ_CHECK(got.icon.has_value() == want.icon.has_value());
+    if (!ref::isContainer(o, "stream_icon") && !ref::isContainer(o, "cover"))
+        FUZZ_CHECK(got.icon == want.icon);
+    else
+        FUZZ_CHECK(got.icon.has_value() == want.icon.has_value());
     FUZZ_CHECK(got.added == want.added);
     FUZZ_CHECK(got.tvArchive == want.tvArchive);
 }
@@ -56,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(got.isOk() && got.value->isEmpty());
     } else {
         bool allObjects = true;
-        for (const JNode& e : tree->items) allObjects = allObjects && e.isObject();
+        for (const JNode& e : tree->items)
+            allObjects = allObjects && e.isObject();
         if (!allObjects) {
             FUZZ_CHECK(!got.isOk());
         } else {

@@ -11,13 +11,13 @@
 #include "services/theme.h"
 #include "support/files.h"
 
-#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <qcoro/qcorotask.h>
 
 namespace {} // namespace
 

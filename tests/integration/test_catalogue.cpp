@@ -7,13 +7,13 @@
 #include "panel_sim.h"
 #include "services.h"
 
-#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <qcoro/qcorotask.h>
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "services/palco.h"
 #include "services/som.h"
 
-#include <memory>
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
@@ -20,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 EpgEntry entry(const QString& title, bool now = false) {
@@ -373,11 +373,10 @@ class TestLive : public QObject {
         QTest::newRow("one after") << QList<EpgEntry>{entry("A"), entry("B", true), entry("C")} << "B"
                                    << QStringList{"C"};
         QTest::newRow("at most three")
-            << QList<EpgEntry>{entry("A", true), entry("B"), entry("C"), entry("D"), entry("E")}
-            << "A" << QStringList{"B", "C", "D"};
+            << QList<EpgEntry>{entry("A", true), entry("B"), entry("C"), entry("D"), entry("E")} << "A"
+            << QStringList{"B", "C", "D"};
         QTest::newRow("first marked wins")
-            << QList<EpgEntry>{entry("A"), entry("B", true), entry("C", true)} << "B"
-            << QStringList{"C"};
+            << QList<EpgEntry>{entry("A"), entry("B", true), entry("C", true)} << "B" << QStringList{"C"};
         QTest::newRow("last is playing")
             << QList<EpgEntry>{entry("A"), entry("B", true)} << "B" << QStringList{};
     }
@@ -392,7 +391,7 @@ class TestLive : public QObject {
 
     void rowInfoText_data() {
         QTest::addColumn<std::optional<NowNext>>("now");
-        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("text");
         QTest::newRow("not arrived") << std::optional<NowNext>{} << "A carregar…";
         QTest::newRow("no programme") << std::optional<NowNext>{NowNext{}} << "Sem informação";
         QTest::newRow("untitled") << std::optional<NowNext>{NowNext{entry("")}} << "Sem informação";
@@ -401,8 +400,8 @@ class TestLive : public QObject {
     }
     void rowInfoText() {
         QFETCH(std::optional<NowNext>, now);
-        QFETCH(QString, texto);
-        QCOMPARE(live::infoDe(now), texto);
+        QFETCH(QString, text);
+        QCOMPARE(live::infoDe(now), text);
     }
 };
 

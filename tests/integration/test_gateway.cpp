@@ -10,7 +10,6 @@
 #include "services/som.h"
 #include "support/files.h"
 
-#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -19,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <qcoro/qcorotask.h>
 
 namespace {
 

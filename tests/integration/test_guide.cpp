@@ -7,12 +7,12 @@
 #include "panel_sim.h"
 #include "services.h"
 
-#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <qcoro/qcorotask.h>
 
 namespace {
 const QString kArchiveChannel = "1001"; // the simulator's first channel keeps an archive

@@ -9,13 +9,13 @@
 #include "screens/home_screen.h"
 #include "services.h"
 
-#include <memory>
-#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <qcoro/qcorotask.h>
 
 class TestHome : public QObject {
     Q_OBJECT
@@ -147,7 +147,7 @@ class TestHome : public QObject {
         QTRY_COMPARE(beats(), 3);
         QCOMPARE(bodies().last(), QStringLiteral("{\"takeover\":true}"));
         st->answerTakeover(true); // a second click on the closing dialog sends nothing more
-        run(st->_bater());         // the session is ours again
+        run(st->_bater());        // the session is ours again
         QVERIFY(!st->dialogOpen());
         QCOMPARE(bodies().count(QStringLiteral("{\"takeover\":true}")), 1);
         QCOMPARE(outputs, 0);
@@ -209,7 +209,7 @@ class TestHome : public QObject {
 
     void clock_data() {
         QTest::addColumn<QDateTime>("now");
-        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("text");
         QTest::newRow("Sunday morning") << QDateTime(QDate(2024, 3, 10), QTime(9, 5)) << "Domingo · 09:05";
         QTest::newRow("Monday night") << QDateTime(QDate(2024, 3, 11), QTime(23, 59)) << "Segunda · 23:59";
         QTest::newRow("Tuesday") << QDateTime(QDate(2024, 3, 12), QTime(12, 0)) << "Terça · 12:00";
@@ -217,7 +217,7 @@ class TestHome : public QObject {
     }
     void clock() {
         QFETCH(QDateTime, now);
-        QTEST(HomeScreenState::clockText(now), "texto");
+        QTEST(HomeScreenState::clockText(now), "text");
     }
 };
 

@@ -2,8 +2,8 @@
 // streams: the opening sequence and its order, the tunnel's proxy, resume positions, the
 // volume kept on close, error events, and the stage stopped by a full-page player.
 #include "client.h"
-#include "player/mpv_names.h"
 #include "panel_sim.h"
+#include "player/mpv_names.h"
 #include "player/mpv_player.h"
 #include "player/player_screen.h"
 #include "services.h"
@@ -11,7 +11,6 @@
 #include "services/som.h"
 #include "vpn/win_vpn.h"
 
-#include <memory>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -20,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -57,7 +57,7 @@ class TestPlayer : public QObject {
     }
 
     std::unique_ptr<PlayerScreenState> screenRoot(const QString& url, bool live, const QString& id = {},
-                                            bool inlineMode = false) {
+                                                  bool inlineMode = false) {
         auto s = std::make_unique<PlayerScreenState>();
         s->setTitle(live ? "Canal de Teste" : "Filme de Teste");
         s->setUrl(url);
@@ -118,9 +118,9 @@ class TestPlayer : public QObject {
         QVERIFY(!ev[1].second["vf"].toString().isEmpty());
 
         // Played directly, verified against the configured CA, with no proxy.
-        QCOMPARE(run(s->player()->read(mpvprop::kHttpProxy)).texto, QString());
-        QCOMPARE(run(s->player()->read(mpvprop::kTlsVerify)).texto, QString("yes"));
-        QCOMPARE(run(s->player()->read(mpvprop::kDeinterlace)).texto, QString("yes"));
+        QCOMPARE(run(s->player()->read(mpvprop::kHttpProxy)).text, QString());
+        QCOMPARE(run(s->player()->read(mpvprop::kTlsVerify)).text, QString("yes"));
+        QCOMPARE(run(s->player()->read(mpvprop::kDeinterlace)).text, QString("yes"));
         QVERIFY(!sim.requests("/media/live/1001.m3u8").isEmpty());
         // A live stream never asks for or keeps a resume position.
         s.reset();
@@ -145,9 +145,8 @@ class TestPlayer : public QObject {
     void resumeThresholds() {
         QFETCH(int, saved);
         QFETCH(bool, resume);
-        sim.override({{"path", "/api/v1/resume"},
-                      {"times", 1},
-                      {"body", QString("{\"positionMs\":%1}").arg(saved)}});
+        sim.override(
+            {{"path", "/api/v1/resume"}, {"times", 1}, {"body", QString("{\"positionMs\":%1}").arg(saved)}});
         auto s = screenRoot(media("vod/20001.mp4"), false, "20001");
         QVERIFY(abrir(*s));
         QCOMPARE(s->steps(), (QStringList{"volume", "subscricoes", "abrir", "play", "resume"}));
@@ -199,7 +198,7 @@ class TestPlayer : public QObject {
         auto s = screenRoot(media("live/1003.m3u8"), true);
         QVERIFY(abrir(*s));
         QCOMPARE(s->steps().mid(0, 2), (QStringList{"http-proxy", "hwdec"}));
-        QCOMPARE(run(s->player()->read(mpvprop::kHttpProxy)).texto, PlayerScreenState::kProxy);
+        QCOMPARE(run(s->player()->read(mpvprop::kHttpProxy)).text, PlayerScreenState::kProxy);
         QTRY_COMPARE(events("play").size(), 1);
         QCOMPARE(events("play").value(0)["viaVpn"], QJsonValue(true));
         const QByteArray log = readFile(tmp.path() + "/tunnel.log");
@@ -255,7 +254,7 @@ class TestPlayer : public QObject {
         // The next player starts at the saved volume.
         auto s2 = screenRoot(media("vod/20003.mp4"), false);
         QVERIFY(abrir(*s2));
-        QCOMPARE(run(s2->player()->read(mpvprop::kVolume)).texto.toDouble(), 35.0);
+        QCOMPARE(run(s2->player()->read(mpvprop::kVolume)).text.toDouble(), 35.0);
     }
 
     void errorsAreReported() {

@@ -6,12 +6,12 @@
 #include "panel_sim.h"
 #include "services.h"
 
-#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <qcoro/qcorotask.h>
 
 namespace {} // namespace
 

@@ -10,14 +10,14 @@
 #include "screens/sports.h"
 #include "services.h"
 
-#include <memory>
 #include <QAbstractItemModelTester>
-#include <qcoro/qcorotask.h>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <qcoro/qcorotask.h>
 #include <time.h>
 
 namespace {
@@ -92,8 +92,7 @@ class TestSports : public QObject {
         QCOMPARE(states.value("live"), 4);
         QCOMPARE(states.value("finished"), 4); // "ft" in lower case among them
         QCOMPARE(states.value("scheduled"), 4);
-        QVERIFY(
-            role(*st->list(), 0, SportsModel::HomeEmblemRole).startsWith(sim.baseUrl() + "/img/crest/"));
+        QVERIFY(role(*st->list(), 0, SportsModel::HomeEmblemRole).startsWith(sim.baseUrl() + "/img/crest/"));
         Gateway::token.reset();
     }
 

@@ -13,7 +13,6 @@
 #include "support/files.h"
 #include "vpn/win_vpn.h"
 
-#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <vector>

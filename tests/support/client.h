@@ -8,8 +8,8 @@
 #include "panel/gateway.h"
 #include "panel_sim.h"
 
-#include <qcoro/qcorotask.h>
 #include <QTest>
+#include <qcoro/qcorotask.h>
 
 template <class T> T run(QCoro::Task<T> t) {
     return QCoro::waitFor(std::move(t));

@@ -57,8 +57,7 @@ struct Environment {
     int requests(const QString& path) { return sim.requests(path).size(); }
     QString value(const QString& path, int i, const QString& key) {
         const QJsonObject r = sim.requests(path).at(i).toObject();
-        QString v =
-            QUrlQuery(r[QStringLiteral("query")].toString()).queryItemValue(key, QUrl::FullyDecoded);
+        QString v = QUrlQuery(r[QStringLiteral("query")].toString()).queryItemValue(key, QUrl::FullyDecoded);
         return v.replace(QLatin1Char('+'), QLatin1Char(' ')); // form encoding
     }
 

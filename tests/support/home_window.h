@@ -11,13 +11,13 @@
 #include "services.h"
 #include "shell/entry.h"
 
-#include <memory>
-#include <qcoro/qcorotask.h>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <qcoro/qcorotask.h>
 
 struct HomeWindow {
     PanelSim& sim;
@@ -70,7 +70,7 @@ struct HomeWindow {
         return find(p ? p->property("currentItem").value<QQuickItem*>() : nullptr, nome);
     }
 
-    static QString texto(QQuickItem* i) {
+    static QString text(QQuickItem* i) {
         return i ? i->property("text").toString() : QStringLiteral("<none>");
     }
 

@@ -5,9 +5,9 @@
 #include "shell/boot.h"
 #include "shell/navigator.h"
 
-#include <qcoro/qcorotask.h>
 #include <QSignalSpy>
 #include <QTest>
+#include <qcoro/qcorotask.h>
 
 namespace {
 const QString kHello = QStringLiteral("/api/v1/pc/hello");

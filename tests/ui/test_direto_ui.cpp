@@ -16,8 +16,8 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include "home_window.h"
 
@@ -39,11 +39,10 @@ class TestLiveUi : public QObject {
     QQuickItem* line(int i) {
         QQuickItem* list = item(QStringLiteral("listaCanais"));
         QQuickItem* r = nullptr;
-        if (list)
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, r), Q_ARG(int, i));
+        if (list) QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, r), Q_ARG(int, i));
         return r;
     }
-    QString inlineMode(int i, const char* nome) { return HomeWindow::texto(find(line(i), nome)); }
+    QString inlineMode(int i, const char* nome) { return HomeWindow::text(find(line(i), nome)); }
     bool visibleInline(int i, const char* nome) {
         QQuickItem* x = find(line(i), nome);
         return x && x->isVisible();
@@ -78,7 +77,7 @@ class TestLiveUi : public QObject {
         DiretoState* st = screenState();
         QVERIFY(st);
         const XtItem first = st->channels().first();
-        QCOMPARE(HomeWindow::texto(item("contagemCanais")), QStringLiteral("156 canais"));
+        QCOMPARE(HomeWindow::text(item("contagemCanais")), QStringLiteral("156 canais"));
         QTRY_COMPARE(inlineMode(0, "nomeCanal"), first.name);
         QTRY_COMPARE(inlineMode(1, "nomeCanal"), st->channels().at(1).name);
         QVERIFY(visibleInline(0, "liveTag"));
@@ -100,7 +99,7 @@ class TestLiveUi : public QObject {
         QVERIFY(p->property("live").toBool());
         QCOMPARE(p->property("pega").value<LeitorPega*>(), st->pega());
         QVERIFY(st->pega()->vista());
-        QCOMPARE(HomeWindow::texto(item("canalPalco")), first.name);
+        QCOMPARE(HomeWindow::text(item("canalPalco")), first.name);
         QTRY_VERIFY(item("seguinte2")->property("entry").isValid());
         QVERIFY(item("botaoParar")->isVisible());
         QVERIFY(!item("playCentral")->isVisible());
@@ -112,7 +111,7 @@ class TestLiveUi : public QObject {
         QVERIFY(item("playCentral")->isVisible());
         QVERIFY(!item("botaoParar")->isVisible());
         QVERIFY(visibleInline(0, "liveTag"));
-        QCOMPARE(HomeWindow::texto(item("canalPalco")), first.name);
+        QCOMPARE(HomeWindow::text(item("canalPalco")), first.name);
         w.photo(QStringLiteral("direto-parado"));
         w.photo(QStringLiteral("direto-parado-1920x1080"), QSize(1920, 1080));
         w.photo(QStringLiteral("direto-parado-pequena"), QSize(1024, 640));
@@ -241,7 +240,7 @@ class TestLiveUi : public QObject {
         const XtItem fav = st->channels().at(6);
         QCoro::waitFor(Favorites::toggle(fav));
         w.click(item("chipFavoritos"));
-        QCOMPARE(HomeWindow::texto(item("contagemCanais")), QStringLiteral("1 favoritos"));
+        QCOMPARE(HomeWindow::text(item("contagemCanais")), QStringLiteral("1 favoritos"));
         QVERIFY(item("chipFavoritos")->property("selected").toBool());
         QVERIFY(!item("chipCategoria0")->property("selected").toBool());
         QTRY_COMPARE(item("listaCanais")->property("count").toInt(), 1);
@@ -251,13 +250,12 @@ class TestLiveUi : public QObject {
 
         // The star on the stage follows the store at once.
         w.click(line(0));
-        QTRY_COMPARE(HomeWindow::texto(find(item("botaoFavorito"), "rotuloBtn")),
+        QTRY_COMPARE(HomeWindow::text(find(item("botaoFavorito"), "rotuloBtn")),
                      QStringLiteral("Nos favoritos"));
         w.click(item("botaoFavorito"));
-        QTRY_COMPARE(HomeWindow::texto(find(item("botaoFavorito"), "rotuloBtn")),
-                     QStringLiteral("Favorito"));
+        QTRY_COMPARE(HomeWindow::text(find(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Favorito"));
         QVERIFY(!Favorites::isFav(QStringLiteral("live"), fav.id));
-        QCOMPARE(HomeWindow::texto(item("contagemCanais")), QStringLiteral("1 favoritos")); // until a redraw
+        QCOMPARE(HomeWindow::text(item("contagemCanais")), QStringLiteral("1 favoritos")); // until a redraw
     }
 
     // The chip row: wheel to the far right hides the right strip, back to the start hides the

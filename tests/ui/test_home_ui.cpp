@@ -16,8 +16,6 @@
 #include "shell/entry.h"
 #include "shell/navigator.h"
 
-#include <memory>
-#include <qcoro/qcorotask.h>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -30,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+#include <qcoro/qcorotask.h>
 
 #include "home_window.h"
 
@@ -38,7 +38,7 @@ Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 namespace {
 
 const QStringList kSections = {"secaoDireto", "secaoGuia",       "secaoFilmes",
-                             "secaoSeries", "secaoResultados", "secaoRadio"};
+                               "secaoSeries", "secaoResultados", "secaoRadio"};
 } // namespace
 
 class TestHomeUi : public QObject {
@@ -50,7 +50,7 @@ class TestHomeUi : public QObject {
     bool startApp() { return w.startApp(); }
     QString currentPage() { return w.currentPage(); }
     QQuickItem* item(const QString& nome) { return w.item(nome); }
-    QString texto(QQuickItem* i) { return HomeWindow::texto(i); }
+    QString text(QQuickItem* i) { return HomeWindow::text(i); }
     void click(QQuickItem* i) { w.click(i); }
     void photo(const QString& nome, QSize tamanho = QSize(1280, 720)) { w.photo(nome, tamanho); }
 
@@ -108,9 +108,9 @@ class TestHomeUi : public QObject {
         QVERIFY(item("rail0")->property("selected").toBool());
 
         // The top bar.
-        QCOMPARE(texto(item("nomeConta")), Gateway::contaVisivel());
-        QCOMPARE(texto(item("inicialConta")), HomeScreenState::_inicialConta(Gateway::contaVisivel()));
-        QVERIFY(texto(item("clock")).contains(QStringLiteral(" · ")));
+        QCOMPARE(text(item("nomeConta")), Gateway::contaVisivel());
+        QCOMPARE(text(item("inicialConta")), HomeScreenState::_inicialConta(Gateway::contaVisivel()));
+        QVERIFY(text(item("clock")).contains(QStringLiteral(" · ")));
         QCOMPARE(item("lancadorPesquisa")->width(), 320.0);
         QCOMPARE(item("barraTopo")->height(), 60.0);
         QCOMPARE(item("rail")->width(), 88.0);
@@ -144,7 +144,7 @@ class TestHomeUi : public QObject {
 
         // "Resultados": cards, count and competition chips.
         QTRY_VERIFY(item("listaJogos") && item("listaJogos")->isVisible());
-        QCOMPARE(texto(item("contagemJogos")), QStringLiteral("12 jogos"));
+        QCOMPARE(text(item("contagemJogos")), QStringLiteral("12 jogos"));
         QCOMPARE(item("listaJogos")->property("count").toInt(), 12);
         QVERIFY(!item("avisoErro")->isVisible());
         QVERIFY(item("chips")->isVisible());
@@ -153,16 +153,16 @@ class TestHomeUi : public QObject {
         photo(QStringLiteral("resultados-pequena"), QSize(900, 560));
         window->resize(1280, 720);
         click(item("chip3")); // "Supertaça Ibérica"
-        QTRY_COMPARE(texto(item("contagemJogos")), QStringLiteral("2 jogos"));
+        QTRY_COMPARE(text(item("contagemJogos")), QStringLiteral("2 jogos"));
         QCOMPARE(sports()->competicao(), QStringLiteral("Supertaça Ibérica"));
         click(item("chip0"));
-        QTRY_COMPARE(texto(item("contagemJogos")), QStringLiteral("12 jogos"));
+        QTRY_COMPARE(text(item("contagemJogos")), QStringLiteral("12 jogos"));
 
         // A failed visible reload shows the notice; retrying brings the cards back.
         sim.override({{"path", "/api/v1/sports"}, {"status", 502}, {"times", 1}});
         click(item("botaoAtualizar"));
         QTRY_VERIFY(item("avisoErro")->isVisible());
-        QCOMPARE(texto(find(item("avisoErro"), "tituloAviso")),
+        QCOMPARE(text(find(item("avisoErro"), "tituloAviso")),
                  QStringLiteral("Não deu para ir buscar os jogos."));
         QVERIFY(!item("listaJogos")->isVisible());
         photo(QStringLiteral("resultados-erro"));
@@ -183,14 +183,13 @@ class TestHomeUi : public QObject {
         QObject* dialog = findTakeoverDialog();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(texto(noOverlay("tituloTomada")),
-                 QStringLiteral("O serviço está ligado noutro equipamento"));
-        QCOMPARE(texto(noOverlay("textoTomada")),
+        QCOMPARE(text(noOverlay("tituloTomada")), QStringLiteral("O serviço está ligado noutro equipamento"));
+        QCOMPARE(text(noOverlay("textoTomada")),
                  QStringLiteral("Esta conta só pode estar a ser usada num sítio de cada vez.\n\nFecha a "
                                 "aplicação no outro equipamento para continuares aqui, ou escolhe \"Usar "
                                 "aqui\" para passar a sessão para este computador."));
-        QCOMPARE(texto(noOverlay("botaoFechar")), QStringLiteral("Fechar"));
-        QCOMPARE(texto(noOverlay("botaoUsarAqui")), QStringLiteral("Usar aqui"));
+        QCOMPARE(text(noOverlay("botaoFechar")), QStringLiteral("Fechar"));
+        QCOMPARE(text(noOverlay("botaoUsarAqui")), QStringLiteral("Usar aqui"));
         photo(QStringLiteral("tomada-de-sessao"));
 
         // A click outside and Escape leave it open.
@@ -229,7 +228,7 @@ class TestHomeUi : public QObject {
         QVERIFY(mark && mark->isObject());
         QCoro::waitFor(Brand::doServidor(&*mark));
         QVERIFY(!Brand::imagemLogo.value_or(QString()).isEmpty());
-        QCOMPARE(texto(item("marcaNome")), QStringLiteral("Vila TV"));
+        QCOMPARE(text(item("marcaNome")), QStringLiteral("Vila TV"));
         QCOMPARE(Fx::accent, QColor(0xFF, 0x7A, 0x45));
         click(item("rail4"));
         QTRY_VERIFY(item("listaJogos")->isVisible());

@@ -11,7 +11,6 @@
 #include "services.h"
 #include "services/som.h"
 
-#include <memory>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
 
 #include "finders.h"
 

@@ -11,14 +11,14 @@
 
 #include <QQmlComponent>
 
-#include <memory>
-#include <qcoro/qcorotask.h>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+#include <qcoro/qcorotask.h>
 
 #include "finders.h"
 
@@ -54,7 +54,7 @@ class TestStartupUi : public QObject {
         return find(current, nome);
     }
 
-    QString texto(const QString& nome) {
+    QString text(const QString& nome) {
         QQuickItem* i = item(nome);
         return i ? i->property("text").toString() : QStringLiteral("<no %1>").arg(nome);
     }
@@ -109,7 +109,7 @@ class TestStartupUi : public QObject {
         QTRY_COMPARE(window->opacity(), 1.0); // made opaque once the first frame was drawn
         QTRY_COMPARE(currentPage(), QStringLiteral("loginScreen"));
         QCOMPARE(env.sim.requests().size(), 0); // the panel was not contacted
-        QTRY_COMPARE(texto(QStringLiteral("textoSerial")), QStringLiteral("Este PC: ") + Environment::kSerial);
+        QTRY_COMPARE(text(QStringLiteral("textoSerial")), QStringLiteral("Este PC: ") + Environment::kSerial);
         QVERIFY(!visible(QStringLiteral("caixaErro")));
         photo(QStringLiteral("login"));
 
@@ -121,7 +121,7 @@ class TestStartupUi : public QObject {
         QCOMPARE(item(QStringLiteral("campoPassword"))->property("echoMode").toInt(),
                  2); // TextInput.Password
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_COMPARE(texto(QStringLiteral("textoErro")), QStringLiteral("Utilizador ou password errados."));
+        QTRY_COMPARE(text(QStringLiteral("textoErro")), QStringLiteral("Utilizador ou password errados."));
         QVERIFY(visible(QStringLiteral("caixaErro")));
         QVERIFY(item(QStringLiteral("botaoEntrar"))->isEnabled());
         QCOMPARE(item(QStringLiteral("campoUtilizador"))->property("text").toString(),
@@ -155,7 +155,7 @@ class TestStartupUi : public QObject {
         QVERIFY(env.fail(QStringLiteral("/api/v1/pc/hello"), 500));
         QVERIFY(startApp());
         QTRY_VERIFY(visible(QStringLiteral("vistaErro")));
-        QCOMPARE(texto(QStringLiteral("textoErro")), QStringLiteral("O painel respondeu 500."));
+        QCOMPARE(text(QStringLiteral("textoErro")), QStringLiteral("O painel respondeu 500."));
         QVERIFY(!visible(QStringLiteral("vistaLigar")));
         photo(QStringLiteral("boot-erro"));
 
@@ -165,7 +165,7 @@ class TestStartupUi : public QObject {
         QVERIFY(env.delay(QStringLiteral("/api/v1/pc/hello"), 2000));
         click(QStringLiteral("botaoTentar"));
         QTRY_VERIFY(visible(QStringLiteral("vistaLigar")));
-        QCOMPARE(texto(QStringLiteral("textoLigar")), QStringLiteral("A ligar ao painel…"));
+        QCOMPARE(text(QStringLiteral("textoLigar")), QStringLiteral("A ligar ao painel…"));
         QTRY_COMPARE(env.requests(QStringLiteral("/api/v1/pc/hello")), 1); // asked again
         photo(QStringLiteral("boot-a-ligar"));
         QTRY_COMPARE(currentPage(), QStringLiteral("homeScreen"));
@@ -173,14 +173,14 @@ class TestStartupUi : public QObject {
 
     void screenUpdate_data() {
         QTest::addColumn<QString>("nome");
-        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("text");
         QTest::newRow("no brand") << QString() << QStringLiteral("A atualizar o Teluma…");
         QTest::newRow("operator") << QStringLiteral("Operador TV")
                                   << QStringLiteral("A atualizar o Operador TV…");
     }
     void screenUpdate() {
         QFETCH(QString, nome);
-        QFETCH(QString, texto);
+        QFETCH(QString, text);
         if (!nome.isEmpty()) Brand::nome = nome;
         engine = std::make_unique<QQmlApplicationEngine>();
         Entry::prepareEngine(*engine);
@@ -192,7 +192,7 @@ class TestStartupUi : public QObject {
         auto* screenRoot = find(window->contentItem(), QStringLiteral("ecraAtualizacao"));
         QVERIFY(screenRoot);
         QVERIFY(find(screenRoot, QStringLiteral("textoAtualizar")));
-        QCOMPARE(find(screenRoot, QStringLiteral("textoAtualizar"))->property("text").toString(), texto);
+        QCOMPARE(find(screenRoot, QStringLiteral("textoAtualizar"))->property("text").toString(), text);
         if (nome.isEmpty()) {
             Entry::showWithFirstFrame(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -3,11 +3,11 @@
 #include "services/som.h"
 #include "support/services.h"
 
-#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <qcoro/qcorotask.h>
 
 namespace {
 template <class T> T run(QCoro::Task<T> t) {

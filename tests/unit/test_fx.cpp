@@ -1,11 +1,12 @@
 // The accent colour: readability on the dark background, the colours derived from it, and the
 // reading of the system registry's two accent values.
 #include "services/theme.h"
+#include "services/theme_qml.h"
 #include "support/services.h"
 
-#include <qcoro/qcorotask.h>
 #include <QSignalSpy>
 #include <QTest>
+#include <qcoro/qcorotask.h>
 
 class TstFx : public QObject {
     Q_OBJECT

@@ -2,9 +2,9 @@
 #include "services/win_titulo.h"
 #include "support/services.h"
 
-#include <memory>
 #include <QQuickWindow>
 #include <QTest>
+#include <memory>
 
 namespace {
 // Collects the retries instead of waiting for them, so a test can run them one by one.

@@ -187,7 +187,8 @@ void PanelServer::dispatch(const Req& req, Res& res) {
     state_->record(std::move(r));
 
     const size_t queryStart = req.target.find('?');
-    const std::string rawQuery = queryStart == std::string::npos ? std::string() : req.target.substr(queryStart + 1);
+    const std::string rawQuery =
+        queryStart == std::string::npos ? std::string() : req.target.substr(queryStart + 1);
     const std::optional<Override> o = state_->takeOverride(req.path, req.get_param_value("action"), rawQuery);
     if (o && o->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o->delayMs));
     if (o && o->body) {
@@ -245,8 +246,7 @@ void PanelServer::admin(const Req& req, Res& res) {
         if (body.contains("path") && body["path"].is_string()) o.path = body["path"].get<std::string>();
         if (body.contains("action") && body["action"].is_string())
             o.action = body["action"].get<std::string>();
-        if (body.contains("query") && body["query"].is_string())
-            o.query = body["query"].get<std::string>();
+        if (body.contains("query") && body["query"].is_string()) o.query = body["query"].get<std::string>();
         if (body.contains("status") && body["status"].is_number_integer())
             o.status = body["status"].get<int>();
         if (body.contains("delayMs") && body["delayMs"].is_number()) o.delayMs = body["delayMs"].get<int>();

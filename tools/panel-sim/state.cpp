@@ -32,7 +32,7 @@ void State::addOverride(Override o) {
 }
 
 std::optional<Override> State::takeOverride(const std::string& path, const std::string& action,
-                                           const std::string& rawQuery) {
+                                            const std::string& rawQuery) {
     std::lock_guard lock(mutex_);
     for (auto it = overrides_.rbegin(); it != overrides_.rend(); ++it) {
         if (it->times == 0) continue;

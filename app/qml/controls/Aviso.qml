@@ -10,7 +10,7 @@ Item {
 
     property string iconName
     property string titulo
-    property string texto
+    property string text
     property string button
 
     signal triggered
@@ -40,7 +40,7 @@ Item {
         Label {
             objectName: "textoAviso"
             Layout.fillWidth: true
-            text: notice.texto
+            text: notice.text
             color: Style.textSecondary
             font.pixelSize: Style.fontBody
             horizontalAlignment: Text.AlignHCenter

@@ -21,7 +21,7 @@ Item {
     Rectangle {
         id: pill
         objectName: "pilulaChip"
-        width: texto.implicitWidth + 32
+        width: labelText.implicitWidth + 32
         height: chip.height
         radius: height / 2
         color: chip.outline
@@ -33,7 +33,7 @@ Item {
         Behavior on border.color { ColorAnimation { duration: Style.fade } }
 
         Text {
-            id: texto
+            id: labelText
             anchors.centerIn: parent
             text: chip.label
             color: chip.selected ? (chip.outline ? Fx.accent : Fx.onAccent) : Style.textIdle

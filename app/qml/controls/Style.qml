@@ -29,7 +29,7 @@ QtObject {
 
     // ---- Text and icons ----
 
-    readonly property color text: Fx.texto                 // titles, names, primary labels
+    readonly property color text: Fx.text                 // titles, names, primary labels
     readonly property color textUpcoming: "#D8D8D8"        // a next programme's title
     readonly property color textStage: "#D0D0D0"           // the stage's channel name and times
     readonly property color textDialog: "#C8C8C8"          // a dialog's message

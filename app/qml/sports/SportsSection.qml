@@ -106,7 +106,7 @@ Item {
                 visible: !st.aCarregar && st.hasError
                 iconName: "nuvemRiscada"
                 titulo: "Não deu para ir buscar os jogos."
-                texto: "Verifica a ligação à internet e tenta outra vez."
+                text: "Verifica a ligação à internet e tenta outra vez."
                 button: "Tentar outra vez"
                 onTriggered: st.carregar()
             }
@@ -117,7 +117,7 @@ Item {
                 visible: !st.aCarregar && !st.hasError && st.count === 0
                 iconName: "bola"
                 titulo: "Sem jogos para mostrar agora."
-                texto: "Assim que houver jogos marcados, aparecem aqui."
+                text: "Assim que houver jogos marcados, aparecem aqui."
             }
 
             ListView {

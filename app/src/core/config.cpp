@@ -15,7 +15,8 @@ QString env(const char* name, const QString& fallback) {
 }
 
 QString withoutTrailingSlash(QString s) {
-    while (s.endsWith(QLatin1Char('/'))) s.chop(1);
+    while (s.endsWith(QLatin1Char('/')))
+        s.chop(1);
     return s;
 }
 } // namespace

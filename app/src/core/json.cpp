@@ -1,8 +1,8 @@
 #include "core/json.h"
 
+#include "core/json_text.h"
 #include <QList>
 #include <QStringDecoder>
-#include "core/json_text.h"
 
 #include <simdjson.h>
 

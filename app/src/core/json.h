@@ -19,7 +19,7 @@ struct JNode {
     QString text = QStringLiteral("null"); // the value's text form
     bool boolean = false;
     std::vector<JMember> members; // objects, in document order
-    std::vector<JNode> items;                       // arrays
+    std::vector<JNode> items;     // arrays
 
     bool isObject() const { return type == Object; }
     bool isArray() const { return type == Array; }

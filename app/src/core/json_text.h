@@ -6,7 +6,9 @@
 
 namespace jsontext {
 
-inline QString fromView(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
+inline QString fromView(std::string_view v) {
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
 
 // A number's raw token can carry the white space that follows it.
 inline std::string_view trimmed(std::string_view v) {

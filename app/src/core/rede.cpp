@@ -59,7 +59,8 @@ QString RedeImagens::timeoutText(int timeoutMs) {
 
 QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
     QNetworkRequest r(req.url);
-    for (const auto& [k, v] : req.headers) r.setRawHeader(k, v);
+    for (const auto& [k, v] : req.headers)
+        r.setRawHeader(k, v);
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkReply* reply = nullptr;
@@ -123,7 +124,8 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
         if (out.error.isEmpty()) out.error = QStringLiteral("erro de rede");
     }
     if (!out.transportOk())
-        qCWarning(lcRede).noquote() << req.method << req.url.toString(QUrl::RemoveQuery) << "failed:" << out.error;
+        qCWarning(lcRede).noquote() << req.method << req.url.toString(QUrl::RemoveQuery)
+                                    << "failed:" << out.error;
     reply->disconnect(); // nothing may reach this frame's locals any more
     reply->deleteLater();
     co_return out;

@@ -20,22 +20,22 @@ struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
-    QByteArray body;                 // sent for POST (may be empty)
-    int timeoutMs = 20000;           // total deadline, not an inactivity timer
+    QByteArray body;                   // sent for POST (may be empty)
+    int timeoutMs = 20000;             // total deadline, not an inactivity timer
     qint64 maxBytes = 4 * 1024 * 1024; // a bigger reply fails like a broken connection
 };
 
 struct HttpResponse {
-    int status = 0;          // HTTP status; 0 when no HTTP answer arrived
+    int status = 0; // HTTP status; 0 when no HTTP answer arrived
     QByteArray body;
     QByteArray contentType;
-    QString error;           // set when the request failed below HTTP (no connection, TLS, time-out, too big)
+    QString error; // set when the request failed below HTTP (no connection, TLS, time-out, too big)
     bool timedOut = false;
     bool transportOk() const { return error.isEmpty(); }
 };
 
 class RedeImagens : public QQmlNetworkAccessManagerFactory {
-public:
+  public:
     // Sets the process-wide TLS trust (system CAs plus Config's extra CA file). Safe to call
     // again after the configuration changed (tests); it drops cached connections.
     static void install();

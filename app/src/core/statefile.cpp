@@ -13,7 +13,9 @@ QString dataDir() {
     return QDir::cleanPath(QString::fromStdString(platform::dataRoot())) + QStringLiteral("/Teluma");
 }
 
-QString path(const QString& name) { return dataDir() + QLatin1Char('/') + name; }
+QString path(const QString& name) {
+    return dataDir() + QLatin1Char('/') + name;
+}
 
 bool write(const QString& fullPath, const QByteArray& content, bool userOnly) {
     if (!QDir().mkpath(QFileInfo(fullPath).absolutePath())) return false;

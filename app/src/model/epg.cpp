@@ -44,7 +44,8 @@ QString dec(const QString& s) {
         }
         if (padding) return s; // "=" only at the end
         const char16_t u = c.unicode();
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' || u == '/')
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' ||
+            u == '/')
             b64 += char(u);
         else if (u == '-')
             b64 += '+';

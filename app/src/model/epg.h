@@ -15,7 +15,7 @@ struct EpgEntry {
     QString title;       // decoded (base64 of UTF-8, or the text as sent)
     QString description; // decoded likewise
     bool nowPlaying = false;
-    QString startRaw;  // the whole start text (day guide only)
+    QString startRaw;   // the whole start text (day guide only)
     qint64 startTs = 0; // Unix seconds (day guide only)
     qint64 stopTs = 0;  // Unix seconds (day guide only)
 

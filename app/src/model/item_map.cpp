@@ -1,16 +1,12 @@
 #include "model/item_map.h"
 
-
 namespace items {
 
 QVariantMap toQml(const XtItem& item) {
     return {
-        {QStringLiteral("kind"), item.kind},
-        {QStringLiteral("id"), item.id},
-        {QStringLiteral("name"), item.name},
-        {QStringLiteral("icon"), item.icon.value_or(QString())},
-        {QStringLiteral("url"), item.url},
-        {QStringLiteral("tvArchive"), item.tvArchive},
+        {QStringLiteral("kind"), item.kind}, {QStringLiteral("id"), item.id},
+        {QStringLiteral("name"), item.name}, {QStringLiteral("icon"), item.icon.value_or(QString())},
+        {QStringLiteral("url"), item.url},   {QStringLiteral("tvArchive"), item.tvArchive},
     };
 }
 
@@ -26,4 +22,4 @@ XtItem deQml(const QVariantMap& m) {
     return it;
 }
 
-} // namespace itens
+} // namespace items

@@ -12,4 +12,4 @@ namespace items {
 QVariantMap toQml(const XtItem& item);
 // The inverse of paraQml; members missing from the map are left at their defaults.
 XtItem deQml(const QVariantMap& m);
-} // namespace itens
+} // namespace items

@@ -8,7 +8,7 @@ const JNode* member(const JNode& o, QStringView key, JNode::Type kind) {
     return n && n->type == kind ? n : nullptr;
 }
 
-QString texto(const JNode& o, QStringView key) {
+QString text(const JNode& o, QStringView key) {
     const JNode* n = member(o, key, JNode::String);
     return n ? n->text : QString();
 }
@@ -16,9 +16,9 @@ QString texto(const JNode& o, QStringView key) {
 Equipa teamOf(const JNode* o) {
     Equipa e;
     if (!o) return e;
-    e.nome = texto(*o, u"short");
-    if (e.nome.isEmpty()) e.nome = texto(*o, u"name");
-    e.emblema = texto(*o, u"crest").trimmed();
+    e.nome = text(*o, u"short");
+    if (e.nome.isEmpty()) e.nome = text(*o, u"name");
+    e.emblema = text(*o, u"crest").trimmed();
     return e;
 }
 
@@ -39,7 +39,7 @@ Match::State stateOf(const QString& status) {
 
 Match matchOf(const JNode& o) {
     Match j;
-    j.status = stateOf(texto(o, u"status"));
+    j.status = stateOf(text(o, u"status"));
     j.home = teamOf(member(o, u"home", JNode::Object));
     j.away = teamOf(member(o, u"away", JNode::Object));
     if (const JNode* s = member(o, u"score", JNode::Object)) {
@@ -49,9 +49,9 @@ Match matchOf(const JNode& o) {
     if (const JNode* chs = member(o, u"chs", JNode::Array))
         for (const JNode& c : chs->items)
             if (c.type == JNode::String) j.channels.append(c.text);
-    j.comp = texto(o, u"comp");
+    j.comp = text(o, u"comp");
     j.minute = present(o.get(u"minute"));
-    j.utc = texto(o, u"utc").trimmed();
+    j.utc = text(o, u"utc").trimmed();
     return j;
 }
 
@@ -67,4 +67,4 @@ std::optional<QList<Match>> decodificar(const QByteArray& utf8) {
     return jogos;
 }
 
-} // namespace desporto
+} // namespace sports

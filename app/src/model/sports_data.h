@@ -3,11 +3,11 @@
 // missing; nothing in the reply can make decoding fail other than its outer shape.
 #pragma once
 
-#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct JNode;
 
@@ -38,4 +38,4 @@ Match matchOf(const JNode& o);
 // The reply's matches, objects only, in order; nullopt unless it is an object whose `jogos`
 // is a list.
 std::optional<QList<Match>> decodificar(const QByteArray& utf8);
-} // namespace desporto
+} // namespace sports

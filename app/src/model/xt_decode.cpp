@@ -99,7 +99,8 @@ error_code capture(ondemand::value v, Slot& s) {
     ondemand::json_type t;
     if (auto e = v.type().get(t)) return e;
     switch (t) {
-    case ondemand::json_type::string: return v.get_string().get(s.text);
+    case ondemand::json_type::string:
+        return v.get_string().get(s.text);
     case ondemand::json_type::number: {
         s.text = trimmed(v.raw_json_token());
         ondemand::number n;
@@ -118,8 +119,10 @@ error_code capture(ondemand::value v, Slot& s) {
         s.text = "null";
         return n ? SUCCESS : INCORRECT_TYPE;
     }
-    case ondemand::json_type::object: return containerText(v, true, s.text);
-    case ondemand::json_type::array: return containerText(v, false, s.text);
+    case ondemand::json_type::object:
+        return containerText(v, true, s.text);
+    case ondemand::json_type::array:
+        return containerText(v, false, s.text);
     }
     return INCORRECT_TYPE;
 }
@@ -127,8 +130,10 @@ error_code capture(ondemand::value v, Slot& s) {
 // A whole decimal number, optionally signed; anything else (letters, a fraction) gives 0.
 qint64 wholeNumber(std::string_view t) {
     std::string_view s = t;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     bool neg = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
         neg = s.front() == '-';
@@ -143,18 +148,37 @@ qint64 wholeNumber(std::string_view t) {
     return neg ? -n : n;
 }
 
-enum Key { kSeriesId, kStreamId, kStreamIcon, kCover, kName, kTlUrl, kAdded, kLastModified, kTvArchive, kCount };
+enum Key {
+    kSeriesId,
+    kStreamId,
+    kStreamIcon,
+    kCover,
+    kName,
+    kTlUrl,
+    kAdded,
+    kLastModified,
+    kTvArchive,
+    kCount
+};
 
 int keyIndex(std::string_view k) {
     switch (k.size()) {
-    case 4: return k == "name" ? kName : -1;
-    case 5: return k == "cover" ? kCover : (k == "added" ? kAdded : -1);
-    case 6: return k == "tl_url" ? kTlUrl : -1;
-    case 9: return k == "series_id" ? kSeriesId : (k == "stream_id" ? kStreamId : -1);
-    case 11: return k == "stream_icon" ? kStreamIcon : -1;
-    case 10: return k == "tv_archive" ? kTvArchive : -1;
-    case 13: return k == "last_modified" ? kLastModified : -1;
-    default: return -1;
+    case 4:
+        return k == "name" ? kName : -1;
+    case 5:
+        return k == "cover" ? kCover : (k == "added" ? kAdded : -1);
+    case 6:
+        return k == "tl_url" ? kTlUrl : -1;
+    case 9:
+        return k == "series_id" ? kSeriesId : (k == "stream_id" ? kStreamId : -1);
+    case 11:
+        return k == "stream_icon" ? kStreamIcon : -1;
+    case 10:
+        return k == "tv_archive" ? kTvArchive : -1;
+    case 13:
+        return k == "last_modified" ? kLastModified : -1;
+    default:
+        return -1;
     }
 }
 
@@ -191,7 +215,9 @@ error_code decodeItem(ondemand::object obj, const QString& kind, bool series, Xt
     return SUCCESS;
 }
 
-QString errorText(error_code e) { return fromView(error_message(e)); }
+QString errorText(error_code e) {
+    return fromView(error_message(e));
+}
 
 // Runs `each` over every element of a top-level array, after `reserve` with the element count. A
 // document that is valid JSON but not an array yields nothing; a parse error anywhere fails.
@@ -200,7 +226,8 @@ QString errorText(error_code e) { return fromView(error_message(e)); }
 // heavy parts do not depend on that: the structural index and string unescaping go through the
 // kernel the library picks at run time (AVX-512 or AVX2 where present). An AVX2 build of this
 // file measured within 5% of the generic one (bench/run), not worth a second, dispatched build.
-template <class R, class F> QString forEachElement(const QByteArray& utf8, R&& reserve, F&& each, bool* isArray) {
+template <class R, class F>
+QString forEachElement(const QByteArray& utf8, R&& reserve, F&& each, bool* isArray) {
     thread_local ondemand::parser parser;
     // simdjson reads up to SIMDJSON_PADDING bytes past the end. The network layer reserves that
     // room behind a reply, so the body is read in place; other buffers are copied first (for a

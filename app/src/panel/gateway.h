@@ -10,12 +10,12 @@
 #include "model/sports_data.h"
 #include "model/xt_decode.h"
 
-#include <nlohmann/json.hpp>
-#include <optional>
-#include <qcoro/qcorotask.h>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcoro/qcorotask.h>
 #include <utility>
 
 class Gateway {

@@ -5,11 +5,11 @@
 #include "core/json.h"
 #include "panel/request.h"
 
-#include <qcoro/qcorofuture.h>
 #include <QFuture>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 QCoro::Task<Result<QByteArray>> Gateway::_xt(QString action, QList<std::pair<QString, QString>> params) {
     PanelRequest req =

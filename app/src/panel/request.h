@@ -6,11 +6,11 @@
 
 #include "core/rede.h"
 
-#include <optional>
 #include <QByteArray>
-#include <qcoro/qcorotask.h>
 #include <QList>
 #include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 class PanelRequest {
   public:

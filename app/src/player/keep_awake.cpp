@@ -15,13 +15,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
 namespace {
 #ifndef Q_OS_WIN
-uint g_cookie = 0;       // the desktop's handle of our inhibit, 0 = none
+uint g_cookie = 0;            // the desktop's handle of our inhibit, 0 = none
 bool g_wantsAttached = false; // what was asked last (an answer may come after a later change)
 
 QDBusMessage message(const char* method) {
-    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                          QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                          QStringLiteral("org.freedesktop.ScreenSaver"), QString::fromLatin1(method));
+    return QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+        QStringLiteral("org.freedesktop.ScreenSaver"), QString::fromLatin1(method));
 }
 
 void uninhibit() {

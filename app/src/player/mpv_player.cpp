@@ -61,7 +61,9 @@ class MpvPlayer::Await {
     std::shared_ptr<Wait> m_e;
 };
 
-int MpvPlayer::liveCores() { return g_cores.load(); }
+int MpvPlayer::liveCores() {
+    return g_cores.load();
+}
 
 MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     // mpv refuses to start under a numeric locale other than "C". The program sets it once at
@@ -111,7 +113,8 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     option(mpvprop::kSubMarginY, "24");
     option(mpvprop::kSubAlignX, "center");
     option(mpvprop::kSubSpacing, "0.4");
-    for (const auto& [nome, value] : extraOptions) option(nome.toUtf8().constData(), value.toUtf8());
+    for (const auto& [nome, value] : extraOptions)
+        option(nome.toUtf8().constData(), value.toUtf8());
 
     if (mpv_initialize(h) < 0) qCWarning(lcPlayer) << "o leitor não arrancou";
     mpv_request_log_messages(h, "error");
@@ -169,8 +172,8 @@ void MpvPlayer::answer(quint64 id, Reply r) {
 QCoro::Task<MpvPlayer::Reply> MpvPlayer::definir(QString nome, QString value) {
     const quint64 id = ++m_nextId;
     QByteArray n = nome.toUtf8(), v = value.toUtf8();
-    char* texto = v.data();
-    const int e = mpv_set_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_STRING, &texto);
+    char* text = v.data();
+    const int e = mpv_set_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_STRING, &text);
     if (e < 0) co_return Reply{e, {}};
     // Nothing of `this` is touched after the wait: the player may be gone by then.
     co_return co_await waitFor(id);
@@ -203,8 +206,10 @@ QCoro::Task<MpvPlayer::Reply> MpvPlayer::command(QStringList args) {
     const quint64 id = ++m_nextId;
     QList<QByteArray> bytes;
     std::vector<const char*> argv;
-    for (const QString& a : args) bytes.append(a.toUtf8());
-    for (const QByteArray& b : bytes) argv.push_back(b.constData());
+    for (const QString& a : args)
+        bytes.append(a.toUtf8());
+    for (const QByteArray& b : bytes)
+        argv.push_back(b.constData());
     argv.push_back(nullptr);
     const int e = mpv_command_async(m_mpv.get(), id, argv.data());
     if (e < 0) co_return Reply{e, {}};
@@ -218,7 +223,8 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
         m_videoWait = id;
         QTimer::singleShot(kVideoWaitMs, this, [this, id] {
             if (m_videoWait == id) {
-                qCWarning(lcPlayer) << "sem saída de vídeo ao fim de" << kVideoWaitMs << "ms; abre mesmo assim";
+                qCWarning(lcPlayer) << "sem saída de vídeo ao fim de" << kVideoWaitMs
+                                    << "ms; abre mesmo assim";
                 m_videoWait.reset();
                 answer(id, {});
             }
@@ -242,7 +248,9 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
     co_return r.erro == 0;
 }
 
-void MpvPlayer::videoAttached() { m_videoAttached = true; }
+void MpvPlayer::videoAttached() {
+    m_videoAttached = true;
+}
 
 void MpvPlayer::videoReady() {
     if (m_videoReady) return;
@@ -349,7 +357,7 @@ void MpvPlayer::handle(const mpv_event& e) {
         Reply r{e.error, {}};
         const auto* p = static_cast<const mpv_event_property*>(e.data);
         if (e.error >= 0 && p && p->format == MPV_FORMAT_STRING && p->data)
-            r.texto = QString::fromUtf8(*static_cast<char**>(p->data));
+            r.text = QString::fromUtf8(*static_cast<char**>(p->data));
         answer(e.reply_userdata, r);
         break;
     }
@@ -384,10 +392,10 @@ void MpvPlayer::handle(const mpv_event& e) {
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* m = static_cast<const mpv_event_log_message*>(e.data);
         if (m && m->log_level <= MPV_LOG_LEVEL_ERROR) {
-            QString texto = QString::fromUtf8(m->text).trimmed();
+            QString text = QString::fromUtf8(m->text).trimmed();
             const QString prefix = QString::fromUtf8(m->prefix);
-            if (!prefix.isEmpty()) texto = prefix + QStringLiteral(": ") + texto;
-            emit erro(texto);
+            if (!prefix.isEmpty()) text = prefix + QStringLiteral(": ") + text;
+            emit erro(text);
         }
         break;
     }
@@ -396,7 +404,9 @@ void MpvPlayer::handle(const mpv_event& e) {
     }
 }
 
-void MpvPlayer::togglePause() { setPause(!m_pause); }
+void MpvPlayer::togglePause() {
+    setPause(!m_pause);
+}
 
 void MpvPlayer::setPause(bool p) {
     definir(QLatin1String(mpvprop::kPause), p ? QStringLiteral("yes") : QStringLiteral("no"));

@@ -67,7 +67,7 @@ class MpvPlayer : public QObject {
     // read, the value as text.
     struct Reply {
         int erro = 0;
-        QString texto;
+        QString text;
         bool ok() const { return erro >= 0; }
     };
 
@@ -144,7 +144,7 @@ class MpvPlayer : public QObject {
     std::shared_ptr<mpv_handle> m_mpv;
     quint64 m_nextId = 1000;
     QHash<quint64, std::shared_ptr<Wait>> m_waits;
-    std::optional<quint64> m_loadWait; // the wait of `abrir`, answered by load events
+    std::optional<quint64> m_loadWait;  // the wait of `abrir`, answered by load events
     std::optional<quint64> m_videoWait; // the wait of `abrir` for the video output
     bool m_observedVolume = false;
 

@@ -59,7 +59,8 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
         mpv_render_context_set_update_callback(
             m_ctx,
             [](void* p) {
-                QMetaObject::invokeMethod(static_cast<Bridge*>(p), &Bridge::requestImage, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(static_cast<Bridge*>(p), &Bridge::requestImage,
+                                          Qt::QueuedConnection);
             },
             m_bridge);
         QMetaObject::invokeMethod(m_bridge, &Bridge::ready, Qt::QueuedConnection);

@@ -1,8 +1,8 @@
 #include "player/player_screen.h"
 
+#include "panel/gateway.h"
 #include "player/keep_awake.h"
 #include "player/mpv_names.h"
-#include "panel/gateway.h"
 #include "services/palco.h"
 #include "services/som.h"
 #include "vpn/win_vpn.h"
@@ -14,7 +14,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
 int PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
 
-PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent), m_player(std::make_unique<MpvPlayer>()) {
+PlayerScreenState::PlayerScreenState(QObject* parent)
+    : QObject(parent), m_player(std::make_unique<MpvPlayer>()) {
     m_resume.setTimerType(Qt::CoarseTimer);
     connect(&m_resume, &QTimer::timeout, this, &PlayerScreenState::_guardarRetoma);
     connect(m_player.get(), &MpvPlayer::playbackStateChanged, this, &PlayerScreenState::refreshScreen);
@@ -28,7 +29,8 @@ PlayerScreenState::PlayerScreenState(QObject* parent) : QObject(parent), m_playe
 PlayerScreenState::~PlayerScreenState() {
     m_resume.stop();
     if (!m_id.isEmpty() && !m_live) _guardarRetoma();
-    for (const auto& c : m_subscriptions) disconnect(c);
+    for (const auto& c : m_subscriptions)
+        disconnect(c);
     m_subscriptions.clear();
     Som::gravarJa();
     KeepAwake::release(this);
@@ -127,7 +129,10 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
         if (!self) co_return;
         step(QStringLiteral("vf_check"));
         nlohmann::ordered_json d;
-        d["vf"] = (!vf.ok() ? QStringLiteral("?") : vf.texto.isEmpty() ? QStringLiteral("(vazio)") : vf.texto).toStdString();
+        d["vf"] = (!vf.ok()            ? QStringLiteral("?")
+                   : vf.text.isEmpty() ? QStringLiteral("(vazio)")
+                                       : vf.text)
+                      .toStdString();
         Gateway::event(QStringLiteral("vf_check"), d);
     }
     emit open();

@@ -41,15 +41,30 @@ class PlayerScreenState : public QObject {
     ~PlayerScreenState() override;
 
     QString title() const { return m_title; }
-    void setTitle(const QString& v) { m_title = v; emit fieldsChanged(); }
+    void setTitle(const QString& v) {
+        m_title = v;
+        emit fieldsChanged();
+    }
     QString url() const { return m_url; }
-    void setUrl(const QString& v) { m_url = v; emit fieldsChanged(); }
+    void setUrl(const QString& v) {
+        m_url = v;
+        emit fieldsChanged();
+    }
     bool live() const { return m_live; }
-    void setLive(bool v) { m_live = v; emit fieldsChanged(); }
+    void setLive(bool v) {
+        m_live = v;
+        emit fieldsChanged();
+    }
     QString itemId() const { return m_id; }
-    void setItemId(const QString& v) { m_id = v; emit fieldsChanged(); }
+    void setItemId(const QString& v) {
+        m_id = v;
+        emit fieldsChanged();
+    }
     bool inlineMode() const { return m_inlineMode; }
-    void setInlineMode(bool v) { m_inlineMode = v; emit fieldsChanged(); }
+    void setInlineMode(bool v) {
+        m_inlineMode = v;
+        emit fieldsChanged();
+    }
     MpvPlayer* player() const { return m_player.get(); }
     QStringList steps() const { return m_steps; }
     bool resumeActive() const { return m_resume.isActive(); }

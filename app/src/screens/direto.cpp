@@ -1,15 +1,15 @@
 #include "screens/direto.h"
 
-#include "services/favorites.h"
-#include "panel/gateway.h"
 #include "model/item_map.h"
+#include "panel/gateway.h"
+#include "services/favorites.h"
 #include "services/som.h"
 
-#include <algorithm>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickItem>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcLive, "teluma.direto")
 
@@ -35,15 +35,13 @@ QString infoDe(const std::optional<NowNext>& now) {
     return now->now->title;
 }
 
-} // namespace direto
+} // namespace live
 
 namespace {
 QVariantMap entryQml(const EpgEntry& e) {
     return {
-        {QStringLiteral("start"), e.start},
-        {QStringLiteral("end"), e.end},
-        {QStringLiteral("title"), e.title},
-        {QStringLiteral("description"), e.description},
+        {QStringLiteral("start"), e.start},         {QStringLiteral("end"), e.end},
+        {QStringLiteral("title"), e.title},         {QStringLiteral("description"), e.description},
         {QStringLiteral("progress"), e.progress()},
     };
 }
@@ -193,9 +191,8 @@ void DiretoState::setPalco(std::optional<XtItem> channel) {
 
 void DiretoState::redraw() {
     const QList<XtItem> shown = m_favouritesMode ? Favorites::byKind(QStringLiteral("live")) : m_channels;
-    const QString count =
-        QString::number(shown.size()) +
-        (m_favouritesMode ? QStringLiteral(" favoritos") : QStringLiteral(" canais"));
+    const QString count = QString::number(shown.size()) +
+                          (m_favouritesMode ? QStringLiteral(" favoritos") : QStringLiteral(" canais"));
     m_list.definir(shown);
     if (count != m_count) {
         m_count = count;
@@ -233,8 +230,8 @@ QCoro::Task<void> DiretoState::_load() {
     if (m_channels.isEmpty()) co_return;
 
     const auto last = UltimoCanal::id ? std::find_if(m_channels.cbegin(), m_channels.cend(),
-                                                       [](const XtItem& c) { return c.id == *UltimoCanal::id; })
-                                        : m_channels.cend();
+                                                     [](const XtItem& c) { return c.id == *UltimoCanal::id; })
+                                      : m_channels.cend();
     if (last != m_channels.cend()) {
         const XtItem channel = *last;
         _select(channel); // its guide arrives on its own

@@ -6,19 +6,19 @@
 #pragma once
 
 #include "model/epg.h"
-#include "services/palco.h"
 #include "model/xt_decode.h"
+#include "services/palco.h"
 
-#include <optional>
 #include <QAbstractListModel>
-#include <qcoro/qcorotask.h>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace live {
 // What the stage shows from a day guide: the first entry marked as playing (else the first
@@ -33,7 +33,7 @@ Schedule schedule(const QList<EpgEntry>& day);
 // A channel row's information text: "A carregar…" until the now/next arrives, "Sem informação"
 // without a current programme or with an untitled one, else the programme's title.
 QString infoDe(const std::optional<NowNext>& now);
-} // namespace direto
+} // namespace live
 
 // The rows of the channel list.
 class ChannelListModel : public QAbstractListModel {

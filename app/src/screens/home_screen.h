@@ -6,14 +6,14 @@
 
 #include "shell/navigator.h"
 
-#include <functional>
-#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <qcoro/qcorotask.h>
 
 #include <QQuickWindow>
 

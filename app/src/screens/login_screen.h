@@ -4,11 +4,11 @@
 
 #include "shell/navigator.h"
 
-#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 class LoginState : public QObject {
     Q_OBJECT

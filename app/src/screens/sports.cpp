@@ -56,7 +56,7 @@ QStringList competitions(const QList<Match>& jogos) {
     return r;
 }
 
-} // namespace desporto
+} // namespace sports
 
 // ---- Model ----
 
@@ -93,8 +93,8 @@ QVariant SportsModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> SportsModel::roleNames() const {
     return {
-        {StateRole, "status"},           {WhenRole, "quando"},           {CompRole, "comp"},
-        {HomeNameRole, "homeName"},       {HomeEmblemRole, "homeEmblem"}, {AwayNameRole, "awayName"},
+        {StateRole, "status"},          {WhenRole, "quando"},           {CompRole, "comp"},
+        {HomeNameRole, "homeName"},     {HomeEmblemRole, "homeEmblem"}, {AwayNameRole, "awayName"},
         {AwayEmblemRole, "awayEmblem"}, {ScoreRole, "score"},           {ChannelsRole, "channels"},
     };
 }

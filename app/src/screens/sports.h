@@ -6,10 +6,7 @@
 #include "model/sports_data.h"
 #include "panel/gateway.h"
 
-#include <functional>
-#include <optional>
 #include <QAbstractListModel>
-#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -17,6 +14,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 // The matches are decoded in the model layer (model/sports_data.h); what follows is how they
 // are shown.
@@ -25,7 +25,7 @@ namespace sports {
 QString quando(const Match& j, const QDateTime& now);
 // Distinct non-empty competitions in order of first appearance.
 QStringList competitions(const QList<Match>& jogos);
-} // namespace desporto
+} // namespace sports
 
 // The shown matches, one card each.
 class SportsModel : public QAbstractListModel {
@@ -39,7 +39,7 @@ class SportsModel : public QAbstractListModel {
         HomeEmblemRole,
         AwayNameRole,
         AwayEmblemRole,
-        ScoreRole, // "2 – 1", or "" when there is no score ("vs" on the card)
+        ScoreRole,    // "2 – 1", or "" when there is no score ("vs" on the card)
         ChannelsRole, // joined by " · "
     };
     explicit SportsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}

@@ -1,9 +1,9 @@
 #include "services/brand.h"
 
-#include "services/brand_qml.h"
 #include "core/json.h"
 #include "core/rede.h"
 #include "core/statefile.h"
+#include "services/brand_qml.h"
 #include "services/theme.h"
 #include "services/win_titulo.h"
 
@@ -20,8 +20,12 @@ std::optional<QString> Brand::imagemLogo;
 int Brand::versao = 0;
 int Brand::versionLogo = 0;
 
-QString Brand::_ficheiro() { return statefile::path(QStringLiteral("brand.json")); }
-QString Brand::_ficheiroLogo() { return statefile::path(QStringLiteral("brand_logo.img")); }
+QString Brand::_ficheiro() {
+    return statefile::path(QStringLiteral("brand.json"));
+}
+QString Brand::_ficheiroLogo() {
+    return statefile::path(QStringLiteral("brand_logo.img"));
+}
 
 std::optional<QString> Brand::_texto(const std::optional<QString>& value) {
     if (!value) return std::nullopt;
@@ -54,11 +58,11 @@ QString Brand::_hex(const QColor& c) {
 bool Brand::_pareceImagem(const QByteArray& b) {
     if (b.size() < 12) return false;
     auto at = [&](int i) { return quint8(b[i]); };
-    if (at(0) == 137 && at(1) == 80 && at(2) == 78 && at(3) == 71) return true;  // PNG
-    if (at(0) == 255 && at(1) == 216 && at(2) == 255) return true;                // JPEG
-    if (b.startsWith("GIF8")) return true;                                         // GIF
-    if (b.startsWith("BM")) return true;                                           // BMP
-    if (b.startsWith("RIFF") && b.mid(8, 4) == "WEBP") return true;                // WebP
+    if (at(0) == 137 && at(1) == 80 && at(2) == 78 && at(3) == 71) return true; // PNG
+    if (at(0) == 255 && at(1) == 216 && at(2) == 255) return true;              // JPEG
+    if (b.startsWith("GIF8")) return true;                                      // GIF
+    if (b.startsWith("BM")) return true;                                        // BMP
+    if (b.startsWith("RIFF") && b.mid(8, 4) == "WEBP") return true;             // WebP
     return false;
 }
 
@@ -82,7 +86,8 @@ void Brand::_guardar() {
     };
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["name"] = orNull(nome);
-    j["accent"] = acento ? nlohmann::ordered_json(_hex(*acento).toStdString()) : nlohmann::ordered_json(nullptr);
+    j["accent"] =
+        acento ? nlohmann::ordered_json(_hex(*acento).toStdString()) : nlohmann::ordered_json(nullptr);
     j["logo"] = orNull(logo);
     j["logo_ok"] = orNull(logoOk);
     j["support"] = orNull(suporte);
@@ -92,7 +97,8 @@ void Brand::_guardar() {
 void Brand::carregar() {
     const auto bytes = statefile::read(_ficheiro());
     if (!bytes) return;
-    const auto j = nlohmann::ordered_json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+    const auto j =
+        nlohmann::ordered_json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) return;
     const Getter get = [&](const char* key) -> std::optional<QString> {
         auto it = j.find(key);

@@ -13,7 +13,7 @@
 struct JNode;
 
 class Brand {
-public:
+  public:
     static std::optional<QString> nome;       // operator name; absent = the default wordmark
     static std::optional<QColor> acento;      // operator accent; absent = the system accent
     static std::optional<QString> logo;       // logo address most recently announced
@@ -21,7 +21,7 @@ public:
     static std::optional<QString> suporte;    // support contact text
     static std::optional<QString> imagemLogo; // path of the saved logo when usable
     static int versao;                        // bumped on every visible change
-    static int versionLogo;                    // bumped whenever the saved logo file changes
+    static int versionLogo;                   // bumped whenever the saved logo file changes
 
     static constexpr qint64 kLogoMin = 64;
     static constexpr qint64 kLogoMax = 4194304;

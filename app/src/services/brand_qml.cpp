@@ -1,26 +1,19 @@
 #include "services/brand_qml.h"
 
+#include "services/qml_faces.h"
+
 #include <QList>
 #include <QUrl>
 
-namespace {
-QList<BrandQml*>& instancias() {
-    static QList<BrandQml*> l;
-    return l;
-}
-} // namespace
-
 BrandQml::BrandQml(QObject* parent) : QObject(parent) {
-    instancias().append(this);
+    QmlFaces<BrandQml>::add(this);
 }
 BrandQml::~BrandQml() {
-    instancias().removeAll(this);
+    QmlFaces<BrandQml>::remove(this);
 }
 
 void BrandQml::notifyAll() {
-    const auto copy = instancias();
-    for (BrandQml* b : copy)
-        emit b->changed();
+    QmlFaces<BrandQml>::emitAll(&BrandQml::changed);
 }
 
 QString BrandQml::logoUrl() const {

@@ -26,19 +26,25 @@ const std::string& member(const Favorites::Entry& e, const char* key) {
 }
 } // namespace
 
-QString Favorites::_file() { return statefile::path(QStringLiteral("favs.json")); }
+QString Favorites::_file() {
+    return statefile::path(QStringLiteral("favs.json"));
+}
 
-const QList<Favorites::Entry>& Favorites::_entries() { return items(); }
+const QList<Favorites::Entry>& Favorites::_entries() {
+    return items();
+}
 
 QList<Favorites::Entry> Favorites::_decode(const QByteArray& bytes) {
     QList<Entry> out;
     // Invalid UTF-8 or JSON ends the load; nlohmann reports both as a parse failure.
-    const auto j = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const auto j =
+        nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (j.is_discarded() || !j.is_array()) return out;
     for (const auto& element : j) {
         if (!element.is_object()) continue;
         Entry e;
-        for (auto it = element.begin(); it != element.end(); ++it) e[it.key()] = textForm(it.value());
+        for (auto it = element.begin(); it != element.end(); ++it)
+            e[it.key()] = textForm(it.value());
         out.append(std::move(e));
     }
     return out;
@@ -84,7 +90,8 @@ void Favorites::_save() {
     nlohmann::ordered_json arr = nlohmann::ordered_json::array();
     for (const Entry& e : items()) {
         nlohmann::ordered_json o = nlohmann::ordered_json::object();
-        for (const auto& [k, v] : e) o[k] = v;
+        for (const auto& [k, v] : e)
+            o[k] = v;
         arr.push_back(std::move(o));
     }
     // A failed write leaves the change in memory; the next successful save catches up.

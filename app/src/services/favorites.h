@@ -11,7 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 class Favorites {
-public:
+  public:
     // One favourite: its members as text, in the order they were stored ("kind", "id", "name",
     // "icon", "url" for entries made here; a file may carry others, which are kept).
     using Entry = nlohmann::ordered_map<std::string, std::string>;

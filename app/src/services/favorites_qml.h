@@ -4,8 +4,8 @@
 #include "model/item_map.h"
 
 #include <QObject>
-#include <qcoro/qcorotask.h>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 // Singleton `Favoritos`: lets a view ask whether an item is a favourite and toggle it. After
 // every completed toggle `revisao` goes up, so a button bound to it redraws; lists built from

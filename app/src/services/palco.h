@@ -27,16 +27,6 @@ class Palco {
     static void reset(); // tests
 };
 
-// QML face of `Palco` (singleton `Palco`): lets views stop the preview.
-class PalcoQml : public QObject {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(Palco)
-    QML_SINGLETON
-  public:
-    using QObject::QObject;
-    Q_INVOKABLE void desligar() { Palco::desligar(); }
-};
-
 // Filled by the stage's inline player with its video view, so the live section can put that
 // same view (and its running stream) in full screen. Never cleared: a view that went away
 // reads as null through the guarded pointer.

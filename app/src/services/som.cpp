@@ -26,9 +26,13 @@ std::optional<nlohmann::json> readJson(const QString& path) {
 }
 } // namespace
 
-QString UltimoCanal::_dir() { return statefile::dataDir(); }
+QString UltimoCanal::_dir() {
+    return statefile::dataDir();
+}
 
-QString UltimoCanal::_file() { return statefile::path(QStringLiteral("ultimo_canal.json")); }
+QString UltimoCanal::_file() {
+    return statefile::path(QStringLiteral("ultimo_canal.json"));
+}
 
 void UltimoCanal::carregar() {
     const auto j = readJson(_file());
@@ -46,9 +50,13 @@ void UltimoCanal::guardar(const QString& newId) {
     statefile::write(_file(), QByteArray::fromStdString(j.dump()));
 }
 
-void UltimoCanal::reset() { id.reset(); }
+void UltimoCanal::reset() {
+    id.reset();
+}
 
-QString Som::_file() { return statefile::path(QStringLiteral("som.json")); }
+QString Som::_file() {
+    return statefile::path(QStringLiteral("som.json"));
+}
 
 void Som::carregar() {
     const auto j = readJson(_file());
@@ -72,7 +80,9 @@ void Som::guardar(double v) {
     t->start(kDebounceMs);
 }
 
-bool Som::pending() { return pendingTimer() && pendingTimer()->isActive(); }
+bool Som::pending() {
+    return pendingTimer() && pendingTimer()->isActive();
+}
 
 void Som::gravarJa() {
     if (pendingTimer()) pendingTimer()->stop();

@@ -8,7 +8,7 @@
 class QTimer;
 
 class UltimoCanal {
-public:
+  public:
     static std::optional<QString> id; // stream id of the last live channel selected
 
     // The data directory (statefile::dataDir), under the name the rest of the client knows it by.
@@ -20,8 +20,8 @@ public:
 };
 
 class Som {
-public:
-    static double vol;             // 0..100, the volume of the next stream
+  public:
+    static double vol; // 0..100, the volume of the next stream
     static constexpr int kDebounceMs = 700;
     static constexpr double kDefaultVol = 80.0;
 
@@ -32,5 +32,5 @@ public:
     // Writes now and cancels a pending debounced write.
     static void gravarJa();
     static bool pending(); // a debounced write is waiting
-    static void reset();    // tests
+    static void reset();   // tests
 };

@@ -1,8 +1,10 @@
 #include "services/theme.h"
 
+#include "services/theme_qml.h"
+
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <QRegularExpression>
 
 QColor Fx::accent = Fx::kInitialAccent;
 QColor Fx::onAccent = QColor(Qt::black);
@@ -171,26 +173,4 @@ void Fx::reset() {
 
 void Fx::_notify() {
     FxQml::notifyAll();
-}
-
-// ---- QML ----
-
-namespace {
-QList<FxQml*>& instancias() {
-    static QList<FxQml*> l;
-    return l;
-}
-} // namespace
-
-FxQml::FxQml(QObject* parent) : QObject(parent) {
-    instancias().append(this);
-}
-FxQml::~FxQml() {
-    instancias().removeAll(this);
-}
-
-void FxQml::notifyAll() {
-    const auto copy = instancias();
-    for (FxQml* f : copy)
-        emit f->colorsChanged();
 }

@@ -3,13 +3,11 @@
 // branding may replace it. Every screen reads these values, so they are process-wide.
 #pragma once
 
-#include <optional>
 #include <QColor>
-#include <qcoro/qcorotask.h>
 #include <QList>
-#include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -39,7 +37,7 @@ class Fx {
 
     // The theme every screen is drawn with.
     struct Theme {
-        QColor primary, secondary, onPrimary, surface, background, texto;
+        QColor primary, secondary, onPrimary, surface, background, text;
     };
     static Theme theme();
 
@@ -66,35 +64,4 @@ class Fx {
 
     static void reset(); // tests: back to the initial colours
     static void _notify();
-};
-
-// The QML face of Fx. One instance per QML engine; every instance re-emits when the accent
-// changes, so bindings on Fx.accent follow a new brand at once.
-class FxQml : public QObject {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(Fx)
-    QML_SINGLETON
-    Q_PROPERTY(QColor accent READ accent NOTIFY colorsChanged)
-    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY colorsChanged)
-    Q_PROPERTY(QColor accentDeep READ accentDeep NOTIFY colorsChanged)
-    Q_PROPERTY(QColor background READ background CONSTANT)
-    Q_PROPERTY(QColor surface READ surface CONSTANT)
-    Q_PROPERTY(QColor texto READ texto CONSTANT)
-
-  public:
-    explicit FxQml(QObject* parent = nullptr);
-    ~FxQml() override;
-
-    QColor accent() const { return Fx::accent; }
-    QColor onAccent() const { return Fx::onAccent; }
-    QColor accentDeep() const { return Fx::accentDeep; }
-    QColor background() const { return Fx::kBackground; }
-    QColor surface() const { return Fx::kSurface; }
-    QColor texto() const { return Fx::kText; }
-    Q_INVOKABLE QColor brilho(double opacity) const { return Fx::brilho(opacity); }
-
-    static void notifyAll();
-
-  signals:
-    void colorsChanged();
 };

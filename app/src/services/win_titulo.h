@@ -3,9 +3,9 @@
 // attempt is retried a few times after growing delays, on the UI thread.
 #pragma once
 
+#include <QString>
 #include <array>
 #include <functional>
-#include <QString>
 
 class QWindow;
 

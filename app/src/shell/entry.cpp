@@ -1,18 +1,18 @@
 #include "shell/entry.h"
 
+#include "core/rede.h"
 #include "services/brand.h"
 #include "services/favorites.h"
-#include "core/rede.h"
 #include "services/som.h"
 #include "services/theme.h"
 #include "services/win_titulo.h"
 
-#include <memory>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcEntry, "teluma.entrada")
 

@@ -2,11 +2,11 @@
 // order and then shows the root application in the host's main window.
 #pragma once
 
-#include <qcoro/qcorotask.h>
 #include <QRect>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <qcoro/qcorotask.h>
 
 class QQmlEngine;
 class QQmlApplicationEngine;

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 class Navigator : public QObject {
     Q_OBJECT

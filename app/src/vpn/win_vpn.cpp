@@ -3,13 +3,9 @@
 #include "core/config.h"
 #include "core/json.h"
 #include "core/rede.h"
-#include "services/som.h"
 #include "core/statefile.h"
+#include "services/som.h"
 
-#include <chrono>
-#include <memory>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotimer.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +19,10 @@
 #include <QSaveFile>
 #include <QTcpSocket>
 #include <QTimer>
+#include <chrono>
+#include <memory>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 #include "platform.h"
 

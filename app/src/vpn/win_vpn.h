@@ -11,10 +11,10 @@
 // "Erro a ligar a VPN (desligada entretanto).".
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
-#include <QString>
 
 class WinVpn {
   public:
