@@ -9,15 +9,15 @@ else()
   set(TELUMA_PLATFORM_SOURCES ${TELUMA_PLATFORM_DIR}/platform.h ${TELUMA_PLATFORM_DIR}/posix.cpp)
 endif()
 
-# core: configuration, the JSON reader, results, state files (Qt Core only) ...
+# core: the JSON reader, results, state files (Qt Core only) ...
 set(TELUMA_CORE_SOURCES
-  core/config.h core/config.cpp
   core/json.h core/json.cpp core/json_text.h
   core/result.h
   core/statefile.h core/statefile.cpp)
 
-# ... and the HTTP factory (Qt Network and Qml), which only the app links.
-set(TELUMA_NET_SOURCES core/rede.h core/rede.cpp)
+# ... and what only the app links: the build's compiled-in configuration and the HTTP factory
+# (Qt Network and Qml).
+set(TELUMA_CORE_APP_SOURCES core/config.h core/config.cpp core/rede.h core/rede.cpp)
 
 # model: panel replies decoded into typed values (Qt Core only).
 set(TELUMA_MODEL_SOURCES
@@ -32,6 +32,6 @@ set(TELUMA_STORE_SOURCES
   services/favorites.h services/favorites.cpp)
 
 list(TRANSFORM TELUMA_CORE_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)
-list(TRANSFORM TELUMA_NET_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)
+list(TRANSFORM TELUMA_CORE_APP_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)
 list(TRANSFORM TELUMA_MODEL_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)
 list(TRANSFORM TELUMA_STORE_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)

@@ -22,11 +22,8 @@ QString json(const QJsonArray& a) {
 }
 } // namespace
 
-class TestCatalogue : public QObject {
+class TestCatalogue : public SignedInFixture {
     Q_OBJECT
-    PanelSim sim;
-    QTemporaryDir tmp;
-    QString token;
 
     QList<QUrlQuery> xtQueries() {
         QList<QUrlQuery> out;
@@ -37,18 +34,11 @@ class TestCatalogue : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY(sim.start());
-        useSimulator(sim, tmp.path());
         // A real session: the catalogue rows need the bearer token.
-        QVERIFY(signIn(sim));
-        token = *Gateway::token;
+        QVERIFY(startSignedIn());
     }
 
-    void init() {
-        sim.reset();
-        resetAllServices();
-        Gateway::token = token; // the session signed in once for the whole file
-    }
+    void init() { restoreSession(); }
 
     void itemsWholeCatalogueAndOneCategory() {
         auto all = run(Gateway::items("live", "*"));

@@ -53,11 +53,8 @@ class ViewFake : public QQuickItem {
 };
 } // namespace
 
-class TestLive : public QObject {
+class TestLive : public SignedInFixture {
     Q_OBJECT
-    PanelSim sim;
-    QTemporaryDir tmp;
-    QString token;
 
     // The section as the home screen builds it, started and with its first guide in.
     std::unique_ptr<DiretoState> abrir() {
@@ -87,17 +84,10 @@ class TestLive : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(sim.start());
-        useSimulator(sim, tmp.path());
-        QVERIFY(signIn(sim));
-        token = *Gateway::token;
-    }
+    void initTestCase() { QVERIFY(startSignedIn()); }
 
     void init() {
-        sim.reset();
-        resetAllServices();
-        Gateway::token = token; // the session signed in once for the whole file
+        restoreSession();
         QDir(UltimoCanal::_dir()).removeRecursively();
     }
 

@@ -18,25 +18,13 @@ namespace {
 const QString kArchiveChannel = "1001"; // the simulator's first channel keeps an archive
 } // namespace
 
-class TestGuide : public QObject {
+class TestGuide : public SignedInFixture {
     Q_OBJECT
-    PanelSim sim;
-    QTemporaryDir tmp;
-    QString token;
 
   private slots:
-    void initTestCase() {
-        QVERIFY(sim.start());
-        useSimulator(sim, tmp.path());
-        QVERIFY(signIn(sim));
-        token = *Gateway::token;
-    }
+    void initTestCase() { QVERIFY(startSignedIn()); }
 
-    void init() {
-        sim.reset();
-        resetAllServices();
-        Gateway::token = token; // the session signed in once for the whole file
-    }
+    void init() { restoreSession(); }
 
     void nowNextIsAskedOncePerChannel() {
         const NowNext first = run(Gateway::nowNext(kArchiveChannel));

@@ -277,16 +277,16 @@ class TestPlayer : public QObject {
     // The playback state from a new player to where its stream leads, through the states a
     // page shows: a spinner while Loading, the failure message once Failed.
     void playbackStateFollowsTheStream_data() {
-        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<QString>("path");
         QTest::addColumn<MpvPlayer::PlaybackState>("end");
         QTest::newRow("good stream plays") << "vod/20004.mp4" << MpvPlayer::PlaybackState::Playing;
         QTest::newRow("missing stream fails") << "vod/nao-existe.mp4" << MpvPlayer::PlaybackState::Failed;
     }
     void playbackStateFollowsTheStream() {
-        QFETCH(QString, caminho);
+        QFETCH(QString, path);
         QFETCH(MpvPlayer::PlaybackState, end);
         using S = MpvPlayer::PlaybackState;
-        auto s = screenRoot(media(caminho), false);
+        auto s = screenRoot(media(path), false);
         MpvPlayer* l = s->player();
         QCOMPARE(l->playbackState(), S::Loading);
         QVERIFY(l->aCarregar());

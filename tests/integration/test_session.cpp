@@ -15,25 +15,13 @@
 
 namespace {} // namespace
 
-class TestSession : public QObject {
+class TestSession : public SignedInFixture {
     Q_OBJECT
-    PanelSim sim;
-    QTemporaryDir tmp;
-    QString token;
 
   private slots:
-    void initTestCase() {
-        QVERIFY(sim.start());
-        useSimulator(sim, tmp.path());
-        QVERIFY(signIn(sim));
-        token = *Gateway::token;
-    }
+    void initTestCase() { QVERIFY(startSignedIn()); }
 
-    void init() {
-        sim.reset();
-        resetAllServices();
-        Gateway::token = token; // the session signed in once for the whole file
-    }
+    void init() { restoreSession(); }
 
     void heartbeatWithoutTokenSendsNothing() {
         Gateway::token.reset();

@@ -23,7 +23,7 @@
 namespace {
 // A match object decoded as the section does.
 Match match(const QByteArray& json) {
-    const auto j = sports::decodificar("{\"jogos\":[" + json + "]}");
+    const auto j = sports::decode("{\"jogos\":[" + json + "]}");
     return j && j->size() == 1 ? j->first() : Match{};
 }
 

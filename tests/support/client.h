@@ -7,7 +7,9 @@
 #include "files.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
+#include "services.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -46,3 +48,27 @@ inline bool signIn(PanelSim& sim) {
     if (run(Gateway::login(QStringLiteral("demo"), QStringLiteral("demo")))) return false;
     return QTest::qWaitFor([&] { return sim.requests(QStringLiteral("/api/v1/event")).size() >= 2; }, 5000);
 }
+
+// The base of a test class whose cases share one session signed in once for the whole file: the
+// simulator, the test's PC folder and the token. `startSignedIn()` goes in initTestCase(),
+// `restoreSession()` in init() (after which every service is fresh and the token is back).
+class SignedInFixture : public QObject {
+  protected:
+    PanelSim sim;
+    QTemporaryDir tmp;
+    QString token;
+
+    bool startSignedIn() {
+        if (!sim.start()) return false;
+        useSimulator(sim, tmp.path());
+        if (!signIn(sim)) return false;
+        token = *Gateway::token;
+        return true;
+    }
+
+    void restoreSession() {
+        sim.reset();
+        resetAllServices();
+        Gateway::token = token;
+    }
+};

@@ -77,11 +77,11 @@ class TestSmoke : public QObject {
 
         QTest::qWait(1500); // a few frames on, controls faded
         const QString photo = tmp.path() + "/smoke.png";
-        QProcess importar;
-        importar.setProcessEnvironment(env);
-        importar.start("import", {"-window", "root", "-crop", "1280x720+10+10", photo});
-        QVERIFY(importar.waitForFinished(20000));
-        QCOMPARE(importar.exitCode(), 0);
+        QProcess capture;
+        capture.setProcessEnvironment(env);
+        capture.start("import", {"-window", "root", "-crop", "1280x720+10+10", photo});
+        QVERIFY(capture.waitForFinished(20000));
+        QCOMPARE(capture.exitCode(), 0);
         QImage img(photo);
         QVERIFY(!img.isNull());
         // The stage (right of the 410 px list) shows the video's colour bars.

@@ -13,8 +13,8 @@ QString text(const JNode& o, QStringView key) {
     return n ? n->text : QString();
 }
 
-Equipa teamOf(const JNode* o) {
-    Equipa e;
+Team teamOf(const JNode* o) {
+    Team e;
     if (!o) return e;
     e.nome = text(*o, u"short");
     if (e.nome.isEmpty()) e.nome = text(*o, u"name");
@@ -55,7 +55,7 @@ Match matchOf(const JNode& o) {
     return j;
 }
 
-std::optional<QList<Match>> decodificar(const QByteArray& utf8) {
+std::optional<QList<Match>> decode(const QByteArray& utf8) {
     const std::optional<JNode> root = parseJson(utf8);
     if (!root || !root->isObject()) return std::nullopt;
     const JNode* list = root->get(u"jogos");

@@ -11,7 +11,7 @@
 
 struct JNode;
 
-struct Equipa {
+struct Team {
     QString nome;    // short name, else full name, else ""
     QString emblema; // crest address, "" = none
 };
@@ -19,8 +19,8 @@ struct Equipa {
 struct Match {
     enum class State { Scheduled, Live, Finished };
     State status = State::Scheduled;
-    Equipa home;
-    Equipa away;
+    Team home;
+    Team away;
     // Goals as their text form; the score shows only when both are there.
     std::optional<QString> goalsHome;
     std::optional<QString> goalsAway;
@@ -37,5 +37,5 @@ Match::State stateOf(const QString& status);
 Match matchOf(const JNode& o);
 // The reply's matches, objects only, in order; nullopt unless it is an object whose `jogos`
 // is a list.
-std::optional<QList<Match>> decodificar(const QByteArray& utf8);
+std::optional<QList<Match>> decode(const QByteArray& utf8);
 } // namespace sports

@@ -14,7 +14,7 @@ QCoro::Task<Result<QList<Match>>> Gateway::sports() {
     if (!r.transportOk()) co_return Result<QList<Match>>::fail(r.error);
     if (r.status != 200)
         co_return Result<QList<Match>>::fail(QStringLiteral("HTTP ") + QString::number(r.status));
-    auto matches = sports::decodificar(bodyAsUtf8(r.body, r.contentType));
+    auto matches = sports::decode(bodyAsUtf8(r.body, r.contentType));
     if (!matches) co_return Result<QList<Match>>::fail(kUnexpectedReply);
     co_return Result<QList<Match>>::ok(std::move(*matches));
 }

@@ -4,8 +4,7 @@
 
 #include <QList>
 
-template <typename Face>
-class QmlFaces {
+template <typename Face> class QmlFaces {
   public:
     // A face registers itself for its whole life (constructor and destructor).
     static void add(Face* face) { faces().append(face); }
@@ -13,8 +12,7 @@ class QmlFaces {
 
     // Emits `signal` on every live face. A copy is walked, so a handler may create or destroy
     // faces (an engine going away) without upsetting the loop.
-    template <typename Signal>
-    static void emitAll(Signal signal) {
+    template <typename Signal> static void emitAll(Signal signal) {
         const QList<Face*> copy = faces();
         for (Face* f : copy)
             emit(f->*signal)();

@@ -74,12 +74,12 @@ QColor deHsl(const Hsl& v, double alpha) {
 }
 } // namespace
 
-double Fx::luminancia(const QColor& c) {
+double Fx::luminance(const QColor& c) {
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
 double Fx::contrast(const QColor& c) {
-    const double a = luminancia(c), b = luminancia(kBackground);
+    const double a = luminance(c), b = luminance(kBackground);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
@@ -99,7 +99,7 @@ QColor Fx::_legivel(QColor c) {
 void Fx::aplicarAcento(const QColor& c) {
     const QColor a = _legivel(c);
     accent = a;
-    onAccent = luminancia(a) > 0.42 ? QColor(Qt::black) : QColor(Qt::white);
+    onAccent = luminance(a) > 0.42 ? QColor(Qt::black) : QColor(Qt::white);
     // 45 % of the way towards opaque black: the colour darkens, the opacity only grows.
     QColor deep;
     deep.setRgbF(a.redF() * 0.55f, a.greenF() * 0.55f, a.blueF() * 0.55f,

@@ -42,7 +42,7 @@ class Fx {
     static Theme theme();
 
     // WCAG 2.0 relative luminance (opacity ignored) and contrast ratio against kFundo.
-    static double luminancia(const QColor& c);
+    static double luminance(const QColor& c);
     static double contrast(const QColor& c);
     // Lightens c in HSL steps of 0.04 until its contrast against the background reaches 2.2
     // (at most 20 steps, never past a lightness of 0.92).
