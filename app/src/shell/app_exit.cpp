@@ -52,7 +52,9 @@ void AppExit::leave() {
     releaseAndQuit();
 }
 
-bool AppExit::leaving() { return s_leaving; }
+bool AppExit::leaving() {
+    return s_leaving;
+}
 
 void AppExit::watch(QQuickWindow* window) {
     if (window) window->installEventFilter(new CloseWatcher(window));
