@@ -74,7 +74,7 @@ Item {
         }
     }
 
-    Text {
+    PlainText {
         visible: !emblema.comLogo
         anchors.centerIn: parent
         text: Brand.nameOrTeluma.trim().charAt(0).toUpperCase()
