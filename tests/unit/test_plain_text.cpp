@@ -1,6 +1,6 @@
 // Every text of the QML module is plain: a bare Text or Label would let Qt guess rich text from
 // a '<' in a channel or team name, style it, and fetch any image address it names. The screens
-// use PlainText and PlainLabel instead; this reads the module's sources and names each line that
+// use LiteralText and LiteralLabel instead; this reads the module's sources and names each line that
 // brings back a bare one or asks for a rich format.
 #include <QDirIterator>
 #include <QFile>
@@ -10,7 +10,7 @@
 namespace {
 
 // The two wrappers are the only files that may declare the bare types they wrap.
-const QStringList wrappers{QStringLiteral("PlainText.qml"), QStringLiteral("PlainLabel.qml")};
+const QStringList wrappers{QStringLiteral("LiteralText.qml"), QStringLiteral("LiteralLabel.qml")};
 
 // The reason a line of QML shows text that is not plain, or "" when it does not.
 QString fault(QString line, bool wrapper) {
@@ -21,7 +21,7 @@ QString fault(QString line, bool wrapper) {
         QStringLiteral(R"(textFormat\s*:\s*Text\.(RichText|StyledText|AutoText|MarkdownText)\b)"));
     if (const auto m = rich.match(line); m.hasMatch()) return QStringLiteral("Text.") + m.captured(1);
     if (const auto m = bare.match(line); m.hasMatch() && !wrapper)
-        return QStringLiteral("a bare ") + m.captured(1) + QStringLiteral(" (use Plain") + m.captured(1) +
+        return QStringLiteral("a bare ") + m.captured(1) + QStringLiteral(" (use Literal") + m.captured(1) +
                QStringLiteral(")");
     return {};
 }
@@ -45,8 +45,8 @@ class TestPlainText : public QObject {
         QTest::newRow("styled") << "textFormat:Text.StyledText" << false << true;
         QTest::newRow("auto") << "    textFormat: Text.AutoText" << false << true;
         QTest::newRow("rich in a wrapper") << "    textFormat: Text.RichText" << true << true;
-        QTest::newRow("PlainText") << "        PlainText {" << false << false;
-        QTest::newRow("PlainLabel") << "        PlainLabel {" << false << false;
+        QTest::newRow("LiteralText") << "        LiteralText {" << false << false;
+        QTest::newRow("LiteralLabel") << "        LiteralLabel {" << false << false;
         QTest::newRow("plain format") << "    textFormat: Text.PlainText" << false << false;
         QTest::newRow("enum use") << "    horizontalAlignment: Text.AlignHCenter" << false << false;
         QTest::newRow("other type") << "    TextField {" << false << false;

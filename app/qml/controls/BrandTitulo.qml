@@ -14,7 +14,7 @@ Item {
         id: line
         anchors.centerIn: parent
 
-        PlainText {
+        LiteralText {
             objectName: "marcaTel"
             visible: Brand.nome === ""
             text: "Tel"
@@ -22,7 +22,7 @@ Item {
             font.pixelSize: mark.tamanho
             font.weight: Font.Black
         }
-        PlainText {
+        LiteralText {
             objectName: "marcaNome"
             text: Brand.nome === "" ? "uma" : Brand.nome
             color: Fx.accent

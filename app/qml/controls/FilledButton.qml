@@ -34,7 +34,7 @@ Button {
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight
 
-        PlainText {
+        LiteralText {
             id: label
             anchors.centerIn: parent
             visible: !button.busy

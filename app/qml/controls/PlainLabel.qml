@@ -1,7 +1,0 @@
-import QtQuick
-import QtQuick.Controls
-
-// A Label (the style's font and colours) that never reads its text as rich text; see PlainText.
-PlainLabel {
-    textFormat: Text.PlainText
-}
