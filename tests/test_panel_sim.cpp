@@ -1,11 +1,15 @@
 // The panel simulator keeps the promises the client's integration tests rely on: the
 // credential checks of the panel contract, sign-in and device recognition, the catalogue's
-// shapes, the test controls, and media that a player can open.
+// shapes, the test controls, media that a player can open, and a memory of known devices and
+// resume positions across restarts that a fresh start forgets.
 
 #include "panel_sim.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -13,6 +17,42 @@ namespace {
 
 QJsonDocument doc(const PanelSim::Reply& r) {
     return QJsonDocument::fromJson(r.body);
+}
+
+// A cache folder of the test's own for the memory cases. It borrows the shared folder's
+// certificates and media (links), so a start makes nothing again and leaves nothing being made
+// when the folder goes.
+bool prepareCache(const QTemporaryDir& dir) {
+    const QDir shared(PanelSim::sharedCacheDir());
+    for (const char* name : {"tls", "media-v1"})
+        if (!QFile::link(shared.filePath(name), QDir(dir.path()).filePath(name))) return false;
+    return true;
+}
+
+// The file the simulator keeps its memory in, inside its cache folder.
+QString memoryFile(const QTemporaryDir& dir) {
+    return QDir(dir.path()).filePath(QStringLiteral("panel-state.json"));
+}
+
+// The stored position of a key for the token's account: 0 when none is stored, -1 on failure.
+qint64 positionOf(PanelSim& panel, const QString& token, const QString& key) {
+    const PanelSim::Reply r =
+        panel.get("/api/v1/resume?id=" + QUrl::toPercentEncoding(key), panel.sessionHeaders(token));
+    if (r.status != 200) return -1;
+    return doc(r).object()["positionMs"].toInteger(-1);
+}
+
+int helloStatus(PanelSim& panel, const QString& sn) {
+    return panel.get("/api/v1/pc/hello?device_id=" + sn, panel.keyHeaders()).status;
+}
+
+bool storePosition(PanelSim& panel, const QString& token, const QString& key, qint64 positionMs) {
+    auto headers = panel.sessionHeaders(token);
+    headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"id", key}, {"positionMs", positionMs}, {"durationMs", 5400000}})
+            .toJson(QJsonDocument::Compact);
+    return panel.post("/api/v1/resume", body, headers).status == 200;
 }
 
 } // namespace
@@ -237,6 +277,117 @@ class TestPanelSim : public QObject {
         QCOMPARE(back["positionMs"].toInteger(), 123456);
         // The release request carries no body at all.
         QCOMPARE(sim.post("/api/v1/release", QByteArray(), session).status, 200);
+    }
+
+    // Like a real panel, the simulator remembers the PC: a restart on the same cache folder
+    // still knows the device and its account, takes its old token and keeps its resume
+    // positions. Reset and a fresh start forget all of it, on disk too.
+    void memorySurvivesRestartsUntilForgotten() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(prepareCache(dir));
+        PanelSim panel;
+        const QString serial = QStringLiteral("WIN-5AFE-0000-7777");
+        const QString key = QStringLiteral("default:20002");
+        using Memory = PanelSim::Memory;
+
+        // The second account, so that a remembered device cannot pass for the default one.
+        QVERIFY(panel.start(dir.path(), Memory::Remembered));
+        QCOMPARE(helloStatus(panel, serial), 404);
+        const QString token = panel.login(serial, QStringLiteral("ana"), QStringLiteral("pass word&1"));
+        QVERIFY(!token.isEmpty());
+        QVERIFY(storePosition(panel, token, key, 654321));
+        panel.stop();
+
+        QVERIFY(panel.start(dir.path(), Memory::Remembered));
+        const PanelSim::Reply hello = panel.get("/api/v1/pc/hello?device_id=" + serial, panel.keyHeaders());
+        QCOMPARE(hello.status, 200);
+        QCOMPARE(doc(hello).object()["token"].toString(), token);
+        QCOMPARE(doc(hello).object()["name"].toString(), QStringLiteral("Ana Marques"));
+        QCOMPARE(panel.get("/api/v1/config", panel.sessionHeaders(token)).status, 200); // the old token
+        QCOMPARE(positionOf(panel, token, key), 654321);
+        // Written by rename: no temporary file is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("panel-state.json*")}, QDir::Files),
+                 QStringList{QStringLiteral("panel-state.json")});
+
+        // Reset forgets the device and the position, and the next start does not bring them back.
+        QVERIFY(panel.reset());
+        QCOMPARE(helloStatus(panel, serial), 404);
+        panel.stop();
+        QVERIFY(panel.start(dir.path(), Memory::Remembered));
+        QCOMPARE(helloStatus(panel, serial), 404);
+        QCOMPARE(positionOf(panel, token, key), 0);
+
+        // Known again; a fresh start forgets it, and overwrites what was kept.
+        QVERIFY(!panel.login(serial, QStringLiteral("ana"), QStringLiteral("pass word&1")).isEmpty());
+        QVERIFY(storePosition(panel, token, key, 1000));
+        panel.stop();
+        QVERIFY(panel.start(dir.path(), Memory::Fresh));
+        QCOMPARE(helloStatus(panel, serial), 404);
+        QCOMPARE(positionOf(panel, token, key), 0);
+        panel.stop();
+        QVERIFY(panel.start(dir.path(), Memory::Remembered));
+        QCOMPARE(helloStatus(panel, serial), 404);
+        QCOMPARE(positionOf(panel, token, key), 0);
+    }
+
+    // A memory file that is broken in any way is ignored as a whole: the simulator starts with
+    // nothing remembered (never fails to start) and replaces the file at the next change.
+    void brokenMemoryStartsEmpty_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("read");
+        const QByteArray devices = R"("devices":{"WIN-5AFE-0000-8888":"demo"})";
+        const QByteArray resume =
+            R"("resume":{"demo":{"default:20001":{"positionMs":1000,"durationMs":2000}}})";
+        const QByteArray sound = R"({"version":1,)" + devices + "," + resume + "}";
+        QTest::newRow("sound (the control)") << sound << true;
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("truncated") << sound.left(sound.size() / 2) << false;
+        QTest::newRow("not text") << QByteArray("\x00\xff\xfe{", 4) << false;
+        QTest::newRow("an array") << QByteArray("[" + sound + "]") << false;
+        QTest::newRow("no version") << QByteArray("{" + devices + "," + resume + "}") << false;
+        QTest::newRow("a later version")
+            << QByteArray(R"({"version":2,)" + devices + "," + resume + "}") << false;
+        QTest::newRow("version as text")
+            << QByteArray(R"({"version":"1",)" + devices + "," + resume + "}") << false;
+        QTest::newRow("devices a list")
+            << QByteArray(R"({"version":1,"devices":["WIN-5AFE-0000-8888"],)" + resume + "}") << false;
+        QTest::newRow("account a number")
+            << QByteArray(R"({"version":1,"devices":{"WIN-5AFE-0000-8888":7},)" + resume + "}") << false;
+        QTest::newRow("no resume") << QByteArray(R"({"version":1,)" + devices + "}") << false;
+        QTest::newRow("position as text")
+            << QByteArray(R"({"version":1,)" + devices +
+                          R"(,"resume":{"demo":{"default:20001":{"positionMs":"1000","durationMs":2000}}}})")
+            << false;
+        QTest::newRow("positions a list")
+            << QByteArray(R"({"version":1,)" + devices + R"(,"resume":{"demo":[1000]}})") << false;
+    }
+    void brokenMemoryStartsEmpty() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(prepareCache(dir));
+        if (!file.isNull()) {
+            QFile out(memoryFile(dir));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(file), file.size());
+        }
+        const QString serial = QStringLiteral("WIN-5AFE-0000-8888");
+        PanelSim panel;
+        QVERIFY(panel.start(dir.path(), PanelSim::Memory::Remembered));
+        QCOMPARE(helloStatus(panel, serial), read ? 200 : 404);
+        // The valid parts of a broken file are not read either.
+        const QString token = panel.login(serial);
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(positionOf(panel, token, QStringLiteral("default:20001")), read ? 1000 : 0);
+
+        // The sign-in replaced the file with a sound one.
+        panel.stop();
+        QVERIFY(panel.start(dir.path(), PanelSim::Memory::Remembered));
+        QCOMPARE(helloStatus(panel, serial), 200);
+        QCOMPARE(positionOf(panel, token, QStringLiteral("default:20001")), read ? 1000 : 0);
     }
 
     void liveAndRadioPlaylistsServeSegments_data() {

@@ -201,9 +201,9 @@ class TestLive : public SignedInFixture {
 
     // Favourites mode lists the live favourites in the order added, reread at each redraw:
     // un-favouriting shows only after the next one. Its chip fetches nothing.
-    void favouritesMode() {
+    void favoritesMode() {
         auto st = abrir();
-        QSignalSpy mode(st.get(), &DiretoState::favouritesModeChanged);
+        QSignalSpy mode(st.get(), &DiretoState::favoritesModeChanged);
         st->chooseFavorites();
         QCOMPARE(st->count(), QStringLiteral("0 favoritos"));
         QCOMPARE(st->list()->rowCount(), 0);
@@ -232,7 +232,7 @@ class TestLive : public SignedInFixture {
         QCOMPARE(requests("get_live_streams"), 1); // nothing listed was fetched again
 
         st->chooseCategory(QStringLiteral("*"));
-        QVERIFY(!st->favouritesMode());
+        QVERIFY(!st->favoritesMode());
         QTRY_COMPARE(st->count(), QStringLiteral("156 canais"));
     }
 

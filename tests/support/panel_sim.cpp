@@ -29,7 +29,15 @@ bool PanelSim::isRunning() const {
     return process_ && process_->state() == QProcess::Running;
 }
 
+QString PanelSim::sharedCacheDir() {
+    return QStringLiteral(TELUMA_PANEL_SIM_CACHE);
+}
+
 bool PanelSim::start(QStringList extraArgs) {
+    return start(sharedCacheDir(), Memory::Fresh, std::move(extraArgs));
+}
+
+bool PanelSim::start(const QString& cacheDir, Memory memory, QStringList extraArgs) {
     stop();
     const int keyAt = extraArgs.indexOf(QStringLiteral("--api-key"));
     if (keyAt >= 0 && keyAt + 1 < extraArgs.size()) apiKey_ = extraArgs.at(keyAt + 1);
@@ -37,10 +45,10 @@ bool PanelSim::start(QStringList extraArgs) {
     process_ = std::make_unique<QProcess>();
     // The simulator's own diagnostics (media generation, failures) show in the test log.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString cache = QStringLiteral(TELUMA_PANEL_SIM_CACHE);
-    QDir().mkpath(cache);
-    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cache"), cache,
+    QDir().mkpath(cacheDir);
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--cache"), cacheDir,
                      QStringLiteral("--exit-with-parent")};
+    if (memory == Memory::Fresh) args += QStringLiteral("--fresh");
     args += extraArgs;
     process_->start(QStringLiteral(TELUMA_PANEL_SIM_BIN), args);
     if (!process_->waitForStarted(10000)) {

@@ -39,9 +39,18 @@ class PanelSim {
     PanelSim(const PanelSim&) = delete;
     PanelSim& operator=(const PanelSim&) = delete;
 
+    // Whether a start reads what earlier runs on its cache folder kept (known devices, resume
+    // positions) or begins with a panel that knows nothing (`--fresh`).
+    enum class Memory { Fresh, Remembered };
+
     // Starts the simulator on a free port with the shared cache folder of the build tree and
     // waits (at most 60 s) for it to be ready. Extra arguments go to the simulator as they are.
+    // Always fresh: test programs share that folder, and none may see another's devices.
     bool start(QStringList extraArgs = {});
+    // The same on a cache folder of the caller's; only there may a start remember.
+    bool start(const QString& cacheDir, Memory memory, QStringList extraArgs = {});
+    // The cache folder every test program shares (certificates and media are made only once).
+    static QString sharedCacheDir();
     void stop();
     bool isRunning() const;
 

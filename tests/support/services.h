@@ -13,6 +13,7 @@
 #include "services/som.h"
 #include "services/theme.h"
 #include "services/win_titulo.h"
+#include "shell/app_exit.h"
 #include "vpn/win_vpn.h"
 
 // Resets the session, the tunnel manager (its watchdog and deadlines; no program is stopped), the
@@ -23,7 +24,7 @@
 // through the environment) stays in force.
 //
 // Left alone: files in the data directory (a test clears them itself when it needs to), and
-// Leitor::opcoesExtra, which a test program sets once for all its cases (no sound device here).
+// MpvPlayer::extraOptions, which a test program sets once for all its cases (no sound device here).
 inline void resetAllServices() {
     WinVpn::reset();
     Gateway::reset();
@@ -35,6 +36,7 @@ inline void resetAllServices() {
     Som::reset();
     Palco::reset();
     WinTitulo::reset();
+    AppExit::reset();
     PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
 
     const QString caBefore = Config::get().caFile;

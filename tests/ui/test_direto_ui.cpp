@@ -44,7 +44,7 @@ class TestLiveUi : public QObject {
         if (list) QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, r), Q_ARG(int, i));
         return r;
     }
-    QString inlineMode(int i, const char* nome) { return HomeWindow::text(find(line(i), nome)); }
+    QString inRow(int i, const char* nome) { return HomeWindow::text(find(line(i), nome)); }
     bool visibleInline(int i, const char* nome) {
         QQuickItem* x = find(line(i), nome);
         return x && x->isVisible();
@@ -80,13 +80,13 @@ class TestLiveUi : public QObject {
         QVERIFY(st);
         const XtItem first = st->channels().first();
         QCOMPARE(HomeWindow::text(item("contagemCanais")), QStringLiteral("156 canais"));
-        QTRY_COMPARE(inlineMode(0, "nomeCanal"), first.name);
-        QTRY_COMPARE(inlineMode(1, "nomeCanal"), st->channels().at(1).name);
+        QTRY_COMPARE(inRow(0, "nomeCanal"), first.name);
+        QTRY_COMPARE(inRow(1, "nomeCanal"), st->channels().at(1).name);
         QVERIFY(visibleInline(0, "liveTag"));
         QVERIFY(!visibleInline(1, "liveTag"));
         // Each row gets its own channel's programme, with its start and progress bar.
-        QTRY_VERIFY(inlineMode(1, "infoPrograma") != QStringLiteral("A carregar…"));
-        QCOMPARE(inlineMode(1, "infoPrograma"),
+        QTRY_VERIFY(inRow(1, "infoPrograma") != QStringLiteral("A carregar…"));
+        QCOMPARE(inRow(1, "infoPrograma"),
                  QCoro::waitFor(Gateway::nowNext(st->channels().at(1).id)).now->title);
         QVERIFY(visibleInline(1, "progressoPrograma"));
         QVERIFY(item("chipCategoria0")->property("selected").toBool());
@@ -281,7 +281,7 @@ class TestLiveUi : public QObject {
     }
 
     // "★ Favoritos" lists the live favourites, each row with its own channel's programme.
-    void favouritesChip() {
+    void favoritesChip() {
         QVERIFY(abrir());
         DiretoState* st = screenState();
         const XtItem fav = st->channels().at(6);
@@ -291,12 +291,14 @@ class TestLiveUi : public QObject {
         QVERIFY(item("chipFavoritos")->property("selected").toBool());
         QVERIFY(!item("chipCategoria0")->property("selected").toBool());
         QTRY_COMPARE(item("listaCanais")->property("count").toInt(), 1);
-        QTRY_COMPARE(inlineMode(0, "nomeCanal"), fav.name);
-        QTRY_COMPARE(inlineMode(0, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(fav.id)).now->title);
+        QTRY_COMPARE(inRow(0, "nomeCanal"), fav.name);
+        QTRY_COMPARE(inRow(0, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(fav.id)).now->title);
         w.photo(QStringLiteral("direto-favoritos"));
 
-        // The star on the stage follows the store at once.
+        // The star on the stage follows the store at once. The channel's day guide is waited
+        // for first: its arrival redraws the list, which would recount the favourites.
         w.click(line(0));
+        QTRY_VERIFY(!st->property("current").toMap().isEmpty());
         QTRY_COMPARE(HomeWindow::text(find(item("botaoFavorito"), "rotuloBtn")),
                      QStringLiteral("Nos favoritos"));
         w.click(item("botaoFavorito"));

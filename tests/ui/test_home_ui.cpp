@@ -13,9 +13,11 @@
 #include "services/brand.h"
 #include "services/brand_qml.h"
 #include "services/theme.h"
+#include "shell/app_exit.h"
 #include "shell/entry.h"
 #include "shell/navigator.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -168,6 +170,45 @@ class TestHomeUi : public QObject {
         photo(QStringLiteral("resultados-erro"));
         click(find(item("avisoErro"), "botaoAviso"));
         QTRY_VERIFY(item("listaJogos")->isVisible());
+    }
+
+    // Leaving by the window's close button or by "Fechar" in the takeover dialog: the window
+    // goes at once, the release reaches the panel, and the loop ends within about a second even
+    // when the panel does not answer the release.
+    void leavingReleasesTheSession_data() {
+        QTest::addColumn<bool>("byDialog");
+        QTest::addColumn<int>("releaseDelayMs");
+        QTest::newRow("window closed") << false << 0;
+        QTest::newRow("Fechar in the takeover dialog") << true << 0;
+        QTest::newRow("window closed, silent panel") << false << 5000;
+    }
+    void leavingReleasesTheSession() {
+        QFETCH(bool, byDialog);
+        QFETCH(int, releaseDelayMs);
+        QVERIFY(startApp());
+        HomeScreenState* st = screenState();
+        QVERIFY(st);
+        QTRY_COMPARE(sim.requests("/api/v1/heartbeat").size(), 1);
+        if (releaseDelayMs > 0) sim.override({{"path", "/api/v1/release"}, {"delayMs", releaseDelayMs}});
+        // The previous test's home screen released its own session when it went.
+        const qsizetype before = sim.requests("/api/v1/release").size();
+        QElapsedTimer clock;
+        qint64 quitAt = -1;
+        AppExit::quit = [&] { quitAt = clock.elapsed(); };
+        if (byDialog) {
+            sim.setConflict(true);
+            QCoro::waitFor(st->_bater());
+            QTRY_VERIFY(st->dialogOpen());
+            clock.start();
+            st->answerTakeover(false);
+        } else {
+            clock.start();
+            window->close();
+        }
+        QVERIFY(!window->isVisible()); // at once
+        QTRY_VERIFY_WITH_TIMEOUT(quitAt >= 0, 3000);
+        QVERIFY2(quitAt <= 1300, qPrintable(QString::number(quitAt)));
+        if (releaseDelayMs == 0) QTRY_COMPARE(sim.requests("/api/v1/release").size(), before + 1);
     }
 
     void takeoverDialog() {

@@ -22,8 +22,9 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: panel_sim [--port N] [--cache DIR] [--api-key KEY] [--scale-movies N]\n"
-                 "                 [--known-device SN]... [--accept-any-device] [--exit-with-parent]\n";
+    std::cerr
+        << "usage: panel_sim [--port N] [--cache DIR] [--api-key KEY] [--scale-movies N]\n"
+           "                 [--known-device SN]... [--accept-any-device] [--fresh] [--exit-with-parent]\n";
 }
 
 std::string defaultCacheDir() {
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
             options.knownDevices.emplace_back(argv[++i]);
         } else if (arg == "--accept-any-device") {
             options.acceptAnyDevice = true;
+        } else if (arg == "--fresh") {
+            // Known devices and resume positions of earlier runs are not read, and are overwritten.
+            options.fresh = true;
         } else if (arg == "--exit-with-parent") {
             // Tests start us as a child; a crashed test must not leave a server behind.
 #ifdef __linux__

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -133,6 +134,8 @@ int PanelServer::bind() {
     for (const std::string& sn : options_.knownDevices)
         start.knownDevices[sn] = "demo";
     start.acceptAnyDevice = options_.acceptAnyDevice;
+    start.memoryFile = (std::filesystem::path(options_.cacheDir) / kMemoryFileName).string();
+    start.remember = !options_.fresh;
     start.brand = Json{{"name", "Teluma Demo"},
                        {"accent", "#4CC2FF"},
                        {"logo", base_ + "/img/brand/logo.png"},
@@ -430,7 +433,8 @@ void PanelServer::api(const Req& req, Res& res) {
         if (!post) return sendJson(res, 405, error("método não suportado"));
         const auto body = parseObject(req.body);
         if (!body || !body->contains("id") || !(*body)["id"].is_string() || !body->contains("positionMs") ||
-            !(*body)["positionMs"].is_number())
+            !(*body)["positionMs"].is_number() ||
+            (body->contains("durationMs") && !(*body)["durationMs"].is_number()))
             return sendJson(res, 400, error("posição inválida"));
         state_->storeResume(
             *user, (*body)["id"].get<std::string>(),

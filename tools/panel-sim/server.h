@@ -21,6 +21,7 @@ struct Options {
     int movies = 320;
     std::vector<std::string> knownDevices;
     bool acceptAnyDevice = false;
+    bool fresh = false; // start with no remembered devices or resume positions, and keep that
 };
 
 class PanelServer {

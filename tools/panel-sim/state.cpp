@@ -1,29 +1,83 @@
 #include "state.h"
 
+#include <iostream>
+
 namespace sim {
 
-void State::reset() {
-    std::lock_guard lock(mutex_);
-    devices_ = start_.knownDevices;
+State::State(StartState start) : start_(std::move(start)) {
+    Snapshot snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        clearLocked();
+        if (start_.remember && !start_.memoryFile.empty()) {
+            Memory kept = loadMemory(start_.memoryFile);
+            if (!kept.devices.empty() || !kept.resume.empty())
+                std::cerr << "panel_sim: " << kept.devices.size() << " known device(s) and "
+                          << kept.resume.size() << " resume position(s) from " << start_.memoryFile
+                          << std::endl;
+            // The command line's devices go over the remembered ones.
+            for (const auto& [sn, user] : start_.knownDevices)
+                kept.devices[sn] = user;
+            memory_ = std::move(kept);
+        }
+        snapshot = snapshotLocked();
+    }
+    // Also when clean: the file must not bring back what this run forgot.
+    save(snapshot);
+}
+
+void State::clearLocked() {
+    memory_.devices = start_.knownDevices;
+    memory_.resume.clear();
     overrides_.clear();
     requests_.clear();
     conflict_ = false;
     brand_ = start_.brand;
     vpn_ = start_.vpn;
     update_ = start_.update;
-    resume_.clear();
+}
+
+State::Snapshot State::snapshotLocked() {
+    if (start_.memoryFile.empty()) return {};
+    // Serials and keys come from requests; text that is not UTF-8 is replaced, never thrown on.
+    return {++changes_, memoryToJson(memory_).dump(2, ' ', false, Json::error_handler_t::replace) + "\n"};
+}
+
+void State::save(const Snapshot& snapshot) {
+    if (snapshot.change == 0) return;
+    std::lock_guard lock(saveMutex_);
+    if (snapshot.change <= saved_) return; // a newer state is already on disk
+    replaceFile(start_.memoryFile, snapshot.text);
+    saved_ = snapshot.change;
+}
+
+void State::reset() {
+    Snapshot snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        clearLocked();
+        snapshot = snapshotLocked();
+    }
+    save(snapshot);
 }
 
 std::optional<std::string> State::deviceUser(const std::string& sn) {
     std::lock_guard lock(mutex_);
-    if (auto it = devices_.find(sn); it != devices_.end()) return it->second;
+    if (auto it = memory_.devices.find(sn); it != memory_.devices.end()) return it->second;
     if (start_.acceptAnyDevice && !sn.empty()) return std::string("demo");
     return std::nullopt;
 }
 
 void State::addDevice(const std::string& sn, const std::string& user) {
-    std::lock_guard lock(mutex_);
-    devices_[sn] = user;
+    Snapshot snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        auto [it, added] = memory_.devices.try_emplace(sn, user);
+        if (!added && it->second == user) return; // a sign-in again: nothing new to keep
+        it->second = user;
+        snapshot = snapshotLocked();
+    }
+    save(snapshot);
 }
 
 void State::addOverride(Override o) {
@@ -118,13 +172,20 @@ Json State::update() {
 }
 
 void State::storeResume(const std::string& user, const std::string& key, Json position) {
-    std::lock_guard lock(mutex_);
-    resume_[{user, key}] = std::move(position);
+    Snapshot snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        Json& stored = memory_.resume[{user, key}];
+        if (stored == position) return;
+        stored = std::move(position);
+        snapshot = snapshotLocked();
+    }
+    save(snapshot);
 }
 
 std::optional<Json> State::resume(const std::string& user, const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (auto it = resume_.find({user, key}); it != resume_.end()) return it->second;
+    if (auto it = memory_.resume.find({user, key}); it != memory_.resume.end()) return it->second;
     return std::nullopt;
 }
 

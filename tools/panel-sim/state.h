@@ -1,9 +1,11 @@
 // What the simulator remembers between requests: known devices, the test controls
 // (overrides, conflict, branding, VPN and update answers), the resume store and the log of
-// recorded requests. One mutex guards it all, as the server answers on many threads.
+// recorded requests. One mutex guards it all, as the server answers on many threads. The
+// known devices and the resume store are also kept on disk (memory.h) and read back at start.
 #pragma once
 
 #include "catalogue.h"
+#include "memory.h"
 
 #include <map>
 #include <mutex>
@@ -30,8 +32,12 @@ struct RecordedRequest {
 };
 
 struct StartState {
-    std::map<std::string, std::string> knownDevices; // serial -> user name
+    std::map<std::string, std::string> knownDevices; // serial -> user name (from the command line)
     bool acceptAnyDevice = false;
+    // Where known devices and resume positions are kept between runs; empty: in memory only.
+    std::string memoryFile;
+    // Start from what an earlier run kept there; false starts clean and overwrites it.
+    bool remember = true;
     Json brand;  // null: hellos carry no brand
     Json vpn;    // members merged over each device's defaults
     Json update; // the pc/update answer
@@ -39,8 +45,11 @@ struct StartState {
 
 class State {
   public:
-    explicit State(StartState start) : start_(std::move(start)) { reset(); }
+    // Reads the memory file when asked to remember, then writes it back (merged with the
+    // command line's devices, or clean).
+    explicit State(StartState start);
 
+    // Forgets everything but the command line's devices, on disk too.
     void reset();
 
     // The user a device belongs to; absent when the panel does not know it.
@@ -69,14 +78,26 @@ class State {
     std::optional<Json> resume(const std::string& user, const std::string& key);
 
   private:
+    struct Snapshot {
+        uint64_t change = 0;
+        std::string text;
+    };
+    void clearLocked();
+    Snapshot snapshotLocked(); // counts a change; mutex_ held
+    void save(const Snapshot& snapshot);
+
     std::mutex mutex_;
     StartState start_;
-    std::map<std::string, std::string> devices_;
+    Memory memory_; // known devices and resume positions
     std::vector<Override> overrides_;
     std::vector<RecordedRequest> requests_;
     bool conflict_ = false;
     Json brand_, vpn_, update_;
-    std::map<std::pair<std::string, std::string>, Json> resume_;
+    uint64_t changes_ = 0;
+
+    // Writes happen outside mutex_, one at a time; an older snapshot never replaces a newer one.
+    std::mutex saveMutex_;
+    uint64_t saved_ = 0;
 };
 
 } // namespace sim

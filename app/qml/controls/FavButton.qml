@@ -17,7 +17,7 @@ Btn {
     primary: false
     iconName: "estrela"
     filledIcon: favorite
-    iconColor: favorite ? Style.favourite : Style.text
+    iconColor: favorite ? Style.favorite : Style.text
     label: favorite ? "Nos favoritos" : "Favorito"
     onTriggered: Favorites.toggle(fav.item)
 }

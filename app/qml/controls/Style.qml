@@ -51,7 +51,7 @@ QtObject {
     readonly property color errorFill: Qt.rgba(error.r, error.g, error.b, 0.10)
     readonly property color errorBorder: Qt.rgba(error.r, error.g, error.b, 0.25)
     readonly property color bootError: "#FF6B6B"           // the boot screen's failure message
-    readonly property color favourite: "#E9C46A"           // the star of a favourite
+    readonly property color favorite: "#E9C46A"           // the star of a favourite
 
     // ---- Lines and fills: white at a low opacity over the dark surfaces ----
 

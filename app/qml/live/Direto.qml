@@ -59,7 +59,7 @@ Item {
             Chip {
                 objectName: "chipFavoritos"
                 label: "★ Favoritos"
-                selected: st.favouritesMode
+                selected: st.favoritesMode
                 onTriggered: st.chooseFavorites()
             }
             Repeater {
@@ -69,7 +69,7 @@ Item {
                     required property int index
                     objectName: "chipCategoria" + index
                     label: modelData.name
-                    selected: !st.favouritesMode && st.category === modelData.id
+                    selected: !st.favoritesMode && st.category === modelData.id
                     onTriggered: st.chooseCategory(modelData.id)
                 }
             }

@@ -95,7 +95,8 @@ class Gateway {
     // Session keep-alive and resume positions. All swallow their errors.
     static std::optional<QString> perfil; // active profile, cached for the process once known
     static QCoro::Task<bool> heartbeat(bool takeover = false); // true = the account is in use elsewhere
-    static QCoro::Task<void> releaseSession();
+    // `deadlineMs` (when above 0) shortens the usual deadline, for leaving the application.
+    static QCoro::Task<void> releaseSession(int deadlineMs = 0);
     static QCoro::Task<QString> perfilAtivo();
     static QCoro::Task<QString> chaveRetoma(QString id);
     static QCoro::Task<void> guardarRetoma(QString id, qint64 positionMs, qint64 durationMs);

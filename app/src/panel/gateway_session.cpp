@@ -26,11 +26,11 @@ QCoro::Task<bool> Gateway::heartbeat(bool takeover) {
     co_return conflict && conflict->isTrue(); // only the boolean true counts
 }
 
-QCoro::Task<void> Gateway::releaseSession() {
+QCoro::Task<void> Gateway::releaseSession(int deadlineMs) {
     if (!token) co_return;
     // No body and so no Content-Type: the panel only needs the token.
     co_await PanelRequest::post(QStringLiteral("/api/v1/release"), PanelRequest::Auth::Session,
-                                timeouts.release)
+                                deadlineMs > 0 ? deadlineMs : timeouts.release)
         .send();
 }
 

@@ -190,9 +190,9 @@ void DiretoState::setPalco(std::optional<XtItem> channel) {
 }
 
 void DiretoState::redraw() {
-    const QList<XtItem> shown = m_favouritesMode ? Favorites::byKind(QStringLiteral("live")) : m_channels;
+    const QList<XtItem> shown = m_favoritesMode ? Favorites::byKind(QStringLiteral("live")) : m_channels;
     const QString count = QString::number(shown.size()) +
-                          (m_favouritesMode ? QStringLiteral(" favoritos") : QStringLiteral(" canais"));
+                          (m_favoritesMode ? QStringLiteral(" favoritos") : QStringLiteral(" canais"));
     m_list.definir(shown);
     if (count != m_count) {
         m_count = count;
@@ -268,16 +268,16 @@ void DiretoState::select(int line) {
 }
 
 void DiretoState::chooseFavorites() {
-    if (m_favouritesMode) return;
-    m_favouritesMode = true;
-    emit favouritesModeChanged();
+    if (m_favoritesMode) return;
+    m_favoritesMode = true;
+    emit favoritesModeChanged();
     redraw();
 }
 
 void DiretoState::chooseCategory(const QString& id) {
-    if (m_favouritesMode) {
-        m_favouritesMode = false;
-        emit favouritesModeChanged();
+    if (m_favoritesMode) {
+        m_favoritesMode = false;
+        emit favoritesModeChanged();
     }
     if (m_category != id) {
         m_category = id;

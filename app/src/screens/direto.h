@@ -103,7 +103,7 @@ class DiretoState : public QObject {
     Q_PROPERTY(QVariantList categories READ categoriesQml NOTIFY categoriesChanged)
     Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
     Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY aCarregarChanged)
-    Q_PROPERTY(bool favouritesMode READ favouritesMode NOTIFY favouritesModeChanged)
+    Q_PROPERTY(bool favoritesMode READ favoritesMode NOTIFY favoritesModeChanged)
     // The rows shown: the favourite channels in favourites mode, else the loaded channels.
     Q_PROPERTY(ChannelListModel* list READ list CONSTANT)
     // "12 canais", "0 favoritos".
@@ -130,7 +130,7 @@ class DiretoState : public QObject {
     QVariantList categoriesQml() const;
     QString category() const { return m_category; }
     bool aCarregar() const { return m_aCarregar; }
-    bool favouritesMode() const { return m_favouritesMode; }
+    bool favoritesMode() const { return m_favoritesMode; }
     ChannelListModel* list() { return &m_list; }
     QString count() const { return m_count; }
     const QList<XtItem>& channels() const { return m_channels; }
@@ -175,7 +175,7 @@ class DiretoState : public QObject {
     void categoriesChanged();
     void categoryChanged();
     void aCarregarChanged();
-    void favouritesModeChanged();
+    void favoritesModeChanged();
     void countChanged();
     void selectedChanged();
     void palcoChanged();
@@ -194,7 +194,7 @@ class DiretoState : public QObject {
     QString m_category = QStringLiteral("*");
     QList<XtItem> m_channels;
     bool m_aCarregar = true;
-    bool m_favouritesMode = false;
+    bool m_favoritesMode = false;
     std::optional<XtItem> m_selected;
     std::optional<XtItem> m_palco;
     QList<EpgEntry> m_day;

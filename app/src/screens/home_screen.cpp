@@ -1,5 +1,7 @@
 #include "screens/home_screen.h"
 
+#include "shell/app_exit.h"
+
 #include "services/palco.h"
 
 #include "panel/gateway.h"
@@ -14,7 +16,7 @@
 Q_LOGGING_CATEGORY(lcStart, "teluma.inicio")
 
 HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent) {
-    leave = [] { QCoreApplication::quit(); };
+    leave = [] { AppExit::leave(); };
     now = [] { return QDateTime::currentDateTime(); };
     m_beat.setTimerType(Qt::CoarseTimer);
     connect(&m_beat, &QTimer::timeout, this, [this] { _bater(); });

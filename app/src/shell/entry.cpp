@@ -1,5 +1,7 @@
 #include "shell/entry.h"
 
+#include "shell/app_exit.h"
+
 #include "core/rede.h"
 #include "services/brand.h"
 #include "services/favorites.h"
@@ -71,6 +73,7 @@ QCoro::Task<QQuickWindow*> Entry::run(QQmlApplicationEngine& engine, WindowSetup
         qCWarning(lcEntry) << "the main window could not be created";
         co_return nullptr;
     }
+    AppExit::watch(w);
     WinTitulo::definir(Brand::nameOrTeluma());
     co_return w;
 }
