@@ -13,7 +13,9 @@
 #include "services/palco.h"
 #include "services/som.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QQuickItem>
 #include <QTest>
 #include <QWheelEvent>
@@ -231,6 +233,51 @@ class TestLiveUi : public QObject {
         QVERIFY(!st->selected()->icon);
         QTRY_VERIFY(find(palco, "televisaoLogo")->isVisible());
         QVERIFY(!find(palco, "imagemLogo")->isVisible());
+    }
+
+    // A channel name with markup is shown as the characters it is, in its row and on the stage:
+    // nothing bold, no entity decoded, and the picture it names never requested.
+    void markupInANameIsText() {
+        const QString name =
+            QStringLiteral("<b>Negrito</b> &amp; <i>it\u00e1lico</i> <img src=\"%1/marker.png\">")
+                .arg(sim.baseUrl());
+        const QString token = sim.login(QCoro::waitFor(Gateway::deviceSn()));
+        const PanelSim::Reply all =
+            sim.get(QStringLiteral("/api/v1/xt?action=get_live_streams"), sim.sessionHeaders(token));
+        QCOMPARE(all.status, 200);
+        QJsonArray channels = QJsonDocument::fromJson(all.body).array();
+        QVERIFY(!channels.isEmpty());
+        QJsonObject first = channels.first().toObject();
+        const QString id = first.value("stream_id").toVariant().toString();
+        first["name"] = name;
+        channels[0] = first;
+        QVERIFY(sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_streams"}, {"body", channels}}));
+        UltimoCanal::guardar(id);
+        QVERIFY(abrir());
+        DiretoState* st = screenState();
+        QCOMPARE(st->selectedId(), id);
+
+        QTRY_VERIFY(line(st->list()->lineOf(id)));
+        QQuickItem* row = find(line(st->list()->lineOf(id)), "nomeCanal");
+        QQuickItem* stage = item("canalPalco");
+        for (QQuickItem* text : {row, stage}) {
+            QVERIFY(text);
+            QCOMPARE(HomeWindow::text(text), name);
+            // Drawn as plain text: the whole string's width in the item's own font, where rich text
+            // would measure "Negrito & itálico" and a picture.
+            const QFontMetricsF metrics(text->property("font").value<QFont>());
+            QVERIFY2(qAbs(text->implicitWidth() - metrics.horizontalAdvance(name)) < 1.5,
+                     qPrintable(QStringLiteral("%1 against %2")
+                                    .arg(text->implicitWidth())
+                                    .arg(metrics.horizontalAdvance(name))));
+        }
+
+        // The stage's logo loads from the same simulator, so by the time it is up (and a moment
+        // later) a picture named in the text would have been asked for too.
+        QTRY_COMPARE(find(item("logoPalco"), "imagemLogo")->property("status").toInt(), 1); // Image.Ready
+        QTest::qWait(500);
+        QVERIFY(!sim.requests().isEmpty());
+        QCOMPARE(sim.requests(QStringLiteral("/marker.png")).size(), 0);
     }
 
     // "★ Favoritos" lists the live favourites, each row with its own channel's programme.

@@ -27,7 +27,7 @@ Item {
             tamanho: 56
             cor: Style.iconNotice
         }
-        Label {
+        LiteralLabel {
             objectName: "tituloAviso"
             Layout.fillWidth: true
             text: notice.titulo
@@ -37,7 +37,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
-        Label {
+        LiteralLabel {
             objectName: "textoAviso"
             Layout.fillWidth: true
             text: notice.text
@@ -67,7 +67,7 @@ Item {
                     tamanho: 18
                     cor: Fx.accent
                 }
-                Text {
+                LiteralText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: button.text
                     color: Fx.accent

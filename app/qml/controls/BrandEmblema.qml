@@ -74,7 +74,7 @@ Item {
         }
     }
 
-    Text {
+    LiteralText {
         visible: !emblema.comLogo
         anchors.centerIn: parent
         text: Brand.nameOrTeluma.trim().charAt(0).toUpperCase()

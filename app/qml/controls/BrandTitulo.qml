@@ -14,7 +14,7 @@ Item {
         id: line
         anchors.centerIn: parent
 
-        Text {
+        LiteralText {
             objectName: "marcaTel"
             visible: Brand.nome === ""
             text: "Tel"
@@ -22,7 +22,7 @@ Item {
             font.pixelSize: mark.tamanho
             font.weight: Font.Black
         }
-        Text {
+        LiteralText {
             objectName: "marcaNome"
             text: Brand.nome === "" ? "uma" : Brand.nome
             color: Fx.accent

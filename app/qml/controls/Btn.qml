@@ -33,7 +33,7 @@ Rectangle {
             filled: btn.filledIcon
             cor: btn.primary ? Fx.onAccent : btn.iconColor
         }
-        Text {
+        LiteralText {
             objectName: "rotuloBtn"
             anchors.verticalCenter: parent.verticalCenter
             text: btn.label

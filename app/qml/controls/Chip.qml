@@ -32,7 +32,7 @@ Item {
         Behavior on color { ColorAnimation { duration: Style.fade } }
         Behavior on border.color { ColorAnimation { duration: Style.fade } }
 
-        Text {
+        LiteralText {
             id: labelText
             anchors.centerIn: parent
             text: chip.label

@@ -34,7 +34,7 @@ Button {
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight
 
-        Text {
+        LiteralText {
             id: label
             anchors.centerIn: parent
             visible: !button.busy

@@ -47,7 +47,7 @@ TextField {
     }
 
     // The label shrinks by scaling rather than by font size, so it moves in one smooth step.
-    Text {
+    LiteralText {
         id: label
         x: field.leftPadding
         y: field.floating ? 7 : (field.height - height) / 2

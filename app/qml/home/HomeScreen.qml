@@ -73,7 +73,7 @@ Item {
                     tamanho: 18
                     cor: Style.textSecondary
                 }
-                Text {
+                LiteralText {
                     objectName: "dicaPesquisa"
                     anchors.left: magnifier.right
                     anchors.leftMargin: 10
@@ -111,7 +111,7 @@ Item {
                 height: 38
             }
 
-            Text {
+            LiteralText {
                 objectName: "clock"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: screenRoot.width >= 720
@@ -142,7 +142,7 @@ Item {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 1
-                        Text {
+                        LiteralText {
                             objectName: "nomeConta"
                             width: Math.min(implicitWidth, screenRoot.width < 1000 ? 120 : 200)
                             text: st.conta
@@ -151,7 +151,7 @@ Item {
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
                         }
-                        Text {
+                        LiteralText {
                             text: "Ligado ao painel"
                             color: Style.textSecondary
                             font.pixelSize: Style.fontCaption
@@ -180,7 +180,7 @@ Item {
                                 PathArc { x: 13; y: 0; radiusX: 13; radiusY: 13 }
                             }
                         }
-                        Text {
+                        LiteralText {
                             objectName: "inicialConta"
                             anchors.centerIn: parent
                             text: st.inicialConta

@@ -41,7 +41,7 @@ Item {
             tamanho: 24
             cor: entry.contentColor
         }
-        Text {
+        LiteralText {
             objectName: "label"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, entry.width + 2)

@@ -36,7 +36,7 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 14
 
-        Label {
+        LiteralLabel {
             objectName: "tituloTomada"
             Layout.fillWidth: true
             text: "O serviço está ligado noutro equipamento"
@@ -45,7 +45,7 @@ Dialog {
             font.bold: true
             wrapMode: Text.Wrap
         }
-        Label {
+        LiteralLabel {
             objectName: "textoTomada"
             Layout.fillWidth: true
             text: "Esta conta só pode estar a ser usada num sítio de cada vez.\n\nFecha a aplicação no outro equipamento para continuares aqui, ou escolhe \"Usar aqui\" para passar a sessão para este computador."
@@ -73,7 +73,7 @@ Dialog {
                 leftPadding: 20
                 rightPadding: 20
                 onClicked: dialog.screenState.answerTakeover(false)
-                contentItem: Text {
+                contentItem: LiteralText {
                     text: dismiss.text
                     color: Style.text
                     font.pixelSize: Style.fontLarge

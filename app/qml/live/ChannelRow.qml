@@ -70,7 +70,7 @@ Rectangle {
                 id: nameLine
                 Layout.fillWidth: true
                 implicitHeight: nome.implicitHeight
-                Text {
+                LiteralText {
                     id: nome
                     objectName: "nomeCanal"
                     width: Math.min(implicitWidth, nameLine.width - (tag.visible ? tag.width + 8 : 0))
@@ -91,7 +91,7 @@ Rectangle {
                     visible: line.selected
                     spacing: 5
                     Pulse { anchors.verticalCenter: parent.verticalCenter }
-                    Text {
+                    LiteralText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "AO VIVO"
                         color: Style.live
@@ -105,7 +105,7 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                Text {
+                LiteralText {
                     objectName: "inicioPrograma"
                     visible: now.start !== ""
                     text: now.start
@@ -113,7 +113,7 @@ Rectangle {
                     font.pixelSize: Style.fontSmall
                     font.bold: true
                 }
-                Text {
+                LiteralText {
                     objectName: "infoPrograma"
                     Layout.fillWidth: true
                     text: now.info

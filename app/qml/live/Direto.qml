@@ -33,13 +33,13 @@ Item {
             Layout.rightMargin: 22
             Layout.topMargin: 22
             spacing: 12
-            Label {
+            LiteralLabel {
                 text: "Direto"
                 color: Style.text
                 font.pixelSize: Style.fontTitle
                 font.weight: Font.ExtraBold
             }
-            Label {
+            LiteralLabel {
                 objectName: "contagemCanais"
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 5

@@ -19,14 +19,14 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 14
         spacing: 4
-        Text {
+        LiteralText {
             objectName: "inicioSeguinte"
             text: card.entry ? card.entry.start : "—"
             color: Fx.accent
             font.pixelSize: Style.fontNote
             font.bold: true
         }
-        Text {
+        LiteralText {
             objectName: "tituloSeguinte"
             width: parent.width
             text: card.entry ? card.entry.title : "Sem informação"

@@ -55,7 +55,7 @@ Item {
                 y: 22
                 spacing: 7
                 Pulse { anchors.verticalCenter: parent.verticalCenter }
-                Text {
+                LiteralText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "AO VIVO"
                     color: Style.live
@@ -72,7 +72,7 @@ Item {
                 height: 26
                 radius: 13
                 color: Qt.rgba(0, 0, 0, 0.45)
-                Text {
+                LiteralText {
                     id: badge
                     anchors.centerIn: parent
                     text: "1080p · 50 fps"
@@ -174,7 +174,7 @@ Item {
                         Layout.preferredHeight: 36
                         url: palco.channel.icon || ""
                     }
-                    Text {
+                    LiteralText {
                         objectName: "canalPalco"
                         text: palco.channel.name || ""
                         color: Style.textStage
@@ -183,7 +183,7 @@ Item {
                     }
                 }
 
-                Text {
+                LiteralText {
                     objectName: "tituloPalco"
                     Layout.fillWidth: true
                     text: palco.current.title !== undefined ? palco.current.title : (palco.channel.name || "")
@@ -194,7 +194,7 @@ Item {
                     maximumLineCount: 1
                 }
 
-                Text {
+                LiteralText {
                     objectName: "descricaoPalco"
                     Layout.fillWidth: true
                     visible: (palco.current.description || "") !== ""
@@ -211,7 +211,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
                     spacing: 12
-                    Text {
+                    LiteralText {
                         text: palco.current.start || ""
                         color: Style.textStage
                         font.pixelSize: Style.fontNote
@@ -229,7 +229,7 @@ Item {
                             color: Fx.accent
                         }
                     }
-                    Text {
+                    LiteralText {
                         text: palco.current.end || ""
                         color: Style.textStage
                         font.pixelSize: Style.fontNote
@@ -264,7 +264,7 @@ Item {
             }
         }
 
-        Text {
+        LiteralText {
             text: "A SEGUIR NESTE CANAL"
             color: Style.textMuted
             font.pixelSize: Style.fontSmall

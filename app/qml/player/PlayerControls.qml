@@ -178,7 +178,7 @@ Item {
                     onWheel: (w) => ctl.player.changeVolume(ctl.player.volume + (w.angleDelta.y > 0 ? 5 : -5))
                 }
             }
-            Text {
+            LiteralText {
                 objectName: "tempo"
                 anchors.verticalCenter: parent.verticalCenter
                 leftPadding: 8

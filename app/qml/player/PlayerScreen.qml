@@ -56,7 +56,7 @@ Item {
                 onClicked: root.dismiss()
             }
         }
-        Text {
+        LiteralText {
             anchors { left: back.right; leftMargin: 12; right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
             text: root.title
             color: Style.text
@@ -137,7 +137,7 @@ Item {
             visible: st.player.playbackState === MpvPlayer.Failed
             spacing: 10
             LineIcon { anchors.horizontalCenter: parent.horizontalCenter; nome: "erro"; tamanho: 40; cor: Style.textIdle }
-            Text {
+            LiteralText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Não foi possível reproduzir este conteúdo."
                 color: Style.text

@@ -36,7 +36,7 @@ Rectangle {
             Layout.preferredWidth: 116
             Layout.maximumWidth: 116
             spacing: 4
-            Label {
+            LiteralLabel {
                 objectName: "quando"
                 Layout.fillWidth: true
                 text: card.quando
@@ -45,7 +45,7 @@ Rectangle {
                 font.weight: card.live ? Font.ExtraBold : Font.DemiBold
                 elide: Text.ElideRight
             }
-            Label {
+            LiteralLabel {
                 objectName: "competicao"
                 Layout.fillWidth: true
                 text: card.comp
@@ -64,7 +64,7 @@ Rectangle {
             emblema: card.homeEmblem
         }
 
-        Label {
+        LiteralLabel {
             objectName: "score"
             Layout.minimumWidth: 76
             text: card.score !== "" ? card.score : "vs"
@@ -83,7 +83,7 @@ Rectangle {
             emblema: card.awayEmblem
         }
 
-        Label {
+        LiteralLabel {
             objectName: "channels"
             Layout.preferredWidth: 150
             Layout.maximumWidth: 150

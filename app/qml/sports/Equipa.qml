@@ -44,7 +44,7 @@ Item {
                 cor: Style.textMuted
             }
         }
-        Label {
+        LiteralLabel {
             objectName: "nomeEquipa"
             Layout.fillWidth: true
             text: team.nome

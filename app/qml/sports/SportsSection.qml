@@ -28,13 +28,13 @@ Item {
             Layout.fillWidth: true
             spacing: 14
 
-            Label {
+            LiteralLabel {
                 text: "Resultados"
                 color: Style.text
                 font.pixelSize: Style.fontTitle
                 font.bold: true
             }
-            Label {
+            LiteralLabel {
                 objectName: "contagemJogos"
                 Layout.alignment: Qt.AlignBottom
                 Layout.bottomMargin: 4

@@ -30,7 +30,7 @@ Item {
             running: parent.visible
             Material.accent: Fx.accent
         }
-        Label {
+        LiteralLabel {
             objectName: "textoLigar"
             Layout.alignment: Qt.AlignHCenter
             text: "A ligar ao painel…"
@@ -52,7 +52,7 @@ Item {
             tamanho: 48
             cor: Qt.rgba(1, 1, 1, 0.38)
         }
-        Label {
+        LiteralLabel {
             objectName: "textoErro"
             Layout.fillWidth: true
             text: st.erro

@@ -19,7 +19,7 @@ Rectangle {
             tamanho: 64
             raio: 18
         }
-        Label {
+        LiteralLabel {
             objectName: "textoAtualizar"
             Layout.alignment: Qt.AlignHCenter
             text: "A atualizar o " + Brand.nameOrTeluma + "…"
@@ -27,7 +27,7 @@ Rectangle {
             font.pixelSize: Style.fontHeading
             font.bold: true
         }
-        Label {
+        LiteralLabel {
             Layout.alignment: Qt.AlignHCenter
             text: "Demora alguns segundos. A app abre-se sozinha."
             color: Style.textSubtitle

@@ -75,7 +75,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     tamanho: 34
                 }
-                Label {
+                LiteralLabel {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.bottomMargin: 10
                     text: "Entra com a tua conta"
@@ -130,7 +130,7 @@ Item {
                         tamanho: 16
                         cor: Style.textMuted
                     }
-                    Label {
+                    LiteralLabel {
                         Layout.fillWidth: true
                         text: "O servidor é configurado automaticamente. Não precisas de escrever endereço nenhum."
                         color: Style.textMuted
@@ -160,7 +160,7 @@ Item {
                             tamanho: 18
                             cor: Style.error
                         }
-                        Label {
+                        LiteralLabel {
                             objectName: "textoErro"
                             Layout.fillWidth: true
                             text: st.erro
@@ -180,7 +180,7 @@ Item {
                     onClicked: st._submit()
                 }
 
-                Label {
+                LiteralLabel {
                     objectName: "textoSerial"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Este PC: " + st.serial
