@@ -121,7 +121,7 @@ class TestHomeUi : public QObject {
         window->resize(window->minimumSize());
         QTRY_COMPARE(window->size(), window->minimumSize());
         QQuickItem* settings = item("railDefinicoes");
-        QVERIFY(settings->mapToScene({0, settings->height()}).y() <= window->height());
+        QTRY_VERIFY(settings->mapToScene({0, settings->height()}).y() <= window->height());
         photo(QStringLiteral("home-pequena"), window->minimumSize());
         window->resize(1280, 720);
 
