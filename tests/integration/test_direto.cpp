@@ -353,6 +353,91 @@ class TestLive : public SignedInFixture {
         progressClock()->start(30000);
     }
 
+    // When the row's programme ends it moves on to what the day guide has on air now (by the
+    // guide's times, not its stale "playing" mark), asking once per finished programme.
+    void rowMovesOnWhenTheProgrammeEnds() {
+        const QDate day(2024, 5, 12);
+        const auto ts = [&](int h) { return QDateTime(day, QTime(h, 0)).toSecsSinceEpoch(); };
+        sim.override({{"path", "/api/v1/xt"},
+                      {"action", "get_short_epg"},
+                      {"query", "stream_id=1001"},
+                      {"times", 1},
+                      {"body", "{\"epg_listings\":[{\"title\":\"Cinema à Noite\",\"start\":\"2024-05-12 "
+                               "11:00:00\",\"end\":\"2024-05-12 12:00:00\"}]}"}});
+        const QString dayGuide =
+            QStringLiteral("{\"epg_listings\":["
+                           "{\"title\":\"Cinema à Noite\",\"start\":\"2024-05-12 11:00:00\","
+                           "\"end\":\"2024-05-12 12:00:00\",\"start_timestamp\":\"%1\","
+                           "\"stop_timestamp\":\"%2\",\"now_playing\":1},"
+                           "{\"title\":\"Telejornal\",\"start\":\"2024-05-12 12:00:00\","
+                           "\"end\":\"2024-05-12 13:00:00\",\"start_timestamp\":\"%2\","
+                           "\"stop_timestamp\":\"%3\"}]}")
+                .arg(ts(11))
+                .arg(ts(12))
+                .arg(ts(13));
+        sim.override({{"path", "/api/v1/xt"},
+                      {"action", "get_simple_data_table"},
+                      {"query", "stream_id=1001"},
+                      {"times", -1},
+                      {"body", dayGuide}});
+
+        ChannelRowState line;
+        QDateTime t(day, QTime(11, 59, 30));
+        line.now = [&t] { return t; };
+        line.setChannelId(QStringLiteral("1001"));
+        QTRY_COMPARE(line.info(), QStringLiteral("Cinema à Noite"));
+        QCOMPARE(line.start(), QStringLiteral("11:00"));
+        QVERIFY(line.progress() > 0.9 && line.progress() < 1.0);
+
+        line.tick(); // still on air
+        QTest::qWait(200);
+        QCOMPARE(requests("get_simple_data_table"), 0);
+
+        t = QDateTime(day, QTime(12, 0, 10));
+        line.tick();
+        QTRY_COMPARE(line.info(), QStringLiteral("Telejornal"));
+        QCOMPARE(line.start(), QStringLiteral("12:00"));
+        QCOMPARE(line.progress(), 0.0);
+        line.tick();
+        QTest::qWait(200);
+        QCOMPARE(requests("get_simple_data_table"), 1);
+
+        // Past the last programme the guide knows: asked once, and the row keeps what it has.
+        t = QDateTime(day, QTime(13, 5));
+        line.tick();
+        QTRY_COMPARE(requests("get_simple_data_table"), 2);
+        line.tick();
+        QTest::qWait(200);
+        QCOMPARE(requests("get_simple_data_table"), 2);
+        QCOMPARE(line.info(), QStringLiteral("Telejornal"));
+    }
+
+    void rowProgrammeEnd_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("on air") << "11:00"
+                                << "12:00" << QTime(11, 59) << false;
+        QTest::newRow("at its end") << "11:00"
+                                    << "12:00" << QTime(12, 0) << true;
+        QTest::newRow("across midnight, on air") << "23:30"
+                                                 << "00:30" << QTime(0, 10) << false;
+        QTest::newRow("across midnight, over") << "23:30"
+                                               << "00:30" << QTime(0, 45) << true;
+        QTest::newRow("no end") << "11:00"
+                                << "" << QTime(15, 0) << false;
+    }
+    void rowProgrammeEnd() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QTime, time);
+        EpgEntry e;
+        e.start = start;
+        e.end = end;
+        QTEST(ChannelRowState::hasEnded(e, time), "ended");
+    }
+
     void currentAndNext_data() {
         QTest::addColumn<QList<EpgEntry>>("day");
         QTest::addColumn<QString>("current");

@@ -219,6 +219,37 @@ class TestHome : public QObject {
         QFETCH(QDateTime, now);
         QTEST(HomeScreenState::clockText(now), "text");
     }
+
+    void msToNextMinute_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("on the boundary") << QTime(12, 0) << 60050;
+        QTest::newRow("mid-minute") << QTime(11, 57, 30, 250) << 29800;
+        QTest::newRow("just before the boundary") << QTime(11, 59, 59, 999) << 51;
+        QTest::newRow("before midnight") << QTime(23, 59, 59, 900) << 150;
+    }
+    void msToNextMinute() {
+        QFETCH(QTime, time);
+        QTEST(HomeScreenState::msToNextMinute(QDateTime(QDate(2024, 3, 10), time)), "ms");
+    }
+
+    // The clock turns with the minute and is armed again for the next one each time, measured
+    // from the clock it reads, not from a fixed period.
+    void clockFollowsTheMinute() {
+        auto st = screenRoot();
+        QDateTime t(QDate(2024, 3, 10), QTime(11, 59, 59, 900));
+        st->now = [&t] { return t; };
+        st->select(0); // rebuilds the clock with the injected time
+        QCOMPARE(st->clock(), QStringLiteral("Domingo · 11:59"));
+        QVERIFY(st->clockRemainingMs() <= 150);
+
+        QSignalSpy changed(st.get(), &HomeScreenState::clockChanged);
+        t = QDateTime(QDate(2024, 3, 10), QTime(12, 0, 0, 40));
+        QVERIFY(changed.wait(2000));
+        QCOMPARE(st->clock(), QStringLiteral("Domingo · 12:00"));
+        QVERIFY(st->clockRemainingMs() > 59000);
+        QVERIFY(st->clockRemainingMs() <= 60010);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHome)

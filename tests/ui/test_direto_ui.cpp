@@ -106,6 +106,24 @@ class TestLiveUi : public QObject {
         QVERIFY(item("botaoParar")->isVisible());
         QVERIFY(!item("playCentral")->isVisible());
         w.photo(QStringLiteral("direto"));
+        w.photo(QStringLiteral("direto-1920x1080"), QSize(1920, 1080));
+        w.photo(QStringLiteral("direto-pequena"), QSize(1024, 640));
+        w.window->resize(1280, 720);
+
+        // "Ecra inteiro" and "Parar" lie wholly inside the 16:9 picture, not across the black
+        // band around it, and their tooltip opens below them, clear of the top bar.
+        QQuickItem* panel = item("painelPalco");
+        QQuickItem* buttons = item("botoesPalco");
+        QTRY_VERIFY(buttons->y() > 0);
+        const qreal band = (panel->height() - panel->property("pictureHeight").toReal()) / 2;
+        const qreal side = (panel->width() - panel->property("pictureWidth").toReal()) / 2;
+        QVERIFY(buttons->y() >= band);
+        QVERIFY(buttons->y() + buttons->height() <= panel->height() - band);
+        QVERIFY(buttons->x() + buttons->width() <= panel->width() - side);
+        QQuickItem* fullScreenButton = item("botaoEcraInteiro");
+        QObject* tip = fullScreenButton->findChild<QObject*>(QStringLiteral("dicaBotao"));
+        QVERIFY(tip);
+        QVERIFY(tip->property("y").toReal() >= fullScreenButton->height());
 
         // "Parar": the channel stays selected and described, the player goes.
         w.click(item("botaoParar"));

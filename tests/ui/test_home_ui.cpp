@@ -118,6 +118,15 @@ class TestHomeUi : public QObject {
         QCOMPARE(item("rail")->width(), 88.0);
         photo(QStringLiteral("home"));
 
+        // The window goes no smaller than the size at which the rail still holds "Definições".
+        QCOMPARE(window->minimumSize(), QSize(1024, 640));
+        window->resize(window->minimumSize());
+        QTRY_COMPARE(window->size(), window->minimumSize());
+        QQuickItem* settings = item("railDefinicoes");
+        QTRY_VERIFY(settings->mapToScene({0, settings->height()}).y() <= window->height());
+        photo(QStringLiteral("home-pequena"), window->minimumSize());
+        window->resize(1280, 720);
+
         const QList<int> order = {1, 2, 3, 4, 5, 0, 4, 4};
         for (int i : order) {
             click(item("rail" + QString::number(i)));
@@ -152,7 +161,7 @@ class TestHomeUi : public QObject {
         QVERIFY(item("chips")->isVisible());
         photo(QStringLiteral("resultados"));
         photo(QStringLiteral("resultados-1920x1080"), QSize(1920, 1080));
-        photo(QStringLiteral("resultados-pequena"), QSize(900, 560));
+        photo(QStringLiteral("resultados-pequena"), QSize(1024, 640));
         window->resize(1280, 720);
         click(item("chip3")); // "Supertaça Ibérica"
         QTRY_COMPARE(text(item("contagemJogos")), QStringLiteral("2 jogos"));
@@ -209,6 +218,31 @@ class TestHomeUi : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(quitAt >= 0, 3000);
         QVERIFY2(quitAt <= 1300, qPrintable(QString::number(quitAt)));
         if (releaseDelayMs == 0) QTRY_COMPARE(sim.requests("/api/v1/release").size(), before + 1);
+    }
+
+    // A first load that fails while "Resultados" is hidden shows no count at all; once the
+    // matches arrive the count sits beside the title, never over it.
+    void sportsCountOnlyBesideTheTitle() {
+        sim.override({{"path", "/api/v1/sports"}, {"status", 502}, {"times", 1}});
+        QVERIFY(startApp());
+        QTRY_COMPARE(sim.requests("/api/v1/sports").size(), 1);
+        QTRY_VERIFY(!sports()->aCarregar());
+        click(item("rail4"));
+        QTRY_VERIFY(item("avisoErro")->isVisible());
+        QVERIFY(!item("contagemJogos")->isVisible());
+
+        click(find(item("avisoErro"), "botaoAviso"));
+        QTRY_VERIFY(item("listaJogos")->isVisible());
+        QQuickItem* count = item("contagemJogos");
+        QQuickItem* title = item("tituloResultados");
+        QVERIFY(count->isVisible());
+        QTRY_VERIFY(count->mapToScene({0, 0}).x() >= title->mapToScene({title->width(), 0}).x() + 1);
+
+        // An answer without matches: the empty notice, and again no count.
+        sim.override({{"path", "/api/v1/sports"}, {"body", "{\"jogos\":[]}"}, {"times", 1}});
+        click(item("botaoAtualizar"));
+        QTRY_VERIFY(item("avisoVazio")->isVisible());
+        QVERIFY(!item("contagemJogos")->isVisible());
     }
 
     void takeoverDialog() {

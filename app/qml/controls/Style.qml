@@ -14,6 +14,13 @@ QtObject {
         return Qt.rgba(Fx.accent.r, Fx.accent.g, Fx.accent.b, opacity)
     }
 
+    // ---- Window ----
+
+    // The smallest window in which every screen is whole: below it the rail loses
+    // "Definições" and the stage's channel block covers the whole preview.
+    readonly property int windowMinWidth: 1024
+    readonly property int windowMinHeight: 640
+
     // ---- Surfaces ----
 
     readonly property color background: Fx.background           // the window and every page

@@ -96,6 +96,47 @@ Item {
                 }
             }
 
+            // The preview's rounded corners: pieces in the page's colour drawn over the video's
+            // square corners, and the panel's edge drawn again over the video. Painted once, not
+            // on every video frame the way a mask layer would be.
+            Repeater {
+                model: panel.key !== "" ? 4 : 0
+                delegate: Canvas {
+                    required property int index
+                    readonly property color fill: Style.background
+                    width: panel.radius
+                    height: panel.radius
+                    x: index === 1 || index === 2 ? panel.width - width : 0
+                    y: index >= 2 ? panel.height - height : 0
+                    // Top-left, top-right, bottom-right, bottom-left: the same piece turned.
+                    rotation: index * 90
+                    onFillChanged: requestPaint()
+                    onPaint: {
+                        const ctx = getContext("2d");
+                        ctx.reset();
+                        ctx.fillStyle = fill;
+                        ctx.beginPath();
+                        ctx.moveTo(0, 0);
+                        ctx.lineTo(width, 0);
+                        ctx.arc(width, height, width, -Math.PI / 2, Math.PI, true);
+                        ctx.closePath();
+                        ctx.fill();
+                    }
+                }
+            }
+            Rectangle {
+                visible: palco.playing
+                anchors.fill: parent
+                radius: panel.radius
+                color: "transparent"
+                border.width: panel.border.width
+                border.color: panel.border.color
+            }
+
+            // Where a 16:9 picture sits in the panel; the bands around it are black video.
+            readonly property real pictureWidth: Math.min(width, height * 16 / 9)
+            readonly property real pictureHeight: Math.min(height, width * 9 / 16)
+
             // 3. Stopped: the central play button starts the preview again. Centred in the panel,
             // lifted just enough to stay clear of the channel block when the two would meet.
             Rectangle {
@@ -124,12 +165,13 @@ Item {
                 }
             }
 
-            // 4. Playing: full screen and stop, over the video.
+            // 4. Playing: full screen and stop, over the video: inside the picture's corner,
+            // never across the edge of a black band above or beside it.
             Row {
+                objectName: "botoesPalco"
                 visible: palco.playing
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 16
+                x: (panel.width + panel.pictureWidth) / 2 - width - 16
+                y: (panel.height - panel.pictureHeight) / 2 + 16
                 spacing: 10
                 StageBtn {
                     objectName: "botaoEcraInteiro"

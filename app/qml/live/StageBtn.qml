@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Teluma
 
 // A round button over the video: a white icon on translucent black with a press ripple, its
-// label as a tooltip.
+// label as a tooltip below it.
 RoundButton {
     id: button
 
@@ -16,9 +16,14 @@ RoundButton {
     implicitHeight: 44
     padding: 0
     hoverEnabled: true
-    ToolTip.visible: hovered
-    ToolTip.delay: 400
-    ToolTip.text: label
+    // Below the button: above it the label would cover the top bar's account pill.
+    ToolTip {
+        objectName: "dicaBotao"
+        visible: button.hovered
+        delay: 400
+        text: button.label
+        y: button.height + 6
+    }
     onClicked: button.triggered()
 
     background: Rectangle {

@@ -28,20 +28,30 @@ Item {
             Layout.fillWidth: true
             spacing: 14
 
-            LiteralLabel {
-                text: "Resultados"
-                color: Style.text
-                font.pixelSize: Style.fontTitle
-                font.bold: true
-            }
-            LiteralLabel {
-                objectName: "contagemJogos"
-                Layout.alignment: Qt.AlignBottom
-                Layout.bottomMargin: 4
-                visible: !st.aCarregar
-                text: st.count + " jogos"
-                color: Style.textSecondary
-                font.pixelSize: Style.fontLarge
+            // A Row, not two layout cells: a layout that is hidden while a cell's visibility
+            // changes (the first load ends before "Resultados" is opened) can leave the count
+            // drawn over the title.
+            Row {
+                spacing: 14
+
+                LiteralLabel {
+                    id: title
+                    objectName: "tituloResultados"
+                    text: "Resultados"
+                    color: Style.text
+                    font.pixelSize: Style.fontTitle
+                    font.bold: true
+                }
+                LiteralLabel {
+                    objectName: "contagemJogos"
+                    anchors.baseline: title.baseline
+                    // Only a list of matches has a count; a failure or an empty answer shows
+                    // its notice alone.
+                    visible: !st.aCarregar && !st.hasError && st.count > 0
+                    text: st.count + " jogos"
+                    color: Style.textSecondary
+                    font.pixelSize: Style.fontLarge
+                }
             }
             Item { Layout.fillWidth: true }
             ToolButton {
@@ -52,9 +62,14 @@ Item {
                 implicitHeight: 44
                 padding: 0
                 hoverEnabled: true
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
-                ToolTip.text: "Atualizar"
+                // Below the button, clear of the top bar's account pill.
+                ToolTip {
+                    objectName: "dicaAtualizar"
+                    visible: refresh.hovered
+                    delay: 500
+                    text: "Atualizar"
+                    y: refresh.height + 6
+                }
                 onClicked: st.carregar()
                 contentItem: Item {
                     LineIcon {

@@ -13,6 +13,8 @@ ApplicationWindow {
     required property string shownScreen
 
     visible: false
+    minimumWidth: Style.windowMinWidth
+    minimumHeight: Style.windowMinHeight
     color: Style.background
 
     Material.theme: Material.Dark

@@ -61,9 +61,43 @@ QTimer* progressClock() {
 // ---- Rows ----
 
 ChannelRowState::ChannelRowState(QObject* parent) : QObject(parent) {
-    connect(progressClock(), &QTimer::timeout, this, [this] {
-        if (m_now && m_now->now) emit nowChanged();
-    });
+    now = [] { return QDateTime::currentDateTime(); };
+    connect(progressClock(), &QTimer::timeout, this, &ChannelRowState::tick);
+}
+
+bool ChannelRowState::hasEnded(const EpgEntry& e, const QTime& local) {
+    const int s = EpgEntry::_mins(e.start);
+    int end = EpgEntry::_mins(e.end);
+    if (s < 0 || end < 0) return false;
+    const int n = local.hour() * 60 + local.minute();
+    int elapsed = n - s;
+    if (n < s) elapsed += 1440; // began before midnight
+    if (end < s) end += 1440;   // ends after midnight
+    return elapsed >= end - s;
+}
+
+std::optional<EpgEntry> ChannelRowState::onAirIn(const QList<EpgEntry>& day, qint64 nowMs) {
+    bool timed = false;
+    for (const EpgEntry& e : day) {
+        if (e.startTs <= 0 || e.stopTs <= 0) continue;
+        timed = true;
+        if (e.startTs * 1000 <= nowMs && nowMs < e.stopTs * 1000) return e;
+    }
+    // The panel's "playing" mark only counts in a guide without times: with them, the times
+    // say better than a mark that could bring back the programme that just ended.
+    if (timed) return std::nullopt;
+    for (const EpgEntry& e : day)
+        if (e.nowPlaying) return e;
+    return std::nullopt;
+}
+
+void ChannelRowState::tick() {
+    if (!m_now || !m_now->now) return;
+    if (hasEnded(*m_now->now, now().time()) && m_askedPast != m_now->now) {
+        m_askedPast = m_now->now;
+        moveOn(m_channelId);
+    }
+    emit nowChanged();
 }
 
 int ChannelListModel::rowCount(const QModelIndex& parent) const {
@@ -110,6 +144,7 @@ void ChannelRowState::setChannelId(const QString& id) {
     emit channelIdChanged();
     const bool had = m_now.has_value();
     m_now.reset();
+    m_askedPast.reset();
     if (had) emit nowChanged();
     if (!id.isEmpty()) request(id);
 }
@@ -119,7 +154,7 @@ QString ChannelRowState::start() const {
 }
 
 double ChannelRowState::progress() const {
-    return m_now && m_now->now ? m_now->now->progress() : 0.0;
+    return m_now && m_now->now ? m_now->now->progressAt(now().time()) : 0.0;
 }
 
 QCoro::Task<void> ChannelRowState::request(QString id) {
@@ -128,6 +163,22 @@ QCoro::Task<void> ChannelRowState::request(QString id) {
     // The row went away, or shows another channel by now.
     if (!self || m_channelId != id) co_return;
     m_now = std::move(r);
+    emit nowChanged();
+    // A programme that is already over when the row first shows it (an answer kept from earlier
+    // in the run) moves on at once rather than on the next tick.
+    if (m_now->now && hasEnded(*m_now->now, now().time())) tick();
+}
+
+QCoro::Task<void> ChannelRowState::moveOn(QString id) {
+    QPointer<ChannelRowState> self(this);
+    const QList<EpgEntry> day = co_await Gateway::dayEpg(id);
+    // Gone, showing another channel, or shown again from scratch since.
+    if (!self || m_channelId != id || !m_now) co_return;
+    std::optional<EpgEntry> onAir = onAirIn(day, now().toMSecsSinceEpoch());
+    // Nothing newer known (no guide, or the same programme again): the row keeps what it has
+    // rather than blanking a programme the panel still calls current.
+    if (!onAir || onAir == m_now->now) co_return;
+    m_now->now = std::move(onAir);
     emit nowChanged();
 }
 

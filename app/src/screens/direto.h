@@ -17,6 +17,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -60,12 +61,15 @@ class ChannelListModel : public QAbstractListModel {
     QList<XtItem> m_channels;
 };
 
-// One channel row's now/next: asked when the row first shows a channel, forgotten and asked
-// again when the row comes to show another one; an answer for a channel the row no longer
-// shows is dropped.
 // The clock that moves the programme progress bars on while the screen stays open: the guide
 // data does not change, but the time does.
 QTimer* progressClock();
+
+// One channel row's now/next: asked when the row first shows a channel, forgotten and asked
+// again when the row comes to show another one; an answer for a channel the row no longer
+// shows is dropped. When the current programme's end passes, the row moves on to the
+// programme the channel's day guide gives for the present: the now/next answer is kept for the
+// whole run, so asking it again would only bring the finished programme back.
 
 class ChannelRowState : public QObject {
     Q_OBJECT
@@ -85,6 +89,17 @@ class ChannelRowState : public QObject {
     QString start() const;
     QString info() const { return live::infoDe(m_now); }
     double progress() const;
+    // Whether the current programme is over by `local`'s wall-clock time; false without one or
+    // without both its times.
+    static bool hasEnded(const EpgEntry& e, const QTime& local);
+    // The programme of a day guide on air at `nowMs` by its Unix times; in a guide without times,
+    // the one marked as playing; else none.
+    static std::optional<EpgEntry> onAirIn(const QList<EpgEntry>& day, qint64 nowMs);
+    // One progress clock tick: redraws the progress, and moves on when the programme has ended.
+    void tick();
+
+    // Local time for the progress and the programme's end. Tests replace it.
+    std::function<QDateTime()> now;
 
   signals:
     void channelIdChanged();
@@ -92,8 +107,12 @@ class ChannelRowState : public QObject {
 
   private:
     QCoro::Task<void> request(QString id);
+    QCoro::Task<void> moveOn(QString id);
     QString m_channelId;
     std::optional<NowNext> m_now;
+    // The programme already found over and asked past, so a guide that has nothing newer is not
+    // asked again on every tick.
+    std::optional<EpgEntry> m_askedPast;
 };
 
 class DiretoState : public QObject {

@@ -20,6 +20,10 @@ HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent) {
     now = [] { return QDateTime::currentDateTime(); };
     m_beat.setTimerType(Qt::CoarseTimer);
     connect(&m_beat, &QTimer::timeout, this, [this] { _bater(); });
+    // Precise: a coarse timer may fire up to 5 % late, a few seconds on a minute.
+    m_clockTimer.setSingleShot(true);
+    m_clockTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_clockTimer, &QTimer::timeout, this, [this] { refreshClock(); });
     m_conta = Gateway::contaVisivel();
     refreshClock();
 }
@@ -59,8 +63,18 @@ QString HomeScreenState::clockText(const QDateTime& local) {
            local.time().toString(QStringLiteral("HH:mm"));
 }
 
+int HomeScreenState::msToNextMinute(const QDateTime& local) {
+    const QTime t = local.time();
+    // A little past the boundary, so a timer that fires a few milliseconds early still reads the
+    // new minute.
+    constexpr int kPastBoundaryMs = 50;
+    return 60000 - (t.second() * 1000 + t.msec()) + kPastBoundaryMs;
+}
+
 void HomeScreenState::refreshClock() {
-    const QString t = clockText(now());
+    const QDateTime local = now();
+    m_clockTimer.start(msToNextMinute(local));
+    const QString t = clockText(local);
     if (t == m_clock) return;
     m_clock = t;
     emit clockChanged();

@@ -23,7 +23,8 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     // 0 "Direto", 1 "Guia", 2 "Filmes", 3 "Séries", 4 "Resultados", 5 "Rádio".
     Q_PROPERTY(int section READ section NOTIFY sectionChanged)
-    // "Domingo · 09:05": rebuilt with the page on every section change, no timer of its own.
+    // "Domingo · 09:05": follows the minute (see msToNextMinute) and is rebuilt on every section
+    // change.
     Q_PROPERTY(QString clock READ clock NOTIFY clockChanged)
     Q_PROPERTY(QString conta READ conta NOTIFY contaChanged)
     Q_PROPERTY(QString inicialConta READ inicialConta NOTIFY contaChanged)
@@ -82,6 +83,12 @@ class HomeScreenState : public QObject {
 
     static QString _inicialConta(const QString& conta);
     static QString clockText(const QDateTime& local);
+    // How long from `local` until just past the next minute boundary. The clock's timer is armed
+    // afresh with this after every change, so it never drifts away from the minute the way a
+    // fixed period would.
+    static int msToNextMinute(const QDateTime& local);
+    // Milliseconds until the clock next changes (-1 when not armed).
+    int clockRemainingMs() const { return m_clockTimer.remainingTime(); }
 
   signals:
     void navigatorChanged();
@@ -111,4 +118,5 @@ class HomeScreenState : public QObject {
     int m_counter = 0;
     int m_periodMs = kPeriodMs;
     QTimer m_beat;
+    QTimer m_clockTimer;
 };
