@@ -123,7 +123,11 @@ class TestLiveUi : public QObject {
         QQuickItem* fullScreenButton = item("botaoEcraInteiro");
         QObject* tip = fullScreenButton->findChild<QObject*>(QStringLiteral("dicaBotao"));
         QVERIFY(tip);
+        // A popup reports where it is only while shown: hover the button, then compare.
+        QTest::mouseMove(w.window, fullScreenButton->mapToScene(QPointF(22, 22)).toPoint());
+        QTRY_VERIFY(tip->property("opened").toBool());
         QVERIFY(tip->property("y").toReal() >= fullScreenButton->height());
+        QTest::mouseMove(w.window, QPoint(4, 4));
 
         // "Parar": the channel stays selected and described, the player goes.
         w.click(item("botaoParar"));

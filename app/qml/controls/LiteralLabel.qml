@@ -2,6 +2,6 @@ import QtQuick
 import QtQuick.Controls
 
 // A Label (the style's font and colours) that never reads its text as rich text; see LiteralText.
-LiteralLabel {
+Label {
     textFormat: Text.PlainText
 }
