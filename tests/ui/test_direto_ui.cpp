@@ -7,11 +7,13 @@
 #include "panel_sim.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
+#include "player/player_screen.h"
 #include "screens/direto.h"
 #include "screens/home_screen.h"
 #include "services/favorites.h"
 #include "services/palco.h"
 #include "services/som.h"
+#include "services/user_presence.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -369,6 +371,107 @@ class TestLiveUi : public QObject {
             QTest::mouseMove(w.window, de - QPoint(i * 20, 0), 10);
         QTest::mouseRelease(w.window, Qt::LeftButton, {}, de - QPoint(200, 0), 10);
         QTRY_VERIFY(fl->property("contentX").toReal() > 100);
+    }
+
+    // The keyboard in the live section: the list holds the focus from the start; ↑/↓ move its
+    // cursor (drawn), Enter plays; the player's keys reach the stage's player; full screen and
+    // back leaves the arrows working; Tab shows where it is on every stop; a page pushed and
+    // popped takes the focus and gives it back.
+    void keyboard() {
+        QVERIFY(abrir());
+        DiretoState* st = screenState();
+        QQuickItem* list = item("listaCanais");
+        // The list gives its focus on to its current row; either way the keys go through it.
+        auto inList = [&] {
+            for (QQuickItem* f = w.window->activeFocusItem(); f; f = f->parentItem())
+                if (f == list) return true;
+            return false;
+        };
+        QTRY_VERIFY(inList());
+        const int start = st->list()->lineOf(st->selectedId());
+        QVERIFY(start >= 0);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), start); // the cursor starts there
+
+        QTest::keyClick(w.window, Qt::Key_Down);
+        QCOMPARE(list->property("currentIndex").toInt(), start + 1);
+        QTRY_VERIFY(find(line(start + 1), "anelFoco")->isVisible());
+        QVERIFY(!find(line(start), "anelFoco")->isVisible());
+        QCOMPARE(st->selectedId(), st->channels().at(start).id); // moving does not play
+        QTest::keyClick(w.window, Qt::Key_Return);
+        const XtItem next = st->channels().at(start + 1);
+        QCOMPARE(st->selectedId(), next.id);
+        QTRY_VERIFY(player() && player()->property("url").toString() == next.url);
+
+        auto* ps = player()->property("screenState").value<PlayerScreenState*>();
+        QVERIFY(ps);
+        QTRY_VERIFY_WITH_TIMEOUT(ps->player()->playing(), 20000);
+        QTest::keyClick(w.window, Qt::Key_Space);
+        QTRY_VERIFY(ps->player()->pause());
+        QTest::keyClick(w.window, Qt::Key_Space);
+        QTRY_VERIFY(!ps->player()->pause());
+        const bool muted = ps->player()->muted();
+        QTest::keyClick(w.window, Qt::Key_M);
+        QTRY_COMPARE(ps->player()->muted(), !muted);
+        QTest::keyClick(w.window, Qt::Key_M);
+        QTRY_COMPARE(ps->player()->muted(), muted);
+
+        QQuickItem* view = find(player(), "vistaLeitor");
+        QTest::keyClick(w.window, Qt::Key_F);
+        QTRY_VERIFY(view->property("fullScreen").toBool());
+        QTest::keyClick(w.window, Qt::Key_Escape);
+        QTRY_VERIFY(!view->property("fullScreen").toBool());
+        QTest::keyClick(w.window, Qt::Key_Up);
+        QCOMPARE(list->property("currentIndex").toInt(), start);
+        QVERIFY(inList());
+
+        // Tab: every stop is visible and shows its ring (the list shows it on its cursor row).
+        QStringList stops;
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(w.window, Qt::Key_Tab);
+            QQuickItem* f = w.window->activeFocusItem();
+            QVERIFY2(f && f->isVisible(), qPrintable(QString::number(i)));
+            const bool onList = inList();
+            QQuickItem* ring =
+                onList ? find(line(list->property("currentIndex").toInt()), "anelFoco") : find(f, "anelFoco");
+            QVERIFY2(ring && ring->isVisible(),
+                     qPrintable(f->objectName() + " " + f->metaObject()->className()));
+            stops << f->objectName();
+            if (onList) break;
+        }
+        QVERIFY2(stops.contains("rail4") && stops.contains("botaoParar") && stops.contains("botaoVerAgora"),
+                 qPrintable(stops.join(',')));
+
+        // A full page takes the keys; its back arrow gives them back to the list.
+        auto* home = item("homeScreen")->findChild<HomeScreenState*>();
+        home->navigator()->push("PlayerScreen", {{"title", "Filme de Teste"},
+                                                 {"url", sim.baseUrl() + "/media/vod/20001.mp4"},
+                                                 {"itemId", "20001"}});
+        QTRY_COMPARE(w.currentPage(), QStringLiteral("playerScreen"));
+        QTRY_COMPARE(w.window->activeFocusItem(), item("vistaLeitor"));
+        QTest::keyClick(w.window, Qt::Key_Escape);
+        QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
+        QTRY_VERIFY(inList());
+    }
+
+    // The live dot steps while someone uses the window and rests, unchanged, once nobody has
+    // for a while; the next pointer movement starts it again.
+    void pulseRestsWhenNobodyIsThere() {
+        UserPresence::awayAfterMs = 1500;
+        const bool started = abrir();
+        UserPresence::awayAfterMs = 30000;
+        QVERIFY(started);
+        QQuickItem* dot = find(line(screenState()->list()->lineOf(screenState()->selectedId())), "pulso");
+        QVERIFY(dot && dot->isVisible());
+        QTest::mouseMove(w.window, QPoint(600, 400));
+        const int before = dot->property("step").toInt();
+        QTRY_VERIFY(dot->property("step").toInt() != before);
+
+        QTRY_COMPARE_WITH_TIMEOUT(dot->property("step").toInt(), 6, 4000);
+        QTest::qWait(600); // several steps' worth
+        QCOMPARE(dot->property("step").toInt(), 6);
+
+        QTest::mouseMove(w.window, QPoint(610, 410));
+        QTRY_VERIFY(dot->property("step").toInt() != 6);
     }
 };
 

@@ -58,7 +58,9 @@ Item {
             bottomInset: 0
             leftPadding: 18
             rightPadding: 20
+            focusPolicy: Qt.TabFocus
             onClicked: notice.triggered()
+            FocusRing { controlRadius: Style.radiusControl }
             contentItem: Row {
                 spacing: Style.iconGap
                 LineIcon {

@@ -32,6 +32,8 @@ Item {
         radius: 18
         samples: 37
         color: Style.tint(0.28)
+        // Blurred once, not on every frame the window draws for something else.
+        cached: true
     }
 
     // Rectangle gradients run only along one axis, so the diagonal comes from a larger square
@@ -42,6 +44,7 @@ Item {
         height: emblema.tamanho
         layer.enabled: true
         layer.effect: OpacityMask {
+            cached: true
             maskSource: outline
         }
 
@@ -70,6 +73,7 @@ Item {
         visible: emblema.comLogo
         layer.enabled: emblema.comLogo
         layer.effect: OpacityMask {
+            cached: true
             maskSource: outline
         }
     }

@@ -14,6 +14,15 @@ Rectangle {
 
     signal triggered
 
+    // Tab reaches it; Space or Enter acts as a click.
+    activeFocusOnTab: true
+    Keys.onPressed: (e) => {
+        if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
+            btn.triggered()
+            e.accepted = true
+        }
+    }
+
     implicitWidth: content.implicitWidth + 36
     implicitHeight: 42
     radius: Style.radiusButton
@@ -42,6 +51,8 @@ Rectangle {
             font.bold: true
         }
     }
+
+    FocusRing { controlRadius: btn.radius }
 
     MouseArea {
         id: area

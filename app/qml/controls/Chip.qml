@@ -15,6 +15,15 @@ Item {
 
     signal triggered
 
+    // Tab reaches it; Space or Enter acts as a click.
+    activeFocusOnTab: true
+    Keys.onPressed: (e) => {
+        if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
+            chip.triggered()
+            e.accepted = true
+        }
+    }
+
     implicitWidth: pill.width + (outline ? 0 : Style.chipGap)
     implicitHeight: 34
 
@@ -39,6 +48,11 @@ Item {
             color: chip.selected ? (chip.outline ? Fx.accent : Fx.onAccent) : Style.textIdle
             font.pixelSize: Style.fontBody
             font.weight: chip.outline ? (chip.selected ? Font.Bold : Font.Medium) : Font.DemiBold
+        }
+
+        FocusRing {
+            controlRadius: pill.radius
+            shown: chip.activeFocus
         }
 
         MouseArea {

@@ -40,6 +40,21 @@ Item {
         animation.start()
     }
 
+    // A chip reached with Tab is scrolled into sight, so its focus ring is never hidden.
+    function reveal(chip) {
+        const left = chip.x + line.side
+        const right = left + chip.width
+        if (left < fl.contentX) fl.contentX = takeTo(left - line.side)
+        else if (right > fl.contentX + fl.width) fl.contentX = takeTo(right - fl.width + line.side)
+    }
+    Connections {
+        target: line.Window.window
+        function onActiveFocusItemChanged() {
+            const f = line.Window.activeFocusItem
+            if (f && f.parent === queue) line.reveal(f)
+        }
+    }
+
     implicitHeight: 34
     clip: true
 

@@ -16,6 +16,8 @@ Button {
     leftPadding: 24
     rightPadding: 24
     hoverEnabled: true
+    // A click leaves the keyboard focus where it was: only Tab brings it here, with the ring.
+    focusPolicy: Qt.TabFocus
 
     background: Rectangle {
         radius: Style.radiusControl
@@ -27,6 +29,10 @@ Button {
             radius: parent.radius
             color: Fx.onAccent
             opacity: button.pressed ? 0.16 : (button.hovered || button.visualFocus) ? 0.08 : 0
+        }
+        FocusRing {
+            controlRadius: Style.radiusControl
+            shown: button.activeFocus
         }
     }
 

@@ -8,8 +8,9 @@ import Teluma
 // The home shell: the top bar, the rail and the six sections. Every section is created with
 // the page and kept while hidden, so each loads once and keeps its lists, selection, scroll
 // position and player; only the chosen one is painted and gets input. The page's state keeps
-// the session alive for as long as the page exists.
-Item {
+// the session alive for as long as the page exists. The shown section holds the keyboard focus
+// whenever the page has it.
+FocusScope {
     id: screenRoot
     objectName: "homeScreen"
 
@@ -86,6 +87,14 @@ Item {
                     font.pixelSize: Style.fontBody
                     elide: Text.ElideRight
                 }
+                activeFocusOnTab: true
+                Keys.onPressed: (e) => {
+                    if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
+                        st.openSearch()
+                        e.accepted = true
+                    }
+                }
+                FocusRing { controlRadius: search.radius }
                 MouseArea {
                     id: searchArea
                     anchors.fill: parent
@@ -285,6 +294,12 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         currentIndex: st.section
+        onCurrentIndexChanged: focusShown()
+
+        function focusShown() {
+            const s = sections.children[currentIndex]
+            if (s) s.forceActiveFocus()
+        }
 
         Direto { objectName: "secaoDireto" }
         Item { objectName: "secaoGuia" }
@@ -307,5 +322,6 @@ Item {
     Component.onCompleted: {
         st._iniciarSessao()
         st.waitFirstFrame(Window.window)
+        sections.focusShown()
     }
 }

@@ -13,6 +13,15 @@ Item {
 
     signal triggered
 
+    // Tab reaches it; Space or Enter acts as a click.
+    activeFocusOnTab: true
+    Keys.onPressed: (e) => {
+        if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
+            entry.triggered()
+            e.accepted = true
+        }
+    }
+
     implicitWidth: 64
     implicitHeight: 62
 
@@ -54,6 +63,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
         }
     }
+
+    FocusRing { controlRadius: Style.radiusCard }
 
     MouseArea {
         id: area

@@ -72,7 +72,9 @@ Dialog {
                 bottomInset: 0
                 leftPadding: 20
                 rightPadding: 20
+                focusPolicy: Qt.TabFocus
                 onClicked: dialog.screenState.answerTakeover(false)
+                FocusRing { controlRadius: Style.radiusControl }
                 contentItem: LiteralText {
                     text: dismiss.text
                     color: Style.text

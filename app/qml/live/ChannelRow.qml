@@ -11,6 +11,8 @@ Rectangle {
     // The channel as a map (id, name, icon, url…).
     property var channel: ({})
     property bool selected: false
+    // The list's keyboard cursor is on this row.
+    property bool keyboardCursor: false
     readonly property bool isHovered: area.containsMouse || areaPlay.containsMouse
 
     signal action
@@ -38,6 +40,11 @@ Rectangle {
             color: line.selected ? Style.cardSelectedEnd : line.isHovered ? Style.cardHover : Style.card
             Behavior on color { ColorAnimation { duration: Style.fade } }
         }
+    }
+
+    FocusRing {
+        controlRadius: line.radius
+        shown: line.keyboardCursor
     }
 
     MouseArea {

@@ -7,10 +7,16 @@ import Teluma
 // "Direto": the live channels of a category or the favourites at the left, the stage with the
 // selected channel's preview at the right. Built with the home screen; it restores the last
 // channel and starts its preview as soon as the list arrives.
-Item {
+//
+// Keyboard: the channel list holds the focus; ↑/↓ move through it and Enter plays the channel
+// under the cursor; the player's keys (Space, M, F…) reach the stage's player from anywhere in
+// the section that does not use them itself.
+FocusScope {
     id: section
 
     property alias screenState: st
+
+    Keys.onPressed: (e) => { e.accepted = list.cursorKey(e.key) || stage.playerKey(e.key) }
 
     DiretoState {
         id: st
@@ -89,6 +95,30 @@ Item {
             ListView {
                 id: list
                 objectName: "listaCanais"
+                focus: true
+                activeFocusOnTab: true
+                // The keyboard cursor: starts on the selected channel, moved by the arrows.
+                keyNavigationEnabled: false
+                highlightFollowsCurrentItem: false
+                // The arrows and Enter, from wherever in the section the focus is.
+                function cursorKey(key) {
+                    if (key === Qt.Key_Up || key === Qt.Key_Down) {
+                        // A list just filled has no cursor yet: it starts on the selected channel.
+                        if (currentIndex < 0) currentIndex = st.list.lineOf(st.selectedId)
+                        const next = currentIndex + (key === Qt.Key_Up ? -1 : 1)
+                        if (next >= 0 && next < count) {
+                            currentIndex = next
+                            positionViewAtIndex(next, ListView.Contain)
+                        }
+                        if (!activeFocus) forceActiveFocus()
+                        return true
+                    }
+                    if ((key === Qt.Key_Return || key === Qt.Key_Enter) && activeFocus && currentIndex >= 0) {
+                        st.select(currentIndex)
+                        return true
+                    }
+                    return false
+                }
                 anchors.fill: parent
                 anchors.leftMargin: 22
                 anchors.rightMargin: 22
@@ -101,7 +131,10 @@ Item {
                 // The selected channel is always in sight (the remembered one may be far down).
                 function showSelected() {
                     const i = st.list.lineOf(st.selectedId)
-                    if (i >= 0) positionViewAtIndex(i, ListView.Contain)
+                    if (i >= 0) {
+                        currentIndex = i
+                        positionViewAtIndex(i, ListView.Contain)
+                    }
                 }
                 Connections {
                     target: st
@@ -115,8 +148,11 @@ Item {
                     objectName: "linhaCanal"
                     width: list.width
                     selected: st.selectedId === channelId
-                    onAction: st.select(index)
-                    onPlay: st.select(index)
+                    keyboardCursor: ListView.isCurrentItem && list.activeFocus
+                    // A click moves the keyboard there too: the arrows go on from this row and
+                    // the player's keys reach the preview it starts.
+                    onAction: { list.forceActiveFocus(); st.select(index) }
+                    onPlay: { list.forceActiveFocus(); st.select(index) }
                 }
             }
         }
@@ -132,6 +168,7 @@ Item {
 
     // ---- Stage ----
     Stage {
+        id: stage
         objectName: "palcoDireto"
         anchors.left: column.right
         anchors.leftMargin: 1

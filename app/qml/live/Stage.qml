@@ -14,6 +14,13 @@ Item {
     readonly property var current: screenState ? screenState.current : ({})
     readonly property bool playing: screenState ? screenState.hasPalco : false
 
+    // A player key pressed elsewhere in the section, for the preview; false when nothing plays
+    // or the player does not use the key.
+    function playerKey(key) {
+        const p = previews.count > 0 ? previews.itemAt(0) : null
+        return p ? p.handleKey(key) : false
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 24
@@ -84,6 +91,7 @@ Item {
 
             // 2. The preview, only while a channel is staged.
             Repeater {
+                id: previews
                 model: panel.key !== "" ? [panel.key] : []
                 delegate: PlayerScreen {
                     objectName: "leitorPalco"

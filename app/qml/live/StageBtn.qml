@@ -16,6 +16,8 @@ RoundButton {
     implicitHeight: 44
     padding: 0
     hoverEnabled: true
+    // A click leaves the keyboard focus where it was: only Tab brings it here, with the ring.
+    focusPolicy: Qt.TabFocus
     // Below the button: above it the label would cover the top bar's account pill.
     ToolTip {
         objectName: "dicaBotao"
@@ -25,6 +27,8 @@ RoundButton {
         y: button.height + 6
     }
     onClicked: button.triggered()
+
+    FocusRing { controlRadius: button.width / 2 }
 
     background: Rectangle {
         radius: width / 2

@@ -10,11 +10,22 @@ Rectangle {
     property string hint
     signal triggered
 
+    // Tab reaches it; Space or Enter acts as a click.
+    activeFocusOnTab: true
+    Keys.onPressed: (e) => {
+        if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
+            b.triggered()
+            e.accepted = true
+        }
+    }
+
     width: 40; height: 40; radius: 20
     color: area.pressed ? Qt.rgba(1, 1, 1, 0.22) : area.containsMouse ? Style.fillStrong : "transparent"
     Behavior on color { ColorAnimation { duration: 120 } }
 
     LineIcon { anchors.centerIn: parent; nome: b.iconName; filled: b.filled; tamanho: 22 }
+
+    FocusRing { controlRadius: b.radius }
 
     MouseArea {
         id: area

@@ -6,8 +6,8 @@ import Teluma
 // Plays one stream. Full page: a top bar with the back arrow and the title over the video.
 // Inline (the live stage): only the video and its controls. Either way the video view
 // (`vista`) can leave the page and fill the window in full screen, carrying the running player
-// with it, and come back.
-Item {
+// with it, and come back. A full page hands the keyboard to the video view.
+FocusScope {
     id: root
     objectName: "playerScreen"
 
@@ -73,6 +73,36 @@ Item {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
     }
 
+    // The player's keys; true when the key was used. Inline (the stage) the arrows up and down
+    // belong to the channel list around it, so they pass; in full screen they set the volume.
+    function handleKey(key) {
+        const l = st.player
+        const small = root.inline && !vista.fullScreen
+        switch (key) {
+        case Qt.Key_Space: l.togglePause(); break
+        case Qt.Key_F: vista.toggleFullScreen(); break
+        case Qt.Key_Escape:
+            if (vista.fullScreen) vista.leaveFullScreen()
+            else if (!root.inline) root.dismiss()
+            else return false
+            break
+        case Qt.Key_M: l.toggleMuted(); break
+        case Qt.Key_Left: l.skip(-5); break
+        case Qt.Key_Right: l.skip(5); break
+        case Qt.Key_Up:
+            if (small) return false
+            l.changeVolume(l.volume + 5)
+            break
+        case Qt.Key_Down:
+            if (small) return false
+            l.changeVolume(l.volume - 5)
+            break
+        default: return false
+        }
+        controls.show()
+        return true
+    }
+
     function dismiss() {
         if (vista.fullScreen) vista.leaveFullScreen()
         Navigator.pop()
@@ -83,7 +113,8 @@ Item {
         objectName: "vistaLeitor"
         parent: slot
         anchors.fill: parent
-        focus: true
+        // A full page takes the keys at once; the stage's player gets them from its section.
+        focus: !root.inline
         clip: true
 
         property bool fullScreen: false
@@ -156,26 +187,7 @@ Item {
             onToggleFullScreen: vista.toggleFullScreen()
         }
 
-        Keys.onPressed: (e) => {
-            const l = st.player
-            switch (e.key) {
-            case Qt.Key_Space: l.togglePause(); break
-            case Qt.Key_F: vista.toggleFullScreen(); break
-            case Qt.Key_Escape:
-                if (vista.fullScreen) vista.leaveFullScreen()
-                else if (!root.inline) root.dismiss()
-                else return
-                break
-            case Qt.Key_M: l.toggleMuted(); break
-            case Qt.Key_Left: l.skip(-5); break
-            case Qt.Key_Right: l.skip(5); break
-            case Qt.Key_Up: l.changeVolume(l.volume + 5); break
-            case Qt.Key_Down: l.changeVolume(l.volume - 5); break
-            default: return
-            }
-            controls.show()
-            e.accepted = true
-        }
+        Keys.onPressed: (e) => { e.accepted = root.handleKey(e.key) }
     }
 
     // Leaving with the view in full screen (stage stopped, page closed) gives the window back.

@@ -62,6 +62,8 @@ Item {
                 implicitHeight: 44
                 padding: 0
                 hoverEnabled: true
+                focusPolicy: Qt.TabFocus
+                FocusRing { controlRadius: width / 2 }
                 // Below the button, clear of the top bar's account pill.
                 ToolTip {
                     objectName: "dicaAtualizar"

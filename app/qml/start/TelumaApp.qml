@@ -28,6 +28,9 @@ Item {
         objectName: "pilha"
         anchors.fill: parent
         focus: true
+        // Every page change hands the keyboard to the page now shown, so it never rests on a
+        // page that has gone (or on nothing).
+        onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
 
         function url(page) {
             return Navigator.pageUrl(page)
