@@ -259,9 +259,11 @@ class TestPanelSim : public QObject {
         const auto session = sim.sessionHeaders(sim.login(sn));
         auto json = session;
         json.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-        const auto beat = [&](bool takeover) {
+        // A value, not a reference: operator[] on the temporary object would return a
+        // reference into an object gone by the time it is compared.
+        const auto beat = [&](bool takeover) -> QJsonValue {
             const QByteArray body = takeover ? R"({"takeover":true})" : R"({"takeover":false})";
-            return doc(sim.post("/api/v1/heartbeat", body, json)).object()["conflict"];
+            return doc(sim.post("/api/v1/heartbeat", body, json)).object().value(QStringLiteral("conflict"));
         };
         QCOMPARE(beat(false), QJsonValue(false));
         QVERIFY(sim.setConflict(true));

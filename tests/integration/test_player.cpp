@@ -331,6 +331,48 @@ class TestPlayer : public QObject {
 
     // A full page stops the stage's preview after the current frame; the stage's own player
     // does not.
+    // A player closed while a step of its opening waits on mpv (a zap, a page left) ends the
+    // sequence there and then: no coroutine stays suspended on the gone player, which would be
+    // memory lost on every zap, and nothing after the step runs or reaches the panel.
+    void closedMidOpeningLeavesNothingWaiting_data() {
+        QTest::addColumn<QString>("closeAt");
+        QTest::newRow("volume write") << "volume";
+        QTest::newRow("stream opening") << "abrir";
+        QTest::newRow("deinterlacing") << "deinterlace";
+    }
+    void closedMidOpeningLeavesNothingWaiting() {
+        QFETCH(QString, closeAt);
+        auto s = screenRoot(media("live/1001.m3u8"), true, {}, true);
+        QSignalSpy open(s.get(), &PlayerScreenState::open);
+        QStringList stepsRun;
+        int waitsLeft = -1;
+        QObject closer;
+        // The step is announced just before its wait begins: the close is queued then, so it
+        // runs while the step is waiting for mpv's answer (queued ahead of mpv's wakeup).
+        connect(s.get(), &PlayerScreenState::stepsChanged, &closer, [&] {
+            if (s->steps().constLast() != closeAt) return;
+            QMetaObject::invokeMethod(
+                &closer,
+                [&] {
+                    stepsRun = s->steps();
+                    s.reset();
+                    waitsLeft = MpvPlayer::liveWaits(); // before any later pass of the loop
+                },
+                Qt::QueuedConnection);
+        });
+        s->launch();
+        QTRY_VERIFY(!s);
+        QCOMPARE(stepsRun.constLast(), closeAt);
+        QCOMPARE(waitsLeft, 0);
+        // Only the play event of a stream that was opened goes out, and nothing after.
+        const qsizetype plays = closeAt == "deinterlace" ? 1 : 0;
+        QTRY_COMPARE(events("play").size(), plays);
+        QTest::qWait(300);
+        QCOMPARE(events("play").size(), plays);
+        QCOMPARE(events("vf_check").size(), 0);
+        QCOMPARE(open.size(), 0);
+    }
+
     void fullPageStopsTheStage() {
         int stops = 0;
         int hookOwner = 0;

@@ -58,17 +58,18 @@ void KeepAwake::apply(bool connect) {
     if (!bus.isConnected() || g_cookie) return;
     QDBusMessage m = message("Inhibit");
     m << QCoreApplication::applicationName() << QStringLiteral("A reproduzir vídeo");
-    auto* w = new QDBusPendingCallWatcher(bus.asyncCall(m), qApp);
-    QObject::connect(w, &QDBusPendingCallWatcher::finished, qApp, [](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        QDBusPendingReply<uint> r = *w;
-        if (r.isError()) {
-            qCWarning(lcPlayer) << "o ecrã pode adormecer:" << r.error().message();
-            return;
-        }
-        g_cookie = r.value();
-        // Playback stopped while the desktop was answering: let go at once.
-        if (!g_wantsAttached) uninhibit();
-    });
+    auto* w = new QDBusPendingCallWatcher(bus.asyncCall(m), QCoreApplication::instance());
+    QObject::connect(w, &QDBusPendingCallWatcher::finished, QCoreApplication::instance(),
+                     [](QDBusPendingCallWatcher* w) {
+                         w->deleteLater();
+                         QDBusPendingReply<uint> r = *w;
+                         if (r.isError()) {
+                             qCWarning(lcPlayer) << "o ecrã pode adormecer:" << r.error().message();
+                             return;
+                         }
+                         g_cookie = r.value();
+                         // Playback stopped while the desktop was answering: let go at once.
+                         if (!g_wantsAttached) uninhibit();
+                     });
 #endif
 }

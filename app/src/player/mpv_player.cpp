@@ -22,6 +22,7 @@ QList<std::pair<QString, QString>> MpvPlayer::extraOptions;
 namespace {
 
 std::atomic<int> g_cores{0};
+int g_waits = 0; // GUI thread only
 
 // Answer given to waits whose player went away before mpv replied.
 constexpr int kCancelled = -1000;
@@ -35,16 +36,13 @@ void destroyCore(mpv_handle* h) {
     });
 }
 
-// A resumed coroutine runs from the event loop, never inside our event drain: it may close the
-// very player whose events are being read.
-void resumeAfter(std::coroutine_handle<> h) {
-    QMetaObject::invokeMethod(
-        qApp, [h] { h.resume(); }, Qt::QueuedConnection);
-}
-
 } // namespace
 
 struct MpvPlayer::Wait {
+    Wait() { ++g_waits; }
+    ~Wait() { --g_waits; }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
     std::coroutine_handle<> h;
     Reply r;
     bool done = false;
@@ -63,6 +61,10 @@ class MpvPlayer::Await {
 
 int MpvPlayer::liveCores() {
     return g_cores.load();
+}
+
+int MpvPlayer::liveWaits() {
+    return g_waits;
 }
 
 MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
@@ -141,13 +143,21 @@ MpvPlayer::~MpvPlayer() {
     // Silence now: the renderer may hold the core a little longer than this object lives.
     const char* stop[] = {mpvcmd::kStop, nullptr};
     mpv_command_async(h, 0, stop);
-    for (auto it = m_waits.begin(); it != m_waits.end(); ++it) {
-        const auto& e = it.value();
+    // Every coroutine still waiting on this player finishes now, cancelled, along with those
+    // answered but not yet resumed. Left for the event loop, they would stay suspended for good
+    // when no later pass comes (the program ending right after a close), and with them the
+    // whole opening sequence that awaits them. New waits started while they unwind are
+    // cancelled at once (see waitFor).
+    m_closing = true;
+    QList<std::shared_ptr<Wait>> finish = std::exchange(m_ready, {});
+    for (const auto& e : std::as_const(m_waits)) {
         e->r = {kCancelled, {}};
         e->done = true;
-        if (e->h) resumeAfter(e->h);
+        if (e->h) finish.append(e);
     }
     m_waits.clear();
+    for (const auto& e : std::as_const(finish))
+        e->h.resume();
 }
 
 void MpvPlayer::observe(mpvprop::Observed id) {
@@ -157,7 +167,12 @@ void MpvPlayer::observe(mpvprop::Observed id) {
 
 MpvPlayer::Await MpvPlayer::waitFor(quint64 id) {
     auto e = std::make_shared<Wait>();
-    m_waits.insert(id, e);
+    if (m_closing) {
+        e->r = {kCancelled, {}};
+        e->done = true;
+    } else {
+        m_waits.insert(id, e);
+    }
     return Await(e);
 }
 
@@ -166,7 +181,20 @@ void MpvPlayer::answer(quint64 id, Reply r) {
     if (!e) return;
     e->r = std::move(r);
     e->done = true;
-    if (e->h) resumeAfter(e->h);
+    if (!e->h) return;
+    // Resumed from the event loop, never inside our event drain: a resumed coroutine may close
+    // the very player whose events are being read.
+    m_ready.append(std::move(e));
+    if (m_ready.size() == 1) QMetaObject::invokeMethod(this, &MpvPlayer::resumeReady, Qt::QueuedConnection);
+}
+
+void MpvPlayer::resumeReady() {
+    QPointer<MpvPlayer> self(this);
+    // A resumed coroutine may close the player; its destructor then resumes the rest.
+    while (self && !m_ready.isEmpty()) {
+        const std::shared_ptr<Wait> e = m_ready.takeFirst();
+        e->h.resume();
+    }
 }
 
 QCoro::Task<MpvPlayer::Reply> MpvPlayer::definir(QString nome, QString value) {
@@ -229,8 +257,9 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
                 answer(id, {});
             }
         });
-        co_await waitFor(id);
-        if (!self) co_return false;
+        const Reply video = co_await waitFor(id);
+        // Cancelled when the player closed meanwhile: nothing is opened on a closing core.
+        if (!self || video.erro == kCancelled) co_return false;
     }
     const quint64 id = ++m_nextId;
     m_loadWait = id;

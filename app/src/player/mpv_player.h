@@ -62,6 +62,9 @@ class MpvPlayer : public QObject {
     static QList<std::pair<QString, QString>> extraOptions;
     // How many mpv cores exist right now (the item's renderer may keep one a moment longer).
     static int liveCores();
+    // How many awaited replies are held right now, answered or not: each belongs to a suspended
+    // or finishing coroutine, so none may outlive its player.
+    static int liveWaits();
 
     // The answer to an async write, command or read: mpv's error code (0 = success) and, for a
     // read, the value as text.
@@ -72,7 +75,8 @@ class MpvPlayer : public QObject {
     };
 
     explicit MpvPlayer(QObject* parent = nullptr);
-    // Stops playback at once; the core itself goes when its last owner lets go.
+    // Stops playback at once and finishes every coroutine awaiting this player, cancelled
+    // (reply error < 0), before returning; the core itself goes when its last owner lets go.
     ~MpvPlayer() override;
 
     std::shared_ptr<mpv_handle> core() const { return m_mpv; }
@@ -135,6 +139,7 @@ class MpvPlayer : public QObject {
     void handle(const mpv_event& e);
     Await waitFor(quint64 id);
     void answer(quint64 id, Reply r);
+    void resumeReady();
     void setDataWait(bool v);
     void observe(mpvprop::Observed id);
     // Derives the state from what mpv reported (loaded, ended, failed, paused, waiting for
@@ -144,6 +149,8 @@ class MpvPlayer : public QObject {
     std::shared_ptr<mpv_handle> m_mpv;
     quint64 m_nextId = 1000;
     QHash<quint64, std::shared_ptr<Wait>> m_waits;
+    QList<std::shared_ptr<Wait>> m_ready; // answered, their coroutines not yet resumed
+    bool m_closing = false;
     std::optional<quint64> m_loadWait;  // the wait of `abrir`, answered by load events
     std::optional<quint64> m_videoWait; // the wait of `abrir` for the video output
     bool m_observedVolume = false;

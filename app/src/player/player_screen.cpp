@@ -20,13 +20,18 @@ PlayerScreenState::PlayerScreenState(QObject* parent)
     connect(&m_resume, &QTimer::timeout, this, &PlayerScreenState::_guardarRetoma);
     connect(m_player.get(), &MpvPlayer::playbackStateChanged, this, &PlayerScreenState::refreshScreen);
     // A full page pauses when the application is suspended; the stage's preview does not.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (!m_inlineMode && (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden))
-            m_player->setPause(true);
-    });
+    // Only a GUI application has such states (a console host has none to report).
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            if (!m_inlineMode && (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden))
+                m_player->setPause(true);
+        });
 }
 
 PlayerScreenState::~PlayerScreenState() {
+    // The player's destructor (below) finishes the opening sequence's pending steps at once;
+    // the sequence must see it is closed although `this` still exists until this body ends.
+    m_closed = true;
     m_resume.stop();
     if (!m_id.isEmpty() && !m_live) _guardarRetoma();
     for (const auto& c : m_subscriptions)
@@ -66,28 +71,30 @@ QString PlayerScreenState::cutError(const QString& msg) {
 
 QCoro::Task<void> PlayerScreenState::_abrir() {
     QPointer<PlayerScreenState> self(this);
+    // Gone, or closing: the player's steps are then answered as cancelled from our destructor.
+    const auto closed = [&self, this] { return !self || m_closed; };
     MpvPlayer* l = m_player.get();
 
     if (WinVpn::wanted && !WinVpn::inUse()) {
         step(QStringLiteral("espera-vpn"));
         co_await WinVpn::waitReady();
-        if (!self) co_return;
+        if (closed()) co_return;
     }
     bool viaProxy = false;
     if (WinVpn::inUse()) {
         step(QStringLiteral("http-proxy"));
         const auto r = co_await l->definir(QLatin1String(mpvprop::kHttpProxy), kProxy);
-        if (!self) co_return;
+        if (closed()) co_return;
         viaProxy = r.ok();
     }
     if (m_live) {
         step(QStringLiteral("hwdec"));
         co_await l->definir(QLatin1String(mpvprop::kHwdec), QStringLiteral("no"));
-        if (!self) co_return;
+        if (closed()) co_return;
     }
     step(QStringLiteral("volume"));
     co_await l->setNumber(QLatin1String(mpvprop::kVolume), Som::vol);
-    if (!self) co_return;
+    if (closed()) co_return;
 
     step(QStringLiteral("subscricoes"));
     m_subscriptions << connect(l, &MpvPlayer::volumeChanged, this, [](double v) { Som::guardar(v); });
@@ -104,7 +111,7 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
     // Reported as through the tunnel only when the stream really goes through it.
     const bool viaVpn = viaProxy && WinVpn::inUse();
     co_await l->abrir(m_url);
-    if (!self) co_return;
+    if (closed()) co_return;
 
     step(QStringLiteral("play"));
     nlohmann::ordered_json play;
@@ -115,7 +122,7 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
     if (!m_id.isEmpty() && !m_live) {
         step(QStringLiteral("resume"));
         const std::optional<qint64> pos = co_await Gateway::retomaDe(m_id);
-        if (!self) co_return;
+        if (closed()) co_return;
         if (pos)
             l->command({QLatin1String(mpvcmd::kSeek), QString::number(double(*pos) / 1000.0, 'f', 3),
                         QLatin1String(mpvcmd::kSeekAbsolute)});
@@ -124,9 +131,9 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
     if (m_live) {
         step(QStringLiteral("deinterlace"));
         co_await l->definir(QLatin1String(mpvprop::kDeinterlace), QStringLiteral("yes"));
-        if (!self) co_return;
+        if (closed()) co_return;
         const auto vf = co_await l->read(QLatin1String(mpvprop::kVf));
-        if (!self) co_return;
+        if (closed()) co_return;
         step(QStringLiteral("vf_check"));
         nlohmann::ordered_json d;
         d["vf"] = (!vf.ok()            ? QStringLiteral("?")

@@ -93,6 +93,7 @@ class PlayerScreenState : public QObject {
     bool m_live = false;
     bool m_inlineMode = false;
     bool m_started = false;
+    bool m_closed = false;
     std::unique_ptr<MpvPlayer> m_player;
     QTimer m_resume;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -50,7 +50,7 @@ QVariantMap entryQml(const EpgEntry& e) {
 QTimer* progressClock() {
     static QPointer<QTimer> t;
     if (!t) {
-        t = new QTimer(qApp);
+        t = new QTimer(QCoreApplication::instance());
         t->setInterval(30000);
         t->setTimerType(Qt::VeryCoarseTimer);
         t->start();

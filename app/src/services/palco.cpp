@@ -21,7 +21,7 @@ void Palco::desligar() {
     if (!aoDesligar) return;
     // The hook is looked up again when it runs: an owner closed within this frame has
     // withdrawn it by then, and must not be called.
-    QTimer::singleShot(0, qApp, [] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
         if (aoDesligar) aoDesligar();
     });
 }

@@ -7,7 +7,7 @@
 namespace {
 void timer(int ms, std::function<void()> f) {
     // Parented to the application so a pending retry dies with it instead of firing late.
-    QTimer::singleShot(ms, qApp, std::move(f));
+    QTimer::singleShot(ms, QCoreApplication::instance(), std::move(f));
 }
 
 WinTitulo::Scheduler& scheduler() {
@@ -35,7 +35,9 @@ void WinTitulo::_tentar(const QString& title, int attempt) {
 }
 
 QWindow* WinTitulo::_window() {
-    if (!qGuiApp) return nullptr;
+    // The title only exists in a GUI program; a console host (tools, most tests) runs a plain
+    // QCoreApplication, which qGuiApp would wrongly cast.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
     // Only windows of this process are listed here, so a second copy of the program is
     // never touched.
     for (QWindow* w : QGuiApplication::topLevelWindows()) {
