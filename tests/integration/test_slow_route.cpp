@@ -131,8 +131,8 @@ class TestSlowRoute : public SignedInFixture {
             again.push_back(std::make_unique<ChannelRowState>());
             again.back()->setChannelId(channel(i));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(again.begin(), again.end(), [](const auto& r) { return r->arrived(); }),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(again.begin(), again.end(), [](const auto& r) { return r->arrived(); }), 15000);
         const QSet<QString> askedAgain = shortGuidesAsked(sim.requests("/api/v1/xt"));
         QCOMPARE(askedAgain.size(), kHeldRequests - 12);
         for (const auto& row : again) {
@@ -156,7 +156,8 @@ class TestSlowRoute : public SignedInFixture {
         QCOMPARE(run(Gateway::perfilAtivo()), QStringLiteral("default"));
 
         Config::set(real);
-        QVERIFY(sim.override({{"path", "/api/v1/config"}, {"body", QJsonObject{{"config", QJsonObject{{"activeId", "kids"}}}}}}));
+        QVERIFY(sim.override({{"path", "/api/v1/config"},
+                              {"body", QJsonObject{{"config", QJsonObject{{"activeId", "kids"}}}}}}));
         QVERIFY(run(Gateway::nowNext(channel(0))).now.has_value());
         QCOMPARE(run(Gateway::perfilAtivo()), QStringLiteral("kids"));
     }

@@ -104,10 +104,11 @@ void Route::release() {
     next->grant();
 }
 
-// Every route of the process, made on first use and kept (their addresses stay valid).
+// Every route of the process, made on first use and kept (their addresses stay valid). Never
+// destroyed: the managers must not outlive the application object inside a static's teardown.
 std::map<QByteArray, Route>& routes() {
-    static std::map<QByteArray, Route> r;
-    return r;
+    static auto* r = new std::map<QByteArray, Route>;
+    return *r;
 }
 
 bool& installed() {
