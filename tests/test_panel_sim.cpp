@@ -231,6 +231,16 @@ class TestPanelSim : public QObject {
             sim.get("/api/v1/pc/hello?device_id=WIN-9999-9999-9999", sim.keyHeaders());
         QCOMPARE(late.status, 404);
         QVERIFY2(late.elapsedMs >= 700, qPrintable(QString::number(late.elapsedMs)));
+
+        // A trickle sends the whole reply, one byte at a time: a body given, and a catalogue
+        // reply streamed from memory.
+        QVERIFY(sim.override({{"path", "/api/v1/sports"}, {"body", "[1,2]"}, {"trickleMs", 100}}));
+        const PanelSim::Reply slow = sim.get("/api/v1/sports", sim.keyHeaders());
+        QCOMPARE(slow.body, QByteArray("[1,2]"));
+        QVERIFY2(slow.elapsedMs >= 500, qPrintable(QString::number(slow.elapsedMs)));
+        const QByteArray whole = sim.get("/api/v1/xt?action=get_live_streams&category_id=1", session).body;
+        QVERIFY(sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_streams"}, {"trickleMs", 1}}));
+        QCOMPARE(sim.get("/api/v1/xt?action=get_live_streams&category_id=1", session).body, whole);
     }
 
     void requestsAreRecordedWithHeaders() {

@@ -65,10 +65,14 @@ class TestLive : public SignedInFixture {
         return st;
     }
 
-    int requests(const QString& action) {
+    // Requests for `action`, and only those for channel `id` when one is given.
+    int requests(const QString& action, const QString& id = {}) {
         int n = 0;
-        for (const auto& r : sim.requests("/api/v1/xt"))
-            n += r.toObject()["query"].toString().contains("action=" + action);
+        for (const auto& r : sim.requests("/api/v1/xt")) {
+            const QString q = r.toObject()["query"].toString();
+            n += q.contains("action=" + action) &&
+                 (id.isEmpty() || q.contains("stream_id=" + id + "&") || q.endsWith("stream_id=" + id));
+        }
         return n;
     }
 
@@ -247,7 +251,10 @@ class TestLive : public SignedInFixture {
         QTRY_VERIFY(!st->guideDay().isEmpty());
         const QList<EpgEntry> dia1002 = st->guideDay();
         QTest::qWait(1000); // the answer for 1001 is in by now
-        QCOMPARE(requests("get_simple_data_table"), 2);
+        // One request per selection. Counted per channel: the previous case's last guide may
+        // reach the panel only after this case began.
+        QCOMPARE(requests("get_simple_data_table", "1001"), 1);
+        QCOMPARE(requests("get_simple_data_table", "1002"), 1);
         QCOMPARE(titles(st->guideDay()), titles(dia1002));
         QVERIFY(!titles(st->guideDay()).contains("A"));
     }

@@ -61,8 +61,9 @@ class PanelSim {
     QSslConfiguration sslConfiguration() const { return ssl_; }
 
     // Test controls. Each returns false (and warns) when the simulator did not accept it.
-    bool reset();                           // overrides, log and runtime state back to the start
-    bool override(const QJsonObject& rule); // {path, action, status, delayMs, body, contentType, times}
+    bool reset(); // overrides, log and runtime state back to the start
+    // {path, action, query, status, delayMs, trickleMs, body, contentType, times}
+    bool override(const QJsonObject& rule);
     QJsonArray requests(const QString& path = {}); // recorded requests, oldest first
     bool addDevice(const QString& sn);
     bool setConflict(bool on);

@@ -197,11 +197,36 @@ void PanelServer::dispatch(const Req& req, Res& res) {
     if (o && o->body) {
         res.status = o->status.value_or(200);
         res.set_content(*o->body, o->contentType.c_str());
-        return;
+    } else {
+        handle(req, res);
+        // A status alone keeps the normal body: clients must judge some replies by shape only.
+        if (o && o->status) res.status = *o->status;
     }
-    handle(req, res);
-    // A status alone keeps the normal body: clients must judge some replies by shape only.
-    if (o && o->status) res.status = *o->status;
+    if (o && o->trickleMs > 0) trickle(res, o->trickleMs);
+}
+
+void PanelServer::trickle(Res& res, int intervalMs) {
+    // Replies made in memory and replies streamed from a shared body alike become a provider
+    // that hands out one byte per call; the announced length stays the whole body's.
+    httplib::ContentProvider inner = res.content_provider_;
+    size_t length = res.content_length_;
+    if (!inner) {
+        auto body = std::make_shared<const std::string>(std::move(res.body));
+        res.body.clear();
+        length = body->size();
+        inner = [body](size_t offset, size_t count, httplib::DataSink& sink) {
+            return sink.write(body->data() + offset, std::min(count, body->size() - offset));
+        };
+    }
+    if (length == 0) return;
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type"); // set again with the provider
+    res.set_content_provider(length, type,
+                             [inner, intervalMs](size_t offset, size_t, httplib::DataSink& sink) {
+                                 // A client that gave up makes the next write fail, which frees this worker.
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+                                 return inner(offset, 1, sink);
+                             });
 }
 
 void PanelServer::handle(const Req& req, Res& res) {
@@ -253,6 +278,8 @@ void PanelServer::admin(const Req& req, Res& res) {
         if (body.contains("status") && body["status"].is_number_integer())
             o.status = body["status"].get<int>();
         if (body.contains("delayMs") && body["delayMs"].is_number()) o.delayMs = body["delayMs"].get<int>();
+        if (body.contains("trickleMs") && body["trickleMs"].is_number())
+            o.trickleMs = body["trickleMs"].get<int>();
         if (body.contains("body")) {
             const Json& b = body["body"];
             o.body = b.is_string() ? b.get<std::string>() : dump(b); // JSON may be given as it is

@@ -47,6 +47,8 @@ class PanelServer {
     void xt(const Req& req, Res& res, const std::string& user);
     void pictures(const Req& req, Res& res);
     void media(const Req& req, Res& res);
+    // Makes the reply come out one byte every `intervalMs` (headers first).
+    static void trickle(Res& res, int intervalMs);
 
     // The session user behind a valid bearer token, absent otherwise.
     std::optional<std::string> sessionUser(const Req& req) const;

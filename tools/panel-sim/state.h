@@ -21,6 +21,9 @@ struct Override {
     std::optional<std::string> query;  // absent: any query; else a piece the raw query must contain
     std::optional<int> status;
     int delayMs = 0;
+    // Above 0: the reply's headers go at once, then its body one byte every trickleMs, as a
+    // panel route that answers but never finishes in time.
+    int trickleMs = 0;
     std::optional<std::string> body;
     std::string contentType = "application/json";
     int times = -1; // -1: until reset

@@ -12,16 +12,116 @@
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <coroutine>
+#include <deque>
+#include <map>
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcRede, "teluma.rede")
 
 namespace {
-QNetworkAccessManager*& sharedNam() {
-    static QNetworkAccessManager* n = nullptr;
-    return n;
+// Qt opens at most this many HTTP/1.1 connections per host for one access manager and keeps
+// further requests in a queue of its own, where nothing reliable tells when one leaves (its
+// "started connecting" signal goes to the request it expects to send next, not always to the
+// one it sends). A route never hands its manager more than this, so a request given to Qt goes
+// out at once and its deadline measures the server; the wait before is ours, with its own bound.
+constexpr int kConnectionsPerRoute = 6;
+
+class Turn;
+
+// One route: its access manager, how many of its requests Qt holds, and the ones waiting here.
+struct Route {
+    QNetworkAccessManager* manager = nullptr;
+    int busy = 0;
+    std::deque<Turn*> waiting; // first come, first served
+    void release();
+};
+
+// One request's turn on its route: `co_await turn.come()` waits until the route may hand one
+// more request to Qt, at most limitMs, and answers whether the turn came. A turn that came is
+// given back with Route::release().
+class Turn {
+  public:
+    Turn(Route& route, int limitMs) : m_route(route), m_limitMs(limitMs) {}
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn() { std::erase(m_route.waiting, this); }
+
+    struct Awaiter {
+        Turn* turn;
+        bool await_ready() { return turn->takeFree(); }
+        void await_suspend(std::coroutine_handle<> waiter) { turn->wait(waiter); }
+        bool await_resume() const { return turn->m_granted; }
+    };
+    Awaiter come() { return Awaiter{this}; }
+
+    // The route's connection passes to this request.
+    void grant() {
+        m_limit.stop();
+        m_granted = true;
+        resumeLater();
+    }
+
+  private:
+    bool takeFree() {
+        if (m_route.busy < kConnectionsPerRoute) {
+            ++m_route.busy;
+            m_granted = true;
+        }
+        return m_granted;
+    }
+    void wait(std::coroutine_handle<> waiter) {
+        m_waiter = waiter;
+        m_route.waiting.push_back(this);
+        m_limit.setSingleShot(true);
+        QObject::connect(&m_limit, &QTimer::timeout, &m_limit, [this] {
+            std::erase(m_route.waiting, this);
+            resumeLater();
+        });
+        m_limit.start(m_limitMs);
+    }
+    // Never inside the caller that gave the turn up or inside the timer's own signal: from the
+    // event loop, and not at all once this turn is gone.
+    void resumeLater() {
+        QMetaObject::invokeMethod(
+            &m_limit, [w = m_waiter] { w.resume(); }, Qt::QueuedConnection);
+    }
+
+    Route& m_route;
+    int m_limitMs;
+    bool m_granted = false;
+    std::coroutine_handle<> m_waiter;
+    QTimer m_limit;
+};
+
+void Route::release() {
+    if (waiting.empty()) {
+        --busy;
+        return;
+    }
+    Turn* next = waiting.front();
+    waiting.pop_front();
+    next->grant();
 }
+
+// Every route of the process, made on first use and kept (their addresses stay valid). Never
+// destroyed: the managers must not outlive the application object inside a static's teardown.
+std::map<QByteArray, Route>& routes() {
+    static auto* r = new std::map<QByteArray, Route>;
+    return *r;
+}
+
 bool& installed() {
     static bool b = false;
     return b;
+}
+
+Route& routeFor(const QByteArray& key) {
+    if (!installed()) RedeImagens::install();
+    Route& r = routes()[key];
+    // Each manager reads the process-wide TLS configuration set by install().
+    if (!r.manager) r.manager = new QNetworkAccessManager();
+    return r;
 }
 } // namespace
 
@@ -38,14 +138,9 @@ void RedeImagens::install() {
     conf.setCaCertificates(cas);
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
     QSslConfiguration::setDefaultConfiguration(conf);
-    if (sharedNam()) sharedNam()->clearConnectionCache();
+    for (auto& [key, route] : routes())
+        route.manager->clearConnectionCache();
     installed() = true;
-}
-
-QNetworkAccessManager* RedeImagens::nam() {
-    if (!installed()) install();
-    if (!sharedNam()) sharedNam() = new QNetworkAccessManager();
-    return sharedNam();
 }
 
 QNetworkAccessManager* RedeImagens::create(QObject* parent) {
@@ -57,22 +152,37 @@ QString RedeImagens::timeoutText(int timeoutMs) {
     return QStringLiteral("sem resposta ao fim de %1 s").arg(timeoutMs / 1000.0, 0, 'g', 3);
 }
 
+QString RedeImagens::unsentText(int queueLimitMs) {
+    return QStringLiteral("pedido por enviar ao fim de %1 s").arg(queueLimitMs / 1000.0, 0, 'g', 3);
+}
+
 QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
     QNetworkRequest r(req.url);
     for (const auto& [k, v] : req.headers)
         r.setRawHeader(k, v);
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
+    HttpResponse out;
+    Route& route = routeFor(req.route.isEmpty() ? req.url.path().toUtf8() : req.route);
+    Turn turn(route, req.queueLimitMs);
+    if (!co_await turn.come()) {
+        out.error = unsentText(req.queueLimitMs);
+        qCWarning(lcRede).noquote() << req.method << req.url.toString(QUrl::RemoveQuery)
+                                    << "failed:" << out.error;
+        co_return out;
+    }
     QNetworkReply* reply = nullptr;
     if (req.method == "GET")
-        reply = nam()->get(r);
+        reply = route.manager->get(r);
     else if (req.method == "POST")
-        reply = nam()->post(r, req.body);
+        reply = route.manager->post(r, req.body);
     else
-        reply = nam()->sendCustomRequest(r, req.method, req.body);
+        reply = route.manager->sendCustomRequest(r, req.method, req.body);
 
-    // The reply owns its deadline timer, so both go away together.
+    // The reply owns its deadline timer, so both go away together. Qt starts the request at
+    // once (connecting first when it must), so the deadline runs from here.
     bool timedOut = false;
+    bool sent = false;
     bool tooBig = false;
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
@@ -81,10 +191,12 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
         reply->abort();
     });
     deadline->start(req.timeoutMs);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&sent] { sent = true; });
 
     QByteArray body;
     const qint64 cap = req.maxBytes;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply] {
+        sent = true; // an answer came, whatever the protocol reported before it
         bool ok = false;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && announced > cap) {
@@ -106,10 +218,11 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
 
     co_await qCoro(reply).waitForFinished();
     deadline->stop();
+    route.release();
 
-    HttpResponse out;
     if (!tooBig && !timedOut) body += reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    out.sent = sent || (status.isValid() && status.toInt() > 0);
     if (timedOut) {
         out.timedOut = true;
         out.error = timeoutText(req.timeoutMs);

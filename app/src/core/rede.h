@@ -2,6 +2,14 @@
 // requests and QML network images alike. It installs the trusted CAs once, process-wide, before
 // the first request (Qt caches connections per host and would otherwise ignore per-request TLS
 // settings), and it never offers a way to skip TLS validation.
+//
+// Requests are sent per route: each route (what the server dispatches on, such as a path and an
+// action) has an access manager of its own, and so its own connections. Qt keeps at most six
+// HTTP/1.1 connections per host and manager and queues the rest inside the client, so with one
+// shared manager a route that answers slowly, or never, would hold every connection and leave
+// the other routes' requests waiting here while their deadlines ran. A route hands its manager
+// no more requests than it has connections and keeps the rest waiting itself, so it knows when
+// each one leaves. Routes are the fixed set of addresses the code asks for, so managers stay few.
 #pragma once
 
 #include <QByteArray>
@@ -20,8 +28,15 @@ struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
-    QByteArray body;                   // sent for POST (may be empty)
-    int timeoutMs = 20000;             // total deadline, not an inactivity timer
+    QByteArray body; // sent for POST (may be empty)
+    // Requests of one route share connections, and only they: empty means the URL's path.
+    QByteArray route;
+    // Total deadline, counted from when the request leaves this PC (connecting first when it
+    // must), not an inactivity timer: it measures the server's answer.
+    int timeoutMs = 20000;
+    // The longest wait inside this PC before the request leaves (its route's connections all
+    // busy); past it the request fails without having been sent.
+    int queueLimitMs = 60000;
     qint64 maxBytes = 4 * 1024 * 1024; // a bigger reply fails like a broken connection
 };
 
@@ -31,7 +46,12 @@ struct HttpResponse {
     QByteArray contentType;
     QString error; // set when the request failed below HTTP (no connection, TLS, time-out, too big)
     bool timedOut = false;
+    // The request was written to a connection to the server. A failure without it (the wait
+    // here ran out, no connection, TLS refused) says nothing about the server's answer, so
+    // callers never keep it as one.
+    bool sent = false;
     bool transportOk() const { return error.isEmpty(); }
+    bool failedUnsent() const { return !transportOk() && !sent; }
 };
 
 class RedeImagens : public QQmlNetworkAccessManagerFactory {
@@ -39,12 +59,13 @@ class RedeImagens : public QQmlNetworkAccessManagerFactory {
     // Sets the process-wide TLS trust (system CAs plus Config's extra CA file). Safe to call
     // again after the configuration changed (tests); it drops cached connections.
     static void install();
-    // The UI thread's shared access manager.
-    static QNetworkAccessManager* nam();
-    // Sends one request with its total deadline and body cap. Never throws.
+    // Sends one request on its route's connections, with its wait limit, total deadline and
+    // body cap. Never throws.
     static QCoro::Task<HttpResponse> send(HttpRequest req);
-    // Text shown for a time-out inside "Sem ligação ao painel (…)."
+    // Texts shown inside "Sem ligação ao painel (…)." for a time-out and for a request that
+    // never left this PC.
     static QString timeoutText(int timeoutMs);
+    static QString unsentText(int queueLimitMs);
 
     QNetworkAccessManager* create(QObject* parent) override;
 };

@@ -42,6 +42,10 @@ class Gateway {
         int profile = 12000;
         int resume = 12000;
         int sports = 12000;
+        // The longest any request waits inside this PC for a connection of its route (only a
+        // route with six requests under way makes its next ones wait); the deadlines above
+        // start when a request leaves.
+        int queue = 60000;
     };
     static Timeouts timeouts;
     static constexpr qint64 kCatalogueMaxBytes = 256LL * 1024 * 1024;
@@ -84,7 +88,8 @@ class Gateway {
                                                QList<std::pair<QString, QString>> params = {});
 
     // Programme guide. None of these fails: no guide is an absent `now`, an empty list, or no
-    // address. The current programme of each channel is asked once per process.
+    // address. The current programme of each channel is asked once per process; a request that
+    // never reached the panel is not an answer, and the channel is asked again next time.
     static QCoro::Task<NowNext> nowNext(QString id);
     static QCoro::Task<QList<EpgEntry>> dayEpg(QString id);
     static QCoro::Task<std::optional<QString>> catchupUrl(QString id, EpgEntry entry);

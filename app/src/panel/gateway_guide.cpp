@@ -33,8 +33,9 @@ QCoro::Task<NowNext> Gateway::nowNext(QString id) {
                                .send();
     NowNext result;
     if (const auto list = listings(r, false); list && !list->isEmpty()) result.now = list->first();
-    // Failures are cached too: a channel without a guide is not asked again this run.
-    _epgCache.insert(id, result);
+    // The panel's failures are cached too: a channel without a guide is not asked again this
+    // run. A request that never left this PC (its route busy, no connection) is no answer.
+    if (!r.failedUnsent()) _epgCache.insert(id, result);
     co_return result;
 }
 

@@ -44,8 +44,10 @@ QCoro::Task<QString> Gateway::perfilAtivo() {
         const JNode* config = j->get(u"config");
         if (config && config->isObject()) id = config->textOf(u"activeId").value_or(QString()).trimmed();
     }
-    if (id.isEmpty()) id = QStringLiteral("default"); // also on any failure, for the rest of the run
-    perfil = id;
+    // "default" also on the panel's failures, for the rest of the run; a request that never
+    // reached the panel is no answer, so the next call asks again.
+    if (id.isEmpty()) id = QStringLiteral("default");
+    if (!r.failedUnsent()) perfil = id;
     co_return id;
 }
 

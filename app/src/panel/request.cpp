@@ -18,6 +18,9 @@ PanelRequest PanelRequest::post(QString path, Auth auth, int timeoutMs) {
 }
 
 PanelRequest& PanelRequest::add(const QString& name, QByteArray encoded) {
+    // The proxy path hands each action to a different handler behind the panel: every action
+    // is a route of its own, so that one slow action never holds another's connections.
+    if (name == QLatin1String("action")) m_action = encoded;
     if (!m_query.isEmpty()) m_query += '&';
     m_query += name.toUtf8() + '=' + encoded;
     return *this;
@@ -71,7 +74,10 @@ HttpRequest PanelRequest::build() const {
         req.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
         req.body = *m_json;
     }
+    req.route = m_path.toUtf8();
+    if (!m_action.isEmpty()) req.route += "?action=" + m_action;
     req.timeoutMs = m_timeoutMs;
+    req.queueLimitMs = Gateway::timeouts.queue;
     req.maxBytes = m_maxBytes;
     return req;
 }

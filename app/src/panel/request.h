@@ -1,7 +1,8 @@
 // PanelRequest: the one way a request to the panel is put together and sent. Every request names
 // its path, its query (each value in the encoding the panel has always received for it), the
 // headers it carries, its total deadline, its body cap, its method and its JSON body, so no call
-// site builds addresses or headers of its own.
+// site builds addresses or headers of its own. Its route (the path, and the action on the proxy
+// path) decides which connections carry it.
 #pragma once
 
 #include "core/rede.h"
@@ -44,7 +45,8 @@ class PanelRequest {
 
     QByteArray m_method;
     QString m_path;
-    QByteArray m_query; // "name=value&…", already encoded
+    QByteArray m_query;  // "name=value&…", already encoded
+    QByteArray m_action; // the `action` value, which with the path makes the route
     Auth m_auth;
     int m_timeoutMs;
     qint64 m_maxBytes = HttpRequest{}.maxBytes;
