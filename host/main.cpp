@@ -15,6 +15,7 @@
 
 #ifdef Q_OS_WIN
 #include "win32/host_window.h"
+#include <memory>
 #include <objbase.h>
 #endif
 
@@ -81,7 +82,10 @@ int main(int argc, char** argv) {
     host::HostWindow::Content content;
     // Closing the host window ends the program, through Qt's loop (it runs the exit handlers).
     content.destroyed = [] { QCoreApplication::quit(); };
-    if (!hostWindow.create(host::kInitialTitle, host::kOrigin, host::kSize, content)) return 1;
+    if (!hostWindow.create(host::kInitialTitle, host::kOrigin, host::kSize, content)) {
+        if (SUCCEEDED(com)) ::CoUninitialize();
+        return 1;
+    }
     QTimer::singleShot(0, &engine, [&engine, &hostWindow] { startApp(engine, hostWindow); });
     const int code = app.exec();
     if (SUCCEEDED(com)) ::CoUninitialize();
