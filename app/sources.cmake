@@ -3,10 +3,15 @@
 set(TELUMA_APP_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/src)
 set(TELUMA_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR}/platform)
 
+# text.cpp: the texts the Windows calls build, plain string work compiled everywhere.
 if(WIN32)
-  set(TELUMA_PLATFORM_SOURCES ${TELUMA_PLATFORM_DIR}/platform.h ${TELUMA_PLATFORM_DIR}/win.cpp)
+  set(TELUMA_PLATFORM_SOURCES ${TELUMA_PLATFORM_DIR}/platform.h ${TELUMA_PLATFORM_DIR}/text.cpp
+      ${TELUMA_PLATFORM_DIR}/win.cpp)
+  set(TELUMA_PLATFORM_LIBS dwmapi wintrust shell32 advapi32)
 else()
-  set(TELUMA_PLATFORM_SOURCES ${TELUMA_PLATFORM_DIR}/platform.h ${TELUMA_PLATFORM_DIR}/posix.cpp)
+  set(TELUMA_PLATFORM_SOURCES ${TELUMA_PLATFORM_DIR}/platform.h ${TELUMA_PLATFORM_DIR}/text.cpp
+      ${TELUMA_PLATFORM_DIR}/posix.cpp)
+  set(TELUMA_PLATFORM_LIBS)
 endif()
 
 # core: the JSON reader, results, state files (Qt Core only) ...

@@ -1,5 +1,7 @@
 // teluma_pc: the program the user starts. It owns the main window and the QML engine for the
 // whole process and runs the event loop; everything else lives in the `app` library.
+// On Windows the main window is the native host window (host/win32), of the class the window
+// title writer looks for, and the Qt window is its child.
 #include "shell/entry.h"
 
 #include <QGuiApplication>
@@ -11,9 +13,42 @@
 #include <clocale>
 #include <qcoro/qcorotask.h>
 
+#ifdef Q_OS_WIN
+#include "win32/host_window.h"
+#include <memory>
+#include <objbase.h>
+#endif
+
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
 namespace {
+#ifdef Q_OS_WIN
+// Puts the Qt window inside the host window and shows the host with the first drawn frame, so
+// no empty window flashes at start.
+void hostInside(host::HostWindow& hostWindow, QQuickWindow* window) {
+    window->setFlags(Qt::FramelessWindowHint);
+    window->setParent(QWindow::fromWinId(reinterpret_cast<WId>(hostWindow.handle())));
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&hostWindow, connection] {
+            QObject::disconnect(*connection);
+            hostWindow.show();
+        },
+        Qt::QueuedConnection);
+    window->show();
+    hostWindow.setChild(reinterpret_cast<HWND>(window->winId()));
+}
+
+QCoro::Task<void> startApp(QQmlApplicationEngine& engine, host::HostWindow& hostWindow) {
+    QQuickWindow* window = co_await Entry::run(engine, Entry::WindowSetup{});
+    if (!window) {
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    hostInside(hostWindow, window);
+}
+#else
 QCoro::Task<void> startApp(QQmlApplicationEngine& engine) {
     QQuickWindow* window = co_await Entry::run(engine, Entry::WindowSetup{});
     if (!window) {
@@ -22,9 +57,16 @@ QCoro::Task<void> startApp(QQmlApplicationEngine& engine) {
     }
     Entry::showWithFirstFrame(window);
 }
+#endif
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // Diagnostics go to the console the program was started from, or to a new one under a
+    // debugger; COM for this thread as a single-threaded apartment, as the shell calls expect.
+    host::useConsole();
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+#endif
     // The video player renders through OpenGL; the choice must be made before any window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
@@ -35,7 +77,22 @@ int main(int argc, char** argv) {
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::quit, &app, &QGuiApplication::quit);
     QObject::connect(&engine, &QQmlApplicationEngine::exit, &app, &QGuiApplication::exit);
+#ifdef Q_OS_WIN
+    host::HostWindow hostWindow;
+    host::HostWindow::Content content;
+    // Closing the host window ends the program, through Qt's loop (it runs the exit handlers).
+    content.destroyed = [] { QCoreApplication::quit(); };
+    if (!hostWindow.create(host::kInitialTitle, host::kOrigin, host::kSize, content)) {
+        if (SUCCEEDED(com)) ::CoUninitialize();
+        return 1;
+    }
+    QTimer::singleShot(0, &engine, [&engine, &hostWindow] { startApp(engine, hostWindow); });
+    const int code = app.exec();
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return code;
+#else
     // Started from inside the event loop so that an early failure can end it with exit(1).
     QTimer::singleShot(0, &engine, [&engine] { startApp(engine); });
     return app.exec();
+#endif
 }

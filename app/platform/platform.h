@@ -2,6 +2,8 @@
 // posix.cpp serves Linux (where we build and test); win.cpp serves Windows.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,10 +39,64 @@ std::vector<long long> endProcessesNamed(const std::string& name);
 // parent counts as ended: it holds no files or ports any more).
 bool processRunning(long long pid);
 
+// --- Text the Windows calls build; plain string work, the same on every system. ---
+
+// A text made harmless for a double-quoted string of the toast script: backslashes, "$",
+// backticks and line feeds become spaces, and every double quote (the typographic ones too)
+// an apostrophe, so the text can neither end the string nor expand anything inside it.
+std::string toastSafe(const std::string& text);
+
+// The PowerShell script that shows a toast with `title` and `body` (each passed through
+// toastSafe): eight lines, each ending in a line feed.
+std::string toastScript(const std::string& title, const std::string& body);
+
+// True when `address` is one of `allowedPrefixes` (each must begin with "https://") followed by
+// one or more of A-Z, a-z, 0-9, "_" and "-", and nothing else.
+bool addressAllowed(const std::string& address, const std::vector<std::string>& allowedPrefixes);
+
+// One command-line argument quoted so that the standard Windows argument splitting gives back
+// exactly `arg` (quotes, backslashes, spaces and line feeds included).
+std::string quoteArgument(const std::string& arg);
+
 #ifdef _WIN32
 // Keeps the display and the system awake (true) or lets them sleep again (false), through the
-// thread execution state. Linux asks the desktop over D-Bus instead, outside this layer.
+// thread execution state of the calling thread (call it from the UI thread). Linux asks the
+// desktop over D-Bus instead, outside this layer.
 void keepDisplayAwake(bool on);
+
+// A REG_DWORD value, `key` starting with "HKCU\" or "HKLM\"; absent when the key or value is
+// missing or of another type. The 64-bit view of the registry is read.
+std::optional<std::uint32_t> registryDword(const std::string& key, const std::string& value);
+
+// The Windows app mode for title bars: true = dark, false = light, absent when unknown.
+std::optional<bool> darkTitleBarWanted();
+
+// Makes `window`'s title bar dark or light after the Windows app mode; when the mode cannot be
+// read the title bar keeps its look. False when nothing was applied.
+bool applyTitleBarTheme(void* window);
+
+// Sets the title of this process's top-level window of class `windowClass` (UTF-8 title).
+// Windows of the same class in other processes are never touched. False when there is no such
+// window yet or the title could not be set.
+bool setOwnWindowTitle(const std::string& windowClass, const std::string& title);
+
+// Runs `program` (found on PATH) with the arguments -NoProfile -ExecutionPolicy Bypass
+// -Command and toastScript(title, body), and waits until it ends: call it off the UI thread.
+// False when it could not be started or did not end with code 0.
+bool showToast(const std::string& title, const std::string& body, const std::string& program = "powershell");
+
+// Hands `address` to the shell's open verb (the default browser) when addressAllowed says so.
+// False when it was refused or could not be opened.
+bool openAddress(const std::string& address, const std::vector<std::string>& allowedPrefixes);
+
+// True when the file carries a valid Authenticode signature chaining to a trusted root.
+bool installerTrusted(const std::string& path);
+
+enum class InstallerStart { Started, Untrusted, Failed };
+// Starts the installer at `path` with /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL,
+// detached, only when its signature is trusted. The file is held open against writing and
+// deleting from the check until the start, so the file started is the file checked.
+InstallerStart startInstaller(const std::string& path);
 #endif
 
 } // namespace platform

@@ -2,6 +2,10 @@
 
 #include "services/theme_qml.h"
 
+#ifdef Q_OS_WIN
+#include "platform.h"
+#endif
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -150,9 +154,17 @@ std::optional<QColor> Fx::_accentFromRegOutput(const QString& text, const QStrin
 }
 
 QCoro::Task<std::optional<QColor>> Fx::_readAccent() {
-    // Only Windows has a user-chosen accent colour. Its reader runs `reg query` for each of
-    // _fontes() in order and hands the output to _accentFromRegOutput; it lives with the rest
-    // of the Windows platform code. Elsewhere there is nothing to read.
+#ifdef Q_OS_WIN
+    // Read straight from the registry (the values `reg query` would print), each source in
+    // order; the number goes through the same parser as a printed value.
+    for (const RegistrySource& s : _sources()) {
+        const auto n = platform::registryDword(s.key.toStdString(), s.value.toStdString());
+        if (!n) continue;
+        if (auto c = _accentFromRegOutput(QStringLiteral("0x%1").arg(*n, 8, 16, QLatin1Char('0')), s.order))
+            co_return c;
+    }
+#endif
+    // Only Windows has a user-chosen accent colour; elsewhere there is nothing to read.
     co_return std::nullopt;
 }
 

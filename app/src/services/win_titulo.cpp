@@ -4,6 +4,10 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include "platform.h"
+#endif
+
 namespace {
 void timer(int ms, std::function<void()> f) {
     // Parented to the application so a pending retry dies with it instead of firing late.
@@ -47,8 +51,14 @@ QWindow* WinTitulo::_window() {
 }
 
 bool WinTitulo::_escrever(const QString& title) {
+#ifdef Q_OS_WIN
+    // The visible window is the host's native one, of class RUNNER_WIN32_WINDOW; the Qt window
+    // is its child and its title is never shown.
+    return platform::setOwnWindowTitle("RUNNER_WIN32_WINDOW", title.toStdString());
+#else
     QWindow* w = _window();
     if (!w) return false;
     w->setTitle(title);
     return true;
+#endif
 }
