@@ -77,9 +77,9 @@ class TestMovies : public SignedInFixture {
         QCOMPARE(full.oName.isEmpty(), false);
 
         const VodInfo older = run(Gateway::vodInfo("20005"));
-        QVERIFY(!older.plot.isEmpty());  // from description
-        QVERIFY(older.cover.endsWith("/img/poster/20005.png")); // from movie_image
-        QVERIFY(!older.cast.isEmpty());  // from actors
+        QVERIFY(!older.plot.isEmpty());                                                    // from description
+        QVERIFY(older.cover.endsWith("/img/poster/20005.png"));                            // from movie_image
+        QVERIFY(!older.cast.isEmpty());                                                    // from actors
         QVERIFY(older.backdrop.startsWith("https://") && older.backdrop.endsWith(".png")); // text, trimmed
         QVERIFY(!older.releaseDate.isEmpty());
         QCOMPARE(older.year, older.releaseDate.left(4));
@@ -110,7 +110,7 @@ class TestMovies : public SignedInFixture {
         const VodInfo info = run(Gateway::seriesInfo("5001"));
         QVERIFY(!info.plot.isEmpty() && !info.cover.isEmpty() && info.year.size() == 4);
         QVERIFY(info.backdrop.isEmpty() && info.trailer.isEmpty()); // movie-only members
-        const VodInfo lower = run(Gateway::seriesInfo("5003")); // releasedate spelled in lower case
+        const VodInfo lower = run(Gateway::seriesInfo("5003"));     // releasedate spelled in lower case
         QCOMPARE(lower.year.size(), 4);
 
         // Series 5001 has extras: they come last although they lead on the wire.
@@ -150,8 +150,8 @@ class TestMovies : public SignedInFixture {
         QTest::addColumn<bool>("seasonsFail");
         QTest::newRow("not json") << QJsonObject{{"status", 200}, {"body", "<html>"}} << true;
         QTest::newRow("502 page") << QJsonObject{{"status", 502}, {"body", "Bad Gateway"}} << true;
-        QTest::newRow("info as array") << QJsonObject{{"status", 200}, {"body", R"({"info":[],"episodes":{}})"}}
-                                       << false;
+        QTest::newRow("info as array")
+            << QJsonObject{{"status", 200}, {"body", R"({"info":[],"episodes":{}})"}} << false;
         QTest::newRow("array body") << QJsonObject{{"status", 200}, {"body", "[]"}} << true;
         QTest::newRow("too slow") << QJsonObject{{"delayMs", 1500}} << true;
     }
@@ -279,7 +279,8 @@ class TestMovies : public SignedInFixture {
         Navigator nav;
         DetailScreenState st;
         st.setNavigator(&nav);
-        const XtItem m = itemOf("movie", "20004", "Um Filme", std::nullopt, sim.baseUrl() + "/media/vod/20004.mp4");
+        const XtItem m =
+            itemOf("movie", "20004", "Um Filme", std::nullopt, sim.baseUrl() + "/media/vod/20004.mp4");
         st.setItem(items::toQml(m));
         QVERIFY(!st.hasInfo());
         QSignalSpy info(&st, &DetailScreenState::infoChanged);

@@ -50,48 +50,51 @@ class TestDetails : public QObject {
             << QByteArray("\"plot\":null,\"description\":\"D\"") << QByteArray() << "plot" << QVariant("D");
         QTest::newRow("empty plot is kept (not missing)")
             << QByteArray("\"plot\":\"\",\"description\":\"D\"") << QByteArray() << "plot" << QVariant("");
-        QTest::newRow("year from releasedate") << QByteArray("\"releasedate\":\"2019-05-03\"") << QByteArray()
-                                               << "year" << QVariant("2019");
+        QTest::newRow("year from releasedate")
+            << QByteArray("\"releasedate\":\"2019-05-03\"") << QByteArray() << "year" << QVariant("2019");
         QTest::newRow("release date from releasedate")
-            << QByteArray("\"releasedate\":\"2019-05-03\"") << QByteArray() << "releaseDate" << QVariant("2019-05-03");
-        QTest::newRow("year alone") << QByteArray("\"year\":2019") << QByteArray() << "year" << QVariant("2019");
+            << QByteArray("\"releasedate\":\"2019-05-03\"") << QByteArray() << "releaseDate"
+            << QVariant("2019-05-03");
+        QTest::newRow("year alone") << QByteArray("\"year\":2019") << QByteArray() << "year"
+                                    << QVariant("2019");
         QTest::newRow("year alone, no release date")
             << QByteArray("\"year\":\"2019\"") << QByteArray() << "releaseDate" << QVariant("");
-        QTest::newRow("release_date fallback") << QByteArray("\"release_date\":\"2001-02-03\"") << QByteArray()
-                                               << "year" << QVariant("2001");
-        QTest::newRow("rating as number, as sent") << QByteArray("\"rating\":7.50") << QByteArray() << "rating"
-                                                   << QVariant("7.50");
+        QTest::newRow("release_date fallback")
+            << QByteArray("\"release_date\":\"2001-02-03\"") << QByteArray() << "year" << QVariant("2001");
+        QTest::newRow("rating as number, as sent")
+            << QByteArray("\"rating\":7.50") << QByteArray() << "rating" << QVariant("7.50");
         QTest::newRow("cover_big, untrimmed") << QByteArray("\"cover_big\":\" a \",\"movie_image\":\"b\"")
                                               << QByteArray() << "cover" << QVariant(" a ");
-        QTest::newRow("movie_image fallback") << QByteArray("\"movie_image\":\"b\"") << QByteArray() << "cover"
-                                              << QVariant("b");
-        QTest::newRow("actors fallback") << QByteArray("\"actors\":\" A, B \"") << QByteArray() << "cast"
-                                         << QVariant("A, B");
+        QTest::newRow("movie_image fallback")
+            << QByteArray("\"movie_image\":\"b\"") << QByteArray() << "cover" << QVariant("b");
+        QTest::newRow("actors fallback")
+            << QByteArray("\"actors\":\" A, B \"") << QByteArray() << "cast" << QVariant("A, B");
         QTest::newRow("backdrop array: first, trimmed")
             << QByteArray("\"backdrop_path\":[\" x \",\"y\"]") << QByteArray() << "backdrop" << QVariant("x");
-        QTest::newRow("backdrop empty array") << QByteArray("\"backdrop_path\":[]") << QByteArray() << "backdrop"
-                                              << QVariant("");
-        QTest::newRow("backdrop text") << QByteArray("\"backdrop_path\":\" z \"") << QByteArray() << "backdrop"
-                                       << QVariant("z");
-        QTest::newRow("backdrop number") << QByteArray("\"backdrop_path\":5") << QByteArray() << "backdrop"
-                                         << QVariant("");
-        QTest::newRow("bitrate number") << QByteArray("\"bitrate\":4500") << QByteArray() << "bitrate"
-                                        << QVariant(qint64(4500));
-        QTest::newRow("bitrate text") << QByteArray("\"bitrate\":\"1200\"") << QByteArray() << "bitrate"
-                                      << QVariant(qint64(1200));
-        QTest::newRow("bitrate letters") << QByteArray("\"bitrate\":\"abc\"") << QByteArray() << "bitrate"
-                                         << QVariant(qint64(0));
-        QTest::newRow("bitrate fraction") << QByteArray("\"bitrate\":4500.5") << QByteArray() << "bitrate"
-                                          << QVariant(qint64(0));
+        QTest::newRow("backdrop empty array")
+            << QByteArray("\"backdrop_path\":[]") << QByteArray() << "backdrop" << QVariant("");
+        QTest::newRow("backdrop text")
+            << QByteArray("\"backdrop_path\":\" z \"") << QByteArray() << "backdrop" << QVariant("z");
+        QTest::newRow("backdrop number")
+            << QByteArray("\"backdrop_path\":5") << QByteArray() << "backdrop" << QVariant("");
+        QTest::newRow("bitrate number")
+            << QByteArray("\"bitrate\":4500") << QByteArray() << "bitrate" << QVariant(qint64(4500));
+        QTest::newRow("bitrate text")
+            << QByteArray("\"bitrate\":\"1200\"") << QByteArray() << "bitrate" << QVariant(qint64(1200));
+        QTest::newRow("bitrate letters")
+            << QByteArray("\"bitrate\":\"abc\"") << QByteArray() << "bitrate" << QVariant(qint64(0));
+        QTest::newRow("bitrate fraction")
+            << QByteArray("\"bitrate\":4500.5") << QByteArray() << "bitrate" << QVariant(qint64(0));
         QTest::newRow("container from movie_data")
             << QByteArray("\"container_extension\":\"avi\"")
-            << QByteArray(",\"movie_data\":{\"container_extension\":\" mkv \"}") << "container" << QVariant("mkv");
-        QTest::newRow("movie_data null") << QByteArray() << QByteArray(",\"movie_data\":null") << "container"
-                                         << QVariant("");
-        QTest::newRow("null genre is empty") << QByteArray("\"genre\":null") << QByteArray() << "genre"
-                                             << QVariant("");
-        QTest::newRow("tmdb id as number") << QByteArray("\"tmdb_id\":603") << QByteArray() << "tmdbId"
-                                           << QVariant("603");
+            << QByteArray(",\"movie_data\":{\"container_extension\":\" mkv \"}") << "container"
+            << QVariant("mkv");
+        QTest::newRow("movie_data null")
+            << QByteArray() << QByteArray(",\"movie_data\":null") << "container" << QVariant("");
+        QTest::newRow("null genre is empty")
+            << QByteArray("\"genre\":null") << QByteArray() << "genre" << QVariant("");
+        QTest::newRow("tmdb id as number")
+            << QByteArray("\"tmdb_id\":603") << QByteArray() << "tmdbId" << QVariant("603");
     }
     void movieFields() {
         QFETCH(QByteArray, members);
@@ -99,10 +102,11 @@ class TestDetails : public QObject {
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
         const VodInfo v = movie(members, rest);
-        const QVariantMap got{{"plot", v.plot},       {"year", v.year},           {"releaseDate", v.releaseDate},
-                              {"rating", v.rating},   {"cover", v.cover},         {"cast", v.cast},
-                              {"backdrop", v.backdrop}, {"bitrate", v.bitrate},   {"container", v.container},
-                              {"genre", v.genre},     {"tmdbId", v.tmdbId}};
+        const QVariantMap got{
+            {"plot", v.plot},         {"year", v.year},       {"releaseDate", v.releaseDate},
+            {"rating", v.rating},     {"cover", v.cover},     {"cast", v.cast},
+            {"backdrop", v.backdrop}, {"bitrate", v.bitrate}, {"container", v.container},
+            {"genre", v.genre},       {"tmdbId", v.tmdbId}};
         QCOMPARE(got.value(field), expected);
     }
 
@@ -136,7 +140,8 @@ class TestDetails : public QObject {
         QCOMPARE(v->country, QString());
         QCOMPARE(v->trailer, QString());
         QCOMPARE(v->releaseDate, QString());
-        const auto upper = details::decodeInfo(R"({"info":{"releaseDate":"2020","releasedate":"1999"}})", true);
+        const auto upper =
+            details::decodeInfo(R"({"info":{"releaseDate":"2020","releasedate":"1999"}})", true);
         QCOMPARE(upper->year, QString("2020"));
     }
 
@@ -213,7 +218,8 @@ class TestDetails : public QObject {
     void episodeTitles() {
         QFETCH(QByteArray, title);
         QFETCH(QString, expected);
-        const QByteArray ep = title.isEmpty() ? "{\"episode_num\":5}" : "{\"episode_num\":5,\"title\":" + title + "}";
+        const QByteArray ep =
+            title.isEmpty() ? "{\"episode_num\":5}" : "{\"episode_num\":5,\"title\":" + title + "}";
         const auto r = details::decodeSeasons("{\"episodes\":{\"1\":[" + ep + "]}}");
         QVERIFY(r.isOk());
         QCOMPARE(r.value->first().episodios.first().title, expected);
@@ -227,8 +233,8 @@ class TestDetails : public QObject {
         QTest::newRow("0 s, clock") << QByteArray(R"({"duration_secs":0,"duration":"01:35:10"})") << "95 min";
         QTest::newRow("two parts") << QByteArray(R"({"duration":"95:00"})") << "";
         QTest::newRow("zero clock") << QByteArray(R"({"duration":"00:00:59"})") << "";
-        QTest::newRow("secs not a number") << QByteArray(R"({"duration_secs":"45.5","duration":"0:45:00"})")
-                                           << "45 min";
+        QTest::newRow("secs not a number")
+            << QByteArray(R"({"duration_secs":"45.5","duration":"0:45:00"})") << "45 min";
         QTest::newRow("nothing") << QByteArray("{}") << "";
     }
     void durations() {

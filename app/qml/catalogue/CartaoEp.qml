@@ -111,7 +111,7 @@ Rectangle {
             width: parent.width
             text: card.episode.meta || ""
             color: Style.textSecondary
-            font.pixelSize: 12.5
+            font.pixelSize: 13
         }
         Item { width: 1; height: 6; visible: plot.visible }
         LiteralText {
@@ -121,7 +121,7 @@ Rectangle {
             visible: text !== ""
             text: card.episode.plot || ""
             color: Style.textDetail
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -235,7 +235,7 @@ Item {
                         visible: st.hasInfo
                         text: st.synopsis
                         color: Style.text
-                        font.pixelSize: 14.5
+                        font.pixelSize: 15
                         lineHeight: 1.55
                         wrapMode: Text.Wrap
                     }

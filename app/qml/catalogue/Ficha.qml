@@ -24,7 +24,7 @@ Rectangle {
         anchors.centerIn: parent
         text: tab.label
         color: tab.selected ? Fx.onAccent : Style.text
-        font.pixelSize: 13.5
+        font.pixelSize: 14
         font.weight: Font.Bold
     }
     MouseArea {

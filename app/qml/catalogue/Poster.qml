@@ -7,8 +7,9 @@ import Teluma
 Item {
     id: cell
 
-    property string name
-    property string icon
+    // The model's roles: required here, so a grid's rows fill them straight.
+    required property string name
+    required property string icon
 
     signal triggered
 
@@ -69,7 +70,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: Math.ceil(fontMetrics.lineSpacing * 2)
+        height: Math.ceil(fontMetrics.height * 2) + 2
         text: cell.name
         color: Style.text
         font.pixelSize: Style.fontNote

@@ -190,8 +190,6 @@ Item {
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
                 delegate: Poster {
-                    required property string name
-                    required property string icon
                     required property int index
                     objectName: "poster"
                     width: grid.cell

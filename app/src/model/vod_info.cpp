@@ -173,8 +173,8 @@ Result<QList<XtTemporada>> decodeSeasons(const QByteArray& utf8) {
                      [](const XtTemporada& a, const XtTemporada& b) { return a.numero < b.numero; });
     // The specials follow the numbered seasons; alone, they are the only season.
     if (seasons.size() >= 2) {
-        auto specials = std::find_if(seasons.begin(), seasons.end(),
-                                     [](const XtTemporada& s) { return s.numero == 0; });
+        auto specials =
+            std::find_if(seasons.begin(), seasons.end(), [](const XtTemporada& s) { return s.numero == 0; });
         if (specials != seasons.end()) std::rotate(specials, specials + 1, seasons.end());
     }
     return Result<QList<XtTemporada>>::ok(std::move(seasons));

@@ -14,8 +14,8 @@
 #include <optional>
 
 struct VodInfo {
-    QString plot, genre, year, rating, cover, director, cast, backdrop, country, oName, releaseDate,
-        trailer, tmdbId;
+    QString plot, genre, year, rating, cover, director, cast, backdrop, country, oName, releaseDate, trailer,
+        tmdbId;
     QStringList subtitles;
     qint64 bitrate = 0; // kbps
     QString container;
@@ -53,9 +53,9 @@ std::optional<VodInfo> decodeInfo(const QByteArray& utf8, bool series);
 Result<QList<XtTemporada>> decodeSeasons(const QByteArray& utf8);
 
 // The helpers, public for their tests.
-QString firstOf(const JNode* value);        // first element of an array, or a text; trimmed
-QStringList subLangs(const JNode* value);   // subtitle languages, first-seen order, no repeats
-QString duracao(const JNode& info);         // "95 min" from duration_secs, else from H:MM:SS
+QString firstOf(const JNode* value);      // first element of an array, or a text; trimmed
+QStringList subLangs(const JNode* value); // subtitle languages, first-seen order, no repeats
+QString duracao(const JNode& info);       // "95 min" from duration_secs, else from H:MM:SS
 QString tituloEp(const JNode* title, qint64 number);
-qint64 wholeNumber(const QString& text);    // a decimal integer, 0 when it is not one
+qint64 wholeNumber(const QString& text); // a decimal integer, 0 when it is not one
 } // namespace details

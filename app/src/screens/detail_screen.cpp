@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <cmath>
 
-std::function<void(const QUrl&)> DetailScreenState::urlOpener = [](const QUrl& u) { QDesktopServices::openUrl(u); };
+std::function<void(const QUrl&)> DetailScreenState::urlOpener = [](const QUrl& u) {
+    QDesktopServices::openUrl(u);
+};
 
 DetailScreenState::DetailScreenState(QObject* parent) : QObject(parent) {}
 
@@ -92,8 +94,9 @@ QString DetailScreenState::synopsis() const {
 }
 
 QString DetailScreenState::_dataPt(const QString& date) {
-    static const char* const months[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
-                                         "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
+    static const char* const months[] = {"janeiro",  "fevereiro", "março",    "abril",
+                                         "maio",     "junho",     "julho",    "agosto",
+                                         "setembro", "outubro",   "novembro", "dezembro"};
     const QStringList parts = date.split(QLatin1Char('-'));
     if (parts.size() != 3) return date;
     const int month = parts[1].toInt();
@@ -105,15 +108,24 @@ QString DetailScreenState::_dataPt(const QString& date) {
 
 QString DetailScreenState::_lingua(const QString& code) {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("por"), QStringLiteral("Português")}, {QStringLiteral("pt"), QStringLiteral("Português")},
-        {QStringLiteral("pob"), QStringLiteral("Português (BR)")}, {QStringLiteral("eng"), QStringLiteral("Inglês")},
-        {QStringLiteral("en"), QStringLiteral("Inglês")},      {QStringLiteral("spa"), QStringLiteral("Espanhol")},
-        {QStringLiteral("es"), QStringLiteral("Espanhol")},    {QStringLiteral("fre"), QStringLiteral("Francês")},
-        {QStringLiteral("fra"), QStringLiteral("Francês")},    {QStringLiteral("ger"), QStringLiteral("Alemão")},
-        {QStringLiteral("deu"), QStringLiteral("Alemão")},     {QStringLiteral("ita"), QStringLiteral("Italiano")},
-        {QStringLiteral("rus"), QStringLiteral("Russo")},      {QStringLiteral("jpn"), QStringLiteral("Japonês")},
-        {QStringLiteral("chi"), QStringLiteral("Chinês")},     {QStringLiteral("ara"), QStringLiteral("Árabe")},
-        {QStringLiteral("hin"), QStringLiteral("Hindi")},      {QStringLiteral("kor"), QStringLiteral("Coreano")},
+        {QStringLiteral("por"), QStringLiteral("Português")},
+        {QStringLiteral("pt"), QStringLiteral("Português")},
+        {QStringLiteral("pob"), QStringLiteral("Português (BR)")},
+        {QStringLiteral("eng"), QStringLiteral("Inglês")},
+        {QStringLiteral("en"), QStringLiteral("Inglês")},
+        {QStringLiteral("spa"), QStringLiteral("Espanhol")},
+        {QStringLiteral("es"), QStringLiteral("Espanhol")},
+        {QStringLiteral("fre"), QStringLiteral("Francês")},
+        {QStringLiteral("fra"), QStringLiteral("Francês")},
+        {QStringLiteral("ger"), QStringLiteral("Alemão")},
+        {QStringLiteral("deu"), QStringLiteral("Alemão")},
+        {QStringLiteral("ita"), QStringLiteral("Italiano")},
+        {QStringLiteral("rus"), QStringLiteral("Russo")},
+        {QStringLiteral("jpn"), QStringLiteral("Japonês")},
+        {QStringLiteral("chi"), QStringLiteral("Chinês")},
+        {QStringLiteral("ara"), QStringLiteral("Árabe")},
+        {QStringLiteral("hin"), QStringLiteral("Hindi")},
+        {QStringLiteral("kor"), QStringLiteral("Coreano")},
     };
     return names.value(code.toLower(), code.toUpper());
 }
@@ -130,7 +142,8 @@ QVariantList DetailScreenState::lines() const {
     add(QStringLiteral("Realização"), v.director);
     add(QStringLiteral("País"), v.country);
     add(QStringLiteral("Estreia"), v.releaseDate.isEmpty() ? QString() : _dataPt(v.releaseDate));
-    if (v.oName.compare(m_item.name, Qt::CaseInsensitive) != 0) add(QStringLiteral("Título original"), v.oName);
+    if (v.oName.compare(m_item.name, Qt::CaseInsensitive) != 0)
+        add(QStringLiteral("Título original"), v.oName);
     QStringList langs;
     for (const QString& code : v.subtitles)
         langs.append(_lingua(code));
@@ -205,12 +218,11 @@ void DetailScreenState::playEpisode(int season, int episode) {
 
 void DetailScreenState::_play(const QString& title, const QString& address, const QString& id) {
     if (address.isEmpty() || !m_navigator) return;
-    m_navigator->push(QStringLiteral("PlayerScreen"),
-                      {{QStringLiteral("title"), title},
-                       {QStringLiteral("url"), address},
-                       {QStringLiteral("live"), false},
-                       {QStringLiteral("itemId"), id},
-                       {QStringLiteral("inline"), false}});
+    m_navigator->push(QStringLiteral("PlayerScreen"), {{QStringLiteral("title"), title},
+                                                       {QStringLiteral("url"), address},
+                                                       {QStringLiteral("live"), false},
+                                                       {QStringLiteral("itemId"), id},
+                                                       {QStringLiteral("inline"), false}});
 }
 
 bool DetailScreenState::allowed(const QString& address) {

@@ -89,7 +89,7 @@ class DetailScreenState : public QObject {
     static bool allowed(const QString& address);
 
     // Texts, public for their tests.
-    static QString _dataPt(const QString& date);   // 2021-03-05 → 5 de março de 2021
+    static QString _dataPt(const QString& date);    // 2021-03-05 → 5 de março de 2021
     static QString _lingua(const QString& code);    // por → Português; unknown codes in capitals
     static QString ratingOf(const QString& rating); // one decimal, or "" when not above 0
     static QString seasonHeading(const XtTemporada& s);

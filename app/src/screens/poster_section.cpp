@@ -23,7 +23,8 @@ std::shared_ptr<const LowerNames> lowerNames(const XtCatalogue& c) {
     return out;
 }
 
-void sortOrder(const XtCatalogue& c, const LowerNames* lower, std::vector<quint32>& order, const QString& mode) {
+void sortOrder(const XtCatalogue& c, const LowerNames* lower, std::vector<quint32>& order,
+               const QString& mode) {
     if (mode == QLatin1String("nome")) {
         if (!lower) return;
         std::stable_sort(order.begin(), order.end(),
@@ -44,7 +45,8 @@ void sortOrder(const XtCatalogue& c, const LowerNames* lower, std::vector<quint3
     }
 }
 
-std::vector<quint32> filtered(const LowerNames& lower, const std::vector<quint32>& order, const QString& filter) {
+std::vector<quint32> filtered(const LowerNames& lower, const std::vector<quint32>& order,
+                              const QString& filter) {
     if (filter.isEmpty()) return order;
     const QString f = filter.toLower();
     const std::u16string_view needle(reinterpret_cast<const char16_t*>(f.utf16()), size_t(f.size()));
@@ -251,5 +253,6 @@ void PosterSectionState::open(int row) {
 }
 
 void PosterSectionState::_open(const XtItem& item) {
-    if (m_navigator) m_navigator->push(QStringLiteral("DetailScreen"), {{QStringLiteral("item"), items::toQml(item)}});
+    if (m_navigator)
+        m_navigator->push(QStringLiteral("DetailScreen"), {{QStringLiteral("item"), items::toQml(item)}});
 }

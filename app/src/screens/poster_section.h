@@ -37,9 +37,11 @@ std::shared_ptr<const LowerNames> lowerNames(const XtCatalogue& c);
 // Sorts `order` (entries of `c`) in place: "nome" by lower-case name, code unit by code unit;
 // "novos" newest first and "antigos" oldest first, both only when some entry has a time (else
 // the order stays as it is). `lower` is needed for "nome" only.
-void sortOrder(const XtCatalogue& c, const LowerNames* lower, std::vector<quint32>& order, const QString& mode);
+void sortOrder(const XtCatalogue& c, const LowerNames* lower, std::vector<quint32>& order,
+               const QString& mode);
 // The entries of `order` whose lower-case name contains `filter` in lower case (not trimmed).
-std::vector<quint32> filtered(const LowerNames& lower, const std::vector<quint32>& order, const QString& filter);
+std::vector<quint32> filtered(const LowerNames& lower, const std::vector<quint32>& order,
+                              const QString& filter);
 
 // The label of a sort mode on the sort button.
 QString sortLabel(const QString& mode);
