@@ -34,11 +34,13 @@ class TestMoviesUi : public QObject {
     QQuickItem* grid(const QString& sectionName) { return find(item(sectionName), "posterGrid"); }
     // The visible poster delegate of row `row` of a grid.
     QQuickItem* poster(QQuickItem* grid, int row) {
-        QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0 /* Beginning */));
+        QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row),
+                                  Q_ARG(int, 0 /* Beginning */));
         QQuickItem* found = nullptr;
         (void)QTest::qWaitFor(
             [&] {
-                QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, found), Q_ARG(int, row));
+                QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, found),
+                                          Q_ARG(int, row));
                 return found != nullptr;
             },
             3000);
@@ -138,10 +140,12 @@ class TestMoviesUi : public QObject {
         w.photo("serie-detalhe");
 
         click(item("seasonTab1"));
-        QTRY_COMPARE(HomeWindow::text(item("seasonHeading")), DetailScreenState::seasonHeading(d->seasons()[1]));
+        QTRY_COMPARE(HomeWindow::text(item("seasonHeading")),
+                     DetailScreenState::seasonHeading(d->seasons()[1]));
         const XtEpisode& e = d->seasons()[1].episodios[0];
         QCOMPARE(HomeWindow::text(find(item("episodeCard0"), "episodeTitle")), e.title);
-        QCOMPARE(HomeWindow::text(find(item("episodeCard0"), "episodeMeta")), DetailScreenState::episodeMeta(e));
+        QCOMPARE(HomeWindow::text(find(item("episodeCard0"), "episodeMeta")),
+                 DetailScreenState::episodeMeta(e));
 
         // A position saved earlier for this episode: playing resumes there.
         run(Gateway::guardarRetoma(e.id, 30000, 600000));

@@ -36,7 +36,10 @@ Item {
             objectName: "posterImage"
             anchors.fill: parent
             visible: cell.icon !== "" && status !== Image.Error
-            source: cell.icon
+            // Asked for only once the cell has stayed in view a moment: a fast scroll through a
+            // whole catalogue passes thousands of cells that would each start a download and a
+            // decode only to drop it a frame later.
+            source: settled.done ? cell.icon : ""
             sourceSize.width: 330
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
@@ -62,6 +65,14 @@ Item {
             border.width: cell.hovered ? 2 : 1
             border.color: cell.hovered ? Fx.accent : Style.hairline
         }
+    }
+
+    Timer {
+        id: settled
+        property bool done: false
+        interval: 150
+        running: true
+        onTriggered: done = true
     }
 
     LiteralText {
