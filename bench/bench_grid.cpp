@@ -21,13 +21,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
 namespace {
 
 // The longest gap between ticks of a 1 ms timer while `step` runs and until `done` holds.
-double longestGap(const std::function<void()>& step, const std::function<bool()>& done, int timeoutMs = 60000) {
+double longestGap(const std::function<void()>& step, const std::function<bool()>& done,
+                  int timeoutMs = 60000) {
     QElapsedTimer clock;
     qint64 last = 0, longest = 0;
     QTimer tick;
@@ -90,8 +92,9 @@ int main(int argc, char** argv) {
 
     bool arranged = false;
     QObject::connect(st, &PosterSectionState::arranged, [&] { arranged = true; });
-    rows.append({"open \"Todos\" again (fetch, decode, sort)",
-                 longestGap([&] { st->chooseCategory(QStringLiteral("*")); }, [&] { return !st->loading(); })});
+    rows.append(
+        {"open \"Todos\" again (fetch, decode, sort)",
+         longestGap([&] { st->chooseCategory(QStringLiteral("*")); }, [&] { return !st->loading(); })});
 
     const long beforeScroll = rssKb();
     const double contentHeight = grid->property("contentHeight").toDouble();
@@ -110,21 +113,26 @@ int main(int argc, char** argv) {
     const long afterScroll = rssKb();
     QTest::qWait(3000); // what is still loading lands or is dropped
     const long settledRss = rssKb();
+    // What of that is memory still in use, and what is freed memory the allocator has not yet
+    // handed back to the system.
+    malloc_trim(0);
+    const long trimmedRss = rssKb();
 
     arranged = false;
-    rows.append({"filter \"ação\"", longestGap([&] { st->setFilter(QStringLiteral("ação")); },
-                                                [&] { return arranged; })});
+    rows.append({"filter \"ação\"",
+                 longestGap([&] { st->setFilter(QStringLiteral("ação")); }, [&] { return arranged; })});
     arranged = false;
     rows.append({"filter cleared", longestGap([&] { st->setFilter(QString()); }, [&] { return arranged; })});
     for (const char* mode : {"nome", "antigos", "novos"}) {
         arranged = false;
-        rows.append({mode == QByteArray("nome")      ? "sort \"Nome (A-Z)\""
-                     : mode == QByteArray("antigos") ? "sort \"Mais antigos\""
-                                                     : "sort \"Mais recentes\"",
-                     longestGap([&] { st->chooseSort(QString::fromLatin1(mode)); }, [&] { return arranged; })});
+        rows.append(
+            {mode == QByteArray("nome")      ? "sort \"Nome (A-Z)\""
+             : mode == QByteArray("antigos") ? "sort \"Mais antigos\""
+                                             : "sort \"Mais recentes\"",
+             longestGap([&] { st->chooseSort(QString::fromLatin1(mode)); }, [&] { return arranged; })});
     }
-    rows.append({"leave for another section", longestGap([&] { w.click(w.item(QStringLiteral("rail0"))); },
-                                                         [] { return true; })});
+    rows.append({"leave for another section",
+                 longestGap([&] { w.click(w.item(QStringLiteral("rail0"))); }, [] { return true; })});
     w.click(w.item(QStringLiteral("rail2")));
     QTest::qWait(300);
     // A small category replaces the whole catalogue: the 168 000 entries are let go.
@@ -136,10 +144,11 @@ int main(int argc, char** argv) {
     for (const Row& r : rows)
         std::printf("  %-48s %7.1f ms  %5.1fx idle%s\n", r.what, r.gapMs, r.gapMs / std::max(0.001, idle),
                     r.gapMs <= 32.0 ? "" : "  (over 32 ms)");
-    std::printf("\nmemory: %.1f MiB before the scroll, %.1f MiB right after it (%+.1f MiB), %.1f MiB 3 s later; "
-                "%.0f px of grid\n",
-                double(beforeScroll) / 1024, double(afterScroll) / 1024,
-                double(afterScroll - beforeScroll) / 1024, double(settledRss) / 1024, contentHeight);
+    std::printf(
+        "\nmemory: %.1f MiB before the scroll, %.1f MiB right after it (%+.1f MiB), %.1f MiB 3 s later; "
+        "%.1f MiB once the allocator returns what is free; %.0f px of grid\n",
+        double(beforeScroll) / 1024, double(afterScroll) / 1024, double(afterScroll - beforeScroll) / 1024,
+        double(settledRss) / 1024, double(trimmedRss) / 1024, contentHeight);
     w.dismiss();
     return 0;
 }
