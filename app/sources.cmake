@@ -29,6 +29,7 @@ set(TELUMA_MODEL_SOURCES
   model/xt_decode.h model/xt_decode.cpp
   model/epg.h model/epg.cpp
   model/item_map.h model/item_map.cpp
+  model/vod_info.h model/vod_info.cpp
   model/sports_data.h model/sports_data.cpp)
 
 # The stores whose files the fuzzers read (Qt Core only).

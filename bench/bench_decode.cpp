@@ -1,6 +1,8 @@
-// Catalogue decode benchmark: how much decoding a whole movie catalogue into XtItems costs next to
-// simdjson merely parsing the same bytes, how much memory it takes at its peak, and how long the
-// UI thread's event loop can stall while a worker decodes.
+// Catalogue decode benchmark: how much decoding a whole movie catalogue into the compact
+// XtCatalogue the poster grids keep costs next to simdjson merely walking the same bytes, how much
+// memory it keeps per movie next to the reply's own bytes per movie, and how long the UI thread's
+// event loop can stall while a worker decodes and when the list is dropped. The list of XtItem
+// values (what the smaller lists' callers take) is timed beside it.
 //
 //   bench_decode [--body FILE] [--movies N] [--reps N] [--save FILE]
 //
@@ -235,17 +237,17 @@ Stall measureStall(const QString& kind, const QByteArray& body, bool decode, int
         longest = std::max(longest, now - last);
         last = now;
     });
-    QFutureWatcher<Result<QList<XtItem>>> watcher;
+    QFutureWatcher<Result<XtCatalogue>> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     clock.start();
     tick.start();
     if (decode)
-        watcher.setFuture(QtConcurrent::run([kind, body] { return decodeItems(kind, body); }));
+        watcher.setFuture(QtConcurrent::run([kind, body] { return XtCatalogue::decode(kind, body); }));
     else
         QTimer::singleShot(idleMs, &loop, &QEventLoop::quit);
     loop.exec();
     // The hand-over itself (the finished signal, taking the result) counts too.
-    Result<QList<XtItem>> r = decode ? watcher.future().takeResult() : Result<QList<XtItem>>{};
+    Result<XtCatalogue> r = decode ? watcher.future().takeResult() : Result<XtCatalogue>{};
     longest = std::max(longest, clock.nsecsElapsed() - last);
     tick.stop();
     Stall s;
@@ -308,8 +310,8 @@ int rssProbeMain(const QString& what, const QString& source) {
     // Also the time of this first, cold run: the parser's buffers and the list's memory are all
     // fresh pages, as on the first catalogue a new worker thread decodes.
     if (what == QLatin1String("decode")) {
-        Result<QList<XtItem>> r;
-        const Timing t = timeOnce([&] { r = decodeItems(QStringLiteral("movie"), body); });
+        Result<XtCatalogue> r;
+        const Timing t = timeOnce([&] { r = XtCatalogue::decode(QStringLiteral("movie"), body); });
         if (!r.isOk()) return 1;
         const long after = maxRssKb(); // the list is still alive: it is what the caller keeps
         std::printf("%ld %ld %.1f\n", before, after, t.cpuMs);
@@ -377,13 +379,17 @@ int main(int argc, char** argv) {
                 get_active_implementation()->name().c_str(), TELUMA_STR(SIMDJSON_BUILTIN_IMPLEMENTATION));
 
     // Interleaved, so a noisy neighbour hurts every figure alike.
-    Timing walk, dom, decode;
+    Timing walk, dom, decode, list;
+    qsizetype keptBytes = 0;
     for (int i = 0; i < reps; ++i) {
         walk.keepBest(timeOnce([&] { onDemandWalk(body); }));
         dom.keepBest(timeOnce([&] { domParse(body); }));
-        // The list is freed outside the timed part: dropping it is the screen's cost, shown below.
+        // What is kept is freed outside the timed part: dropping it is the screen's cost, below.
+        Result<XtCatalogue> catalogue;
+        decode.keepBest(timeOnce([&] { catalogue = XtCatalogue::decode(kind, body); }));
+        keptBytes = catalogue.value->bytesHeld();
         Result<QList<XtItem>> kept;
-        decode.keepBest(timeOnce([&] { kept = decodeItems(kind, body); }));
+        list.keepBest(timeOnce([&] { kept = decodeItems(kind, body); }));
     }
     const double mb = double(body.size()) / 1e6;
     const double bodyMb = double(body.size()) / (1 << 20);
@@ -393,20 +399,27 @@ int main(int argc, char** argv) {
                 walk.wallMs, mb / walk.cpuMs * 1e3);
     std::printf("  DOM parse (for scale)         %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx\n", dom.cpuMs,
                 dom.wallMs, mb / dom.cpuMs * 1e3, dom.cpuMs / walk.cpuMs);
-    std::printf("  decodeItems -> XtItem         %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx the anchor (goal <= "
+    std::printf("  XtCatalogue::decode           %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx the anchor (goal <= "
                 "2x), %.2fx DOM\n",
                 decode.cpuMs, decode.wallMs, mb / decode.cpuMs * 1e3, decode.cpuMs / walk.cpuMs,
                 decode.cpuMs / dom.cpuMs);
+    std::printf("  decodeItems -> XtItem list    %7.1f ms (%6.1f)  %5.0f MB/s  %.2fx the anchor\n",
+                list.cpuMs, list.wallMs, mb / list.cpuMs * 1e3, list.cpuMs / walk.cpuMs);
     std::printf("  cold, first run in a fresh process: walk %.1f ms, decode %.1f ms (%.2fx the cold walk)\n",
                 walkRss.coldCpuMs, decodeRss.coldCpuMs,
                 decodeRss.coldCpuMs / std::max(0.001, walkRss.coldCpuMs));
     std::printf("  per movie: decode %.0f ns, of which the bare walk %.0f ns\n",
                 decode.cpuMs * 1e6 / double(items), walk.cpuMs * 1e6 / double(items));
 
+    std::printf("\nmemory kept per movie (the catalogue's text block and records):\n");
+    std::printf("  anchor: reply bytes per movie  %7.1f B\n", double(body.size()) / double(items));
+    std::printf("  XtCatalogue held per movie     %7.1f B = %.2fx the reply's (goal <= 1x)\n",
+                double(keptBytes) / double(items), double(keptBytes) / double(body.size()));
+
     std::printf("\npeak RSS (getrusage high-water of a fresh process holding the %.1f MiB reply):\n", bodyMb);
     std::printf("  anchor: bare On-Demand walk   %7.1f MiB peak, +%.1f MiB over the reply held\n",
                 mib(walkRss.afterKb), mib(walkRss.afterKb - walkRss.beforeKb));
-    std::printf("  decodeItems (list kept)       %7.1f MiB peak, +%.1f MiB = %.2fx the anchor's increase, "
+    std::printf("  XtCatalogue::decode (kept)    %7.1f MiB peak, +%.1f MiB = %.2fx the anchor's increase, "
                 "%.1f B/movie\n",
                 mib(decodeRss.afterKb), mib(decodeRss.afterKb - decodeRss.beforeKb),
                 double(decodeRss.afterKb - decodeRss.beforeKb) /
@@ -425,8 +438,8 @@ int main(int argc, char** argv) {
     std::printf("  anchor: idle loop             longest gap %6.2f ms over %.0f ms\n", idle.longestGapMs,
                 idle.totalMs);
     std::printf("  decode on a worker            longest gap %6.2f ms over %.0f ms (%.1fx idle); "
-                "dropping the list afterwards takes %.1f ms on the main thread\n",
+                "dropping the catalogue afterwards takes %.1f ms on the main thread (%.1fx the idle gap)\n",
                 busy.longestGapMs, busy.totalMs, busy.longestGapMs / std::max(0.001, idle.longestGapMs),
-                busy.dropMs);
+                busy.dropMs, busy.dropMs / std::max(0.001, idle.longestGapMs));
     return 0;
 }

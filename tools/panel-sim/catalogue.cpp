@@ -202,10 +202,10 @@ std::string fakeVideoId(uint64_t seed) {
 
 } // namespace
 
-Catalogue::Catalogue(int movieCount) {
+Catalogue::Catalogue(int movieCount, int seriesCount) {
     buildChannels();
     buildMovies(movieCount);
-    buildSeries();
+    buildSeries(seriesCount);
 }
 
 void Catalogue::buildChannels() {
@@ -278,7 +278,7 @@ void Catalogue::buildMovies(int count) {
     }
 }
 
-void Catalogue::buildSeries() {
+void Catalogue::buildSeries(int count) {
     seriesCategories = {{"201", "Drama"},    {"202", "Comédia"},    {"203", "Policial"},
                         {"204", "Infantil"}, {"205", "Documental"}, {"206", "Novelas"}};
     static const std::vector<std::string> patterns = {
@@ -286,13 +286,20 @@ void Catalogue::buildSeries() {
         "Os {l}",          "Bairro {a}",    "Turno da Noite em {p}", "Hotel {p}"};
     std::unordered_set<std::string> used;
     int episodeId = 700001;
-    for (int i = 0; i < 42; ++i) {
+    series.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
         Rng r(seedOf(kSeed, 3, static_cast<uint64_t>(i)));
         Series s;
         s.id = 5001 + i;
         std::string name;
+        // The patterns hold a few hundred names; a catalogue at scale numbers the rest.
+        int tries = 0;
         do {
-            name = r.pick(patterns);
+            if (++tries > 40) {
+                name = r.pick(patterns) + " " + std::to_string(s.id);
+            } else {
+                name = r.pick(patterns);
+            }
             const auto sub = [&](const std::string& key, const std::string& value) {
                 for (size_t pos; (pos = name.find(key)) != std::string::npos;)
                     name.replace(pos, key.size(), value);
@@ -301,7 +308,7 @@ void Catalogue::buildSeries() {
             sub("{l}", r.pick(kLast));
             sub("{a}",
                 r.pick(std::vector<std::string>{"Alto", "Esquecido", "Proibido", "Secreto", "Distante"}));
-        } while (!used.insert(name).second);
+        } while (!used.insert(name).second && tries <= 40);
         s.name = name;
         s.categoryId = seriesCategories[static_cast<size_t>(i) % seriesCategories.size()].id;
         s.lastModified = kCatalogueEpoch - static_cast<int64_t>(i) * 86400 * 3 - r.range(0, 40000);
@@ -506,6 +513,37 @@ Json Catalogue::vodInfo(const Movie& m, const std::string& base) const {
     else
         info["subtitles"] = Json::array();
 
+    // Back ends name and type these members differently; six shapes in turn, by id:
+    // 0 the full set above; 1 the older keys only (description, release_date, movie_image,
+    // actors, the backdrop as one text); 2 a year without a date, no backdrop, an original title of
+    // its own; 3 the rating as a number, the trailer as a whole address, subtitles with blanks,
+    // repeats and uncommon codes; 4 no movie_data; 5 no trailer, no database id, no backdrop.
+    const int shape = m.id % 6;
+    if (shape == 1) {
+        info.erase("plot");
+        info["release_date"] = info["releasedate"];
+        info.erase("releasedate");
+        info.erase("cover_big");
+        info.erase("cast");
+        info["backdrop_path"] = "  " + base + "/img/backdrop/" + id + ".png ";
+    } else if (shape == 2) {
+        info.erase("releasedate");
+        info["year"] = std::to_string(m.year);
+        info["backdrop_path"] = Json::array();
+        info["o_name"] = "The " + std::to_string(m.id) + " Story";
+    } else if (shape == 3) {
+        info["rating"] = m.ratingTenths / 10.0;
+        info["youtube_trailer"] =
+            "https://www.youtube.com/watch?v=" + fakeVideoId(static_cast<uint64_t>(m.id));
+        info["subtitles"] =
+            Json::array({Json{{"language", "por"}}, Json{{"language", ""}}, Json{{"language", "pob"}}, "eng",
+                         Json{{"language", "por"}}, Json{{"language", "xyz"}}});
+    } else if (shape == 5) {
+        info["youtube_trailer"] = "";
+        info["tmdb_id"] = "";
+        info.erase("backdrop_path");
+    }
+
     Json data;
     data["stream_id"] = m.id;
     data["name"] = m.name;
@@ -516,7 +554,7 @@ Json Catalogue::vodInfo(const Movie& m, const std::string& base) const {
     data["direct_source"] = "";
     Json j;
     j["info"] = std::move(info);
-    j["movie_data"] = std::move(data);
+    if (shape != 4) j["movie_data"] = std::move(data);
     return j;
 }
 
@@ -586,6 +624,11 @@ Json Catalogue::seriesInfo(const Series& s, const std::string& base) const {
         season["episode_count"] = episodes[std::to_string(season["season_number"].get<int>())].size();
 
     Json info = seriesItem(s, 1, base);
+    // Some back ends spell the date in lower case in the details.
+    if (s.id % 3 == 0) {
+        info["releasedate"] = info["releaseDate"];
+        info.erase("releaseDate");
+    }
     info.erase("num");
     info.erase("series_id");
     info.erase("tl_url");

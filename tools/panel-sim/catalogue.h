@@ -79,8 +79,8 @@ struct Series {
 
 class Catalogue {
   public:
-    // movieCount: how many movies to generate (the benchmark catalogue is much larger).
-    explicit Catalogue(int movieCount);
+    // How many movies and series to generate (the benchmark catalogue is much larger).
+    explicit Catalogue(int movieCount, int seriesCount = 42);
 
     std::vector<Category> liveCategories, vodCategories, seriesCategories;
     std::vector<Channel> channels;
@@ -110,7 +110,7 @@ class Catalogue {
     std::unordered_map<int64_t, std::pair<size_t, size_t>> episodeIndex_;
     void buildChannels();
     void buildMovies(int count);
-    void buildSeries();
+    void buildSeries(int count);
 };
 
 } // namespace sim

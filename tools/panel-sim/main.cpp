@@ -23,7 +23,7 @@ namespace {
 
 void usage() {
     std::cerr
-        << "usage: panel_sim [--port N] [--cache DIR] [--api-key KEY] [--scale-movies N]\n"
+        << "usage: panel_sim [--port N] [--cache DIR] [--api-key KEY] [--scale-movies N] [--scale-series N]\n"
            "                 [--known-device SN]... [--accept-any-device] [--fresh] [--exit-with-parent]\n";
 }
 
@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
             options.apiKey = argv[++i];
         } else if (arg == "--scale-movies" && hasValue) {
             if (!parseInt(argv[++i], options.movies)) return usage(), 2;
+        } else if (arg == "--scale-series" && hasValue) {
+            if (!parseInt(argv[++i], options.series)) return usage(), 2;
         } else if (arg == "--known-device" && hasValue) {
             options.knownDevices.emplace_back(argv[++i]);
         } else if (arg == "--accept-any-device") {

@@ -109,7 +109,7 @@ bool isLoopback(const std::string& addr) {
 } // namespace
 
 PanelServer::PanelServer(Options options, const std::string& certFile, const std::string& keyFile)
-    : options_(std::move(options)), catalogue_(options_.movies), media_(options_.cacheDir),
+    : options_(std::move(options)), catalogue_(options_.movies, options_.series), media_(options_.cacheDir),
       images_(catalogue_), server_(certFile.c_str(), keyFile.c_str()) {
     // Streams keep connections open, and tests hold requests back on purpose: plenty of workers.
     server_.new_task_queue = [] { return new httplib::ThreadPool(64); };

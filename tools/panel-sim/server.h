@@ -19,6 +19,7 @@ struct Options {
     std::string cacheDir;
     std::string apiKey;
     int movies = 320;
+    int series = 42;
     std::vector<std::string> knownDevices;
     bool acceptAnyDevice = false;
     bool fresh = false; // start with no remembered devices or resume positions, and keep that

@@ -47,7 +47,12 @@ Item {
         "estrela": "M 12 2.8 L 14.8 8.6 L 21.2 9.4 L 16.5 13.8 L 17.7 20.2 L 12 17.1 L 6.3 20.2 L 7.5 13.8 L 2.8 9.4 L 9.2 8.6 Z",
         "fechar": "M 6 6 L 18 18 M 18 6 L 6 18",
         "chevronEsquerda": "M 15 5 L 8 12 L 15 19",
-        "chevronDireita": "M 9 5 L 16 12 L 9 19"
+        "chevronDireita": "M 9 5 L 16 12 L 9 19",
+        // Movies and series.
+        "ordenar": "M 4 6 L 14 6 M 4 12 L 11 12 M 4 18 L 8 18 M 18 5 L 18 19 M 15 16 L 18 19 L 21 16",
+        "trailer": "M 4.5 5 L 19.5 5 Q 21 5 21 6.5 L 21 17.5 Q 21 19 19.5 19 L 4.5 19 Q 3 19 3 17.5 L 3 6.5 Q 3 5 4.5 5 Z M 10 9 L 15 12 L 10 15 Z",
+        "info": "M 21 12 A 9 9 0 1 1 3 12 A 9 9 0 1 1 21 12 Z M 12 11 L 12 16.5 M 12 7.5 L 12 7.6",
+        "reproduzirCirculo": "M 21 12 A 9 9 0 1 1 3 12 A 9 9 0 1 1 21 12 Z M 10 8.5 L 15.5 12 L 10 15.5 Z"
     })
 
     // Drawn opaque at the final size in a multisampled layer, so edges stay smooth when scaled

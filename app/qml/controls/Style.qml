@@ -33,6 +33,11 @@ QtObject {
     readonly property color stageBottom: "#0C0C0F"         // the stage panel's gradient, bottom
     readonly property color logoBox: "#0B0B0D"             // behind a channel's logo
     readonly property color videoBackground: "black"       // behind the video and the player bar
+    readonly property color posterBox: "#2A2A2A"           // behind a poster, and a poster without picture
+    readonly property color detailPage: "#202020"          // the detail page under its picture
+    readonly property color episodeCard: "#2C2C2C"         // an episode card and an idle season tab
+    readonly property color episodeCardHover: "#383838"    // the same under the pointer
+    readonly property color thumbnailBox: "#1C1C1C"        // behind an episode's picture
 
     // ---- Text and icons ----
 

@@ -303,8 +303,8 @@ FocusScope {
 
         Direto { objectName: "secaoDireto" }
         Item { objectName: "secaoGuia" }
-        Item { objectName: "secaoFilmes" }
-        Item { objectName: "secaoSeries" }
+        PosterSection { objectName: "secaoFilmes"; kind: "movie"; heading: "Filmes" }
+        PosterSection { objectName: "secaoSeries"; kind: "series"; heading: "Séries" }
         SportsSection { objectName: "secaoResultados" }
         Item { objectName: "secaoRadio" }
     }

@@ -182,8 +182,13 @@ int keyIndex(std::string_view k) {
     }
 }
 
-error_code decodeItem(ondemand::object obj, const QString& kind, bool series, XtItem& item) {
+// Reads one element's members into slots; the texts stay in the parser's buffers until the next
+// element, so the caller copies what it keeps at once.
+struct ItemSlots {
     Slot got[kCount];
+};
+
+error_code readItem(ondemand::object obj, ItemSlots& out) {
     for (auto field : obj) {
         std::string_view key;
         if (auto e = field.unescaped_key().get(key)) return e;
@@ -194,24 +199,9 @@ error_code decodeItem(ondemand::object obj, const QString& kind, bool series, Xt
             if (auto e = validate(v, 1)) return e;
             continue;
         }
-        got[idx] = Slot{};
-        if (auto e = capture(v, got[idx])) return e;
+        out.got[idx] = Slot{};
+        if (auto e = capture(v, out.got[idx])) return e;
     }
-    item.kind = kind;
-    item.id = fromView(got[series ? kSeriesId : kStreamId].view());
-
-    const Slot& iconSlot =
-        (got[kStreamIcon].present && !got[kStreamIcon].isNull) ? got[kStreamIcon] : got[kCover];
-    if (iconSlot.present && !iconSlot.view().empty()) item.icon = fromView(iconSlot.view());
-
-    const Slot& name = got[kName];
-    item.name = (name.present && !name.isNull) ? fromView(name.text) : QString();
-    const Slot& url = got[kTlUrl];
-    item.url = (url.present && !url.isNull) ? fromView(url.text) : QString();
-
-    const Slot& added = got[kAdded].present ? got[kAdded] : got[kLastModified];
-    item.added = added.present ? wholeNumber(added.view()) : 0;
-    item.tvArchive = got[kTvArchive].present && got[kTvArchive].view() == "1";
     return SUCCESS;
 }
 
@@ -276,21 +266,83 @@ QString forEachElement(const QByteArray& utf8, R&& reserve, F&& each, bool* isAr
 }
 } // namespace
 
-Result<QList<XtItem>> decodeItems(const QString& kind, const QByteArray& utf8) {
-    QList<XtItem> out;
+XtCatalogue::Span XtCatalogue::append(std::string_view v) {
+    const Span s{quint32(m_block.size()), quint32(v.size())};
+    m_block.append(v);
+    return s;
+}
+
+Result<XtCatalogue> XtCatalogue::decode(const QString& kind, const QByteArray& utf8) {
+    XtCatalogue out;
+    out.m_kind = kind;
     const bool series = kind != QLatin1String("live") && kind != QLatin1String("movie");
+    // Offsets are 32-bit: a reply that could outgrow them is refused (the network layer caps
+    // replies far below that).
+    if (quint64(utf8.size()) >= 0xFFFFFFFFull) return Result<XtCatalogue>::fail(errorText(CAPACITY));
     bool isArray = false;
     const QString err = forEachElement(
-        utf8, [&](size_t n) { out.reserve(qsizetype(n)); },
+        utf8,
+        [&](size_t n) {
+            out.m_entries.reserve(n);
+            // The kept texts are a good part of each element; growing past this costs a copy.
+            out.m_block.reserve(size_t(utf8.size()) / 3);
+        },
         [&](ondemand::object o) {
-            XtItem item;
-            auto e = decodeItem(o, kind, series, item);
-            if (!e) out.push_back(std::move(item));
-            return e;
+            ItemSlots in;
+            if (auto e = readItem(o, in)) return e;
+            const Slot* got = in.got;
+            Entry en;
+            en.id = out.append(got[series ? kSeriesId : kStreamId].view());
+            const Slot& iconSlot =
+                (got[kStreamIcon].present && !got[kStreamIcon].isNull) ? got[kStreamIcon] : got[kCover];
+            if (iconSlot.present) en.icon = out.append(iconSlot.view());
+            const Slot& name = got[kName];
+            if (name.present && !name.isNull) en.name = out.append(name.text);
+            const Slot& url = got[kTlUrl];
+            if (url.present && !url.isNull) en.url = out.append(url.text);
+            const Slot& added = got[kAdded].present ? got[kAdded] : got[kLastModified];
+            en.added = added.present ? wholeNumber(added.view()) : 0;
+            en.tvArchive = got[kTvArchive].present && got[kTvArchive].view() == "1";
+            out.m_entries.push_back(en);
+            return SUCCESS;
         },
         &isArray);
-    if (!err.isEmpty()) return Result<QList<XtItem>>::fail(err);
-    return Result<QList<XtItem>>::ok(std::move(out));
+    if (!err.isEmpty()) return Result<XtCatalogue>::fail(err);
+    out.m_block.shrink_to_fit();
+    return Result<XtCatalogue>::ok(std::move(out));
+}
+
+std::optional<QString> XtCatalogue::icon(qsizetype i) const {
+    const Span s = entry(i).icon;
+    if (s.size == 0) return std::nullopt;
+    return qtext(s);
+}
+
+XtItem XtCatalogue::item(qsizetype i) const {
+    const Entry& e = entry(i);
+    XtItem it;
+    it.kind = m_kind;
+    it.id = qtext(e.id);
+    it.name = qtext(e.name);
+    it.icon = icon(i);
+    it.url = qtext(e.url);
+    it.added = e.added;
+    it.tvArchive = e.tvArchive;
+    return it;
+}
+
+QList<XtItem> XtCatalogue::toList() const {
+    QList<XtItem> out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out.push_back(item(i));
+    return out;
+}
+
+Result<QList<XtItem>> decodeItems(const QString& kind, const QByteArray& utf8) {
+    auto r = XtCatalogue::decode(kind, utf8);
+    if (!r.isOk()) return Result<QList<XtItem>>::fail(r.error);
+    return Result<QList<XtItem>>::ok(r.value->toList());
 }
 
 Result<QList<XtCat>> decodeCategories(const QByteArray& utf8) {

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 struct XtCat {
     QString id;   // category_id as text; "*" for the synthetic whole-catalogue entry
@@ -29,6 +32,50 @@ struct XtItem {
     static Result<XtItem> fromJson(const QString& kind, const QByteArray& objectJson);
 };
 
-// A 200 reply whose JSON is not an array gives an empty list; a non-object element fails the call.
+// A whole items reply held compactly, for catalogues of a hundred thousand entries and more:
+// the texts of every item (id, name, icon, address) one after another in one UTF-8 block, and
+// per item one fixed record of offsets. Text becomes a QString only when a view asks for it.
+// Immutable once decoded, so views on the UI thread and sorts on a worker can share it.
+class XtCatalogue {
+  public:
+    struct Span {
+        quint32 offset = 0;
+        quint32 size = 0;
+    };
+    struct Entry {
+        Span id, name, icon, url; // an empty icon is an absent one
+        qint64 added = 0;
+        bool tvArchive = false;
+    };
+
+    QString kind() const { return m_kind; }
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    const Entry& entry(qsizetype i) const { return m_entries[size_t(i)]; }
+    std::string_view text(Span s) const { return {m_block.data() + s.offset, s.size}; }
+    QString id(qsizetype i) const { return qtext(entry(i).id); }
+    QString name(qsizetype i) const { return qtext(entry(i).name); }
+    std::optional<QString> icon(qsizetype i) const;
+    qint64 added(qsizetype i) const { return entry(i).added; }
+    XtItem item(qsizetype i) const;
+    QList<XtItem> toList() const;
+    // Bytes held: the text block and the records.
+    qsizetype bytesHeld() const {
+        return qsizetype(m_block.capacity() + m_entries.capacity() * sizeof(Entry));
+    }
+
+    // A 200 reply whose JSON is not an array gives an empty catalogue; a non-object element
+    // fails the call.
+    static Result<XtCatalogue> decode(const QString& kind, const QByteArray& utf8);
+
+  private:
+    QString qtext(Span s) const { return QString::fromUtf8(m_block.data() + s.offset, qsizetype(s.size)); }
+    Span append(std::string_view v);
+    QString m_kind;
+    std::string m_block;
+    std::vector<Entry> m_entries;
+};
+
+// The same reply as a list of items (the catalogue above, turned into values).
 Result<QList<XtItem>> decodeItems(const QString& kind, const QByteArray& utf8);
 Result<QList<XtCat>> decodeCategories(const QByteArray& utf8); // without the synthetic entry

@@ -8,11 +8,13 @@
 #include "core/result.h"
 #include "model/epg.h"
 #include "model/sports_data.h"
+#include "model/vod_info.h"
 #include "model/xt_decode.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -46,6 +48,7 @@ class Gateway {
         // route with six requests under way makes its next ones wait); the deadlines above
         // start when a request leaves.
         int queue = 60000;
+        int details = 20000; // movie and series details; the seasons use `xt`
     };
     static Timeouts timeouts;
     static constexpr qint64 kCatalogueMaxBytes = 256LL * 1024 * 1024;
@@ -83,9 +86,18 @@ class Gateway {
     static QCoro::Task<Result<QList<XtCat>>> categories(QString kind);
     static QCoro::Task<Result<QList<XtItem>>> items(QString kind, QString categoryId);
     static QCoro::Task<Result<QList<XtItem>>> radio();
+    // The same listing as items(), held compactly for the poster grids' whole catalogues.
+    static QCoro::Task<Result<std::shared_ptr<const XtCatalogue>>> catalogue(QString kind,
+                                                                             QString categoryId);
     // The proxy request: the reply body as UTF-8 JSON text, or the error ("HTTP 502", a time-out…).
     static QCoro::Task<Result<QByteArray>> _xt(QString action,
                                                QList<std::pair<QString, QString>> params = {});
+
+    // Movie and series details. vodInfo and seriesInfo never fail (VodInfo::empty() instead);
+    // temporadas fails with the transport error or when the reply is not a JSON object.
+    static QCoro::Task<VodInfo> vodInfo(QString id);
+    static QCoro::Task<VodInfo> seriesInfo(QString id);
+    static QCoro::Task<Result<QList<XtTemporada>>> temporadas(QString id);
 
     // Programme guide. None of these fails: no guide is an absent `now`, an empty list, or no
     // address. The current programme of each channel is asked once per process; a request that

@@ -47,10 +47,33 @@ QCoro::Task<Result<QList<XtCat>>> Gateway::categories(QString kind) {
     co_return decoded;
 }
 
+namespace {
+QList<std::pair<QString, QString>> itemsParams(const QString& categoryId) {
+    if (categoryId == QLatin1String("*")) return {};
+    return {{QStringLiteral("category_id"), categoryId}};
+}
+
+Result<std::shared_ptr<const XtCatalogue>> decodeShared(QString kind, QByteArray utf8) {
+    auto r = XtCatalogue::decode(kind, utf8);
+    if (!r.isOk()) return Result<std::shared_ptr<const XtCatalogue>>::fail(r.error);
+    return Result<std::shared_ptr<const XtCatalogue>>::ok(
+        std::make_shared<const XtCatalogue>(std::move(*r.value)));
+}
+} // namespace
+
+QCoro::Task<Result<std::shared_ptr<const XtCatalogue>>> Gateway::catalogue(QString kind, QString categoryId) {
+    auto body = co_await _xt(itemsAction(kind), itemsParams(categoryId));
+    if (!body.isOk()) co_return Result<std::shared_ptr<const XtCatalogue>>::fail(body.error);
+    // Decoded, and the reply's bytes freed, on a worker: neither may stall drawing.
+    QFuture<Result<std::shared_ptr<const XtCatalogue>>> decoding =
+        QtConcurrent::run(&decodeShared, kind, std::move(*body.value));
+    body.value.reset();
+    Result<std::shared_ptr<const XtCatalogue>> decoded = co_await decoding;
+    co_return decoded;
+}
+
 QCoro::Task<Result<QList<XtItem>>> Gateway::items(QString kind, QString categoryId) {
-    QList<std::pair<QString, QString>> params;
-    if (categoryId != QLatin1String("*")) params.append({QStringLiteral("category_id"), categoryId});
-    auto body = co_await _xt(itemsAction(kind), params);
+    auto body = co_await _xt(itemsAction(kind), itemsParams(categoryId));
     if (!body.isOk()) co_return Result<QList<XtItem>>::fail(body.error);
     // A whole catalogue can be tens of megabytes: decode it on a worker so the UI keeps drawing.
     // The future is a named local: g++ 12 mishandles lambda temporaries inside a co_await

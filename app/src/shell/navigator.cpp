@@ -15,6 +15,7 @@ constexpr Page kPages[] = {
     {QLatin1StringView("LoginScreen"), QLatin1StringView("start/LoginScreen.qml")},
     {QLatin1StringView("HomeScreen"), QLatin1StringView("home/HomeScreen.qml")},
     {QLatin1StringView("PlayerScreen"), QLatin1StringView("player/PlayerScreen.qml")},
+    {QLatin1StringView("DetailScreen"), QLatin1StringView("catalogue/DetailScreen.qml")},
 };
 } // namespace
 

@@ -1,0 +1,37 @@
+import QtQuick
+import Teluma
+
+// A season tab: a pill with its short label, filled with the accent when selected.
+Rectangle {
+    id: tab
+
+    property string label
+    property bool selected: false
+    signal triggered
+
+    width: labelText.implicitWidth + 36
+    height: 38
+    radius: 19
+    color: selected ? Fx.accent : area.containsMouse ? Style.episodeCardHover : Style.episodeCard
+    border.width: 1
+    border.color: selected ? Fx.accent : Qt.rgba(1, 1, 1, 0.15)
+    Behavior on color { ColorAnimation { duration: 130 } }
+    Behavior on border.color { ColorAnimation { duration: 130 } }
+
+    LiteralText {
+        id: labelText
+        objectName: "seasonTabLabel"
+        anchors.centerIn: parent
+        text: tab.label
+        color: tab.selected ? Fx.onAccent : Style.text
+        font.pixelSize: 14
+        font.weight: Font.Bold
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: tab.triggered()
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import Teluma
+
+// One poster cell: the picture (decoded at 330 px width, cropped to cover) on a dark grey
+// rounded box, the name below in at most two lines. Under the pointer the picture grows a
+// little and takes an accent border. A click anywhere opens the item.
+Item {
+    id: cell
+
+    // The model's roles: required here, so a grid's rows fill them straight.
+    required property string name
+    required property string icon
+
+    signal triggered
+
+    readonly property bool hovered: area.containsMouse
+
+    Item {
+        id: picture
+        objectName: "posterPicture"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: caption.top
+        anchors.bottomMargin: 8
+        scale: cell.hovered ? 1.04 : 1.0
+        Behavior on scale { NumberAnimation { duration: 130 } }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: Style.posterBox
+        }
+        Image {
+            id: image
+            objectName: "posterImage"
+            anchors.fill: parent
+            visible: cell.icon !== "" && status !== Image.Error
+            // Asked for only once the cell has stayed in view a moment: a fast scroll through a
+            // whole catalogue passes thousands of cells that would each start a download and a
+            // decode only to drop it a frame later.
+            source: settled.done ? cell.icon : ""
+            sourceSize.width: 330
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            // A poster that scrolled away is not kept decoded for a later pass.
+            cache: false
+        }
+        LineIcon {
+            objectName: "posterPlaceholder"
+            anchors.centerIn: parent
+            visible: !image.visible
+            nome: "filme"
+            tamanho: 40
+            cor: Style.iconIdle
+        }
+        CornerMask {
+            anchors.fill: parent
+            radius: 12
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: "transparent"
+            border.width: cell.hovered ? 2 : 1
+            border.color: cell.hovered ? Fx.accent : Style.hairline
+        }
+    }
+
+    Timer {
+        id: settled
+        property bool done: false
+        interval: 150
+        running: true
+        onTriggered: done = true
+    }
+
+    LiteralText {
+        id: caption
+        objectName: "posterName"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: Math.ceil(fontMetrics.height * 2) + 2
+        text: cell.name
+        color: Style.text
+        font.pixelSize: Style.fontNote
+        font.weight: Font.DemiBold
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignTop
+    }
+    FontMetrics {
+        id: fontMetrics
+        font: caption.font
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: cell.triggered()
+    }
+}

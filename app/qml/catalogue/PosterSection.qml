@@ -1,0 +1,204 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Teluma
+
+// "Filmes" or "Séries": the catalogue of one kind as a grid of posters, narrowed by category
+// chip, sorted, filtered by name. Built with the home screen and kept while hidden, so coming
+// back (from another section or a detail page) finds the same category, sort, filter and place.
+Item {
+    id: section
+
+    property string kind: "movie"
+    property string heading: "Filmes"
+    property alias screenState: st
+
+    PosterSectionState {
+        id: st
+        objectName: "posterState"
+        kind: section.kind
+        navigator: Navigator
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 26
+            Layout.rightMargin: 26
+            Layout.topMargin: 22
+            spacing: 12
+
+            LiteralLabel {
+                text: section.heading
+                color: Style.text
+                font.pixelSize: Style.fontTitle
+                font.weight: Font.ExtraBold
+            }
+            Item { Layout.fillWidth: true }
+
+            Rectangle {
+                id: sortButton
+                objectName: "sortButton"
+                Layout.preferredHeight: 38
+                Layout.preferredWidth: sortRow.implicitWidth + 24
+                radius: Style.radiusButton
+                color: sortArea.containsMouse ? Style.fillSoft : Style.fillFaint
+                border.width: 1
+                border.color: Style.borderSoft
+                Behavior on color { ColorAnimation { duration: Style.fade } }
+
+                Row {
+                    id: sortRow
+                    anchors.centerIn: parent
+                    spacing: Style.iconGap
+                    LineIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        nome: "ordenar"
+                        tamanho: 18
+                        cor: Style.textSecondary
+                    }
+                    LiteralText {
+                        objectName: "sortLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: st.sortLabel
+                        color: Style.text
+                        font.pixelSize: Style.fontBody
+                        font.weight: Font.DemiBold
+                    }
+                }
+                MouseArea {
+                    id: sortArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: sortMenu.open()
+                }
+                ToolTip.visible: sortArea.containsMouse && !sortMenu.visible
+                ToolTip.delay: 500
+                ToolTip.text: "Ordenar"
+
+                Menu {
+                    id: sortMenu
+                    objectName: "sortMenu"
+                    y: sortButton.height + 4
+                    Repeater {
+                        model: [
+                            { mode: "novos", label: "Mais recentes" },
+                            { mode: "nome", label: "Nome (A-Z)" },
+                            { mode: "antigos", label: "Mais antigos" }
+                        ]
+                        MenuItem {
+                            required property var modelData
+                            objectName: "sort_" + modelData.mode
+                            text: modelData.label
+                            checkable: true
+                            checked: st.sortMode === modelData.mode
+                            onTriggered: st.chooseSort(modelData.mode)
+                        }
+                    }
+                }
+            }
+
+            TextField {
+                id: search
+                objectName: "posterSearch"
+                Layout.preferredWidth: 280
+                Layout.leftMargin: 12 - parent.spacing
+                Layout.preferredHeight: 38
+                leftPadding: 38
+                rightPadding: 12
+                topPadding: 0
+                bottomPadding: 0
+                verticalAlignment: TextInput.AlignVCenter
+                color: Style.text
+                font.pixelSize: Style.fontBody
+                selectByMouse: true
+                placeholderText: "Pesquisar…"
+                placeholderTextColor: Style.textMuted
+                Material.accent: Fx.accent
+                text: st.filter
+                onTextEdited: st.filter = text
+                background: Rectangle {
+                    radius: Style.radiusButton
+                    color: Style.fillFaint
+                    border.width: search.activeFocus ? 2 : 1
+                    border.color: search.activeFocus ? Fx.accent : Style.border
+                }
+                LineIcon {
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: "lupa"
+                    tamanho: 18
+                    cor: search.activeFocus ? Fx.accent : Style.textSecondary
+                }
+            }
+        }
+
+        ChipsRow {
+            objectName: "posterChips"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 34
+            side: 26
+
+            Repeater {
+                model: st.categories
+                Chip {
+                    required property var modelData
+                    required property int index
+                    objectName: "posterChip" + index
+                    label: modelData.name
+                    selected: st.category === modelData.id
+                    onTriggered: st.chooseCategory(modelData.id)
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "posterLoading"
+                anchors.centerIn: parent
+                visible: st.loading
+                running: visible
+                Material.accent: Fx.accent
+            }
+
+            GridView {
+                id: grid
+                objectName: "posterGrid"
+                anchors.fill: parent
+                anchors.leftMargin: 26
+                anchors.rightMargin: 26 - 16
+                visible: !st.loading
+                clip: true
+                model: st.grid
+                boundsBehavior: Flickable.StopAtBounds
+                // Posters within half a screen of the visible ones are built ahead; the rest of a
+                // catalogue is never built, requested or decoded.
+                cacheBuffer: Math.max(0, Math.round(height / 2))
+                bottomMargin: 22
+                readonly property int columns: Math.max(1, Math.ceil((width) / (165 + 16)))
+                readonly property real cell: (width - 16 * columns) / columns
+                cellWidth: cell + 16
+                cellHeight: cell / 0.6 + 16
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                delegate: Poster {
+                    required property int index
+                    objectName: "poster"
+                    width: grid.cell
+                    height: grid.cell / 0.6
+                    onTriggered: st.open(index)
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: st.launch()
+}

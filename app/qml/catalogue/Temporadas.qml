@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import Teluma
+
+// A series' seasons on its detail page: the season tabs (only with two or more), the heading
+// with the episode count, and one card per episode of the season shown. Fetches nothing; a
+// card's click asks the page to play that episode.
+Column {
+    id: root
+
+    // The seasons as the detail state gives them: {nome, ficha, heading, episodes: [...]}.
+    property var seasons: []
+    property int selected: 0
+    readonly property int shown: Math.max(0, Math.min(selected, seasons.length - 1))
+    readonly property var season: seasons.length > 0 ? seasons[shown] : null
+
+    signal play(int season, int episode)
+
+    // A new list shorter than the selection starts over at the first season.
+    onSeasonsChanged: if (seasons.length <= selected) selected = 0
+
+    spacing: 0
+
+    LiteralText {
+        objectName: "seasonsCaption"
+        visible: root.seasons.length >= 2
+        text: "TEMPORADAS"
+        color: Style.textSecondary
+        font.pixelSize: Style.fontSmall
+        font.weight: Font.Bold
+        font.letterSpacing: 2
+    }
+    Item { width: 1; height: 10; visible: root.seasons.length >= 2 }
+    ListView {
+        id: tabs
+        objectName: "seasonTabs"
+        visible: root.seasons.length >= 2
+        width: root.width
+        height: 38
+        orientation: ListView.Horizontal
+        spacing: 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.seasons.length >= 2 ? root.seasons : []
+        delegate: Ficha {
+            required property var modelData
+            required property int index
+            objectName: "seasonTab" + index
+            label: modelData.ficha
+            selected: index === root.shown
+            onTriggered: root.selected = index
+        }
+    }
+    Item { width: 1; height: 20; visible: root.seasons.length >= 2 }
+
+    LiteralText {
+        objectName: "seasonHeading"
+        text: root.season ? root.season.heading : ""
+        color: Style.text
+        font.pixelSize: 19
+        font.weight: Font.Black
+    }
+    Item { width: 1; height: 12 }
+
+    Column {
+        width: root.width
+        spacing: 10
+        Repeater {
+            model: root.season ? root.season.episodes : []
+            CartaoEp {
+                required property var modelData
+                required property int index
+                objectName: "episodeCard" + index
+                width: root.width
+                episode: modelData
+                onTriggered: root.play(root.shown, index)
+            }
+        }
+    }
+}
