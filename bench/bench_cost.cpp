@@ -6,8 +6,8 @@
 //                resident memory against the mpv program playing the same stream at the same
 //                picture size, both measured over the same span (goal: at most 1.3x each).
 // BENCH_PROBE=name,name… also measures the stopped stage with each named item hidden in turn,
-// to find what a frame costs. The panel simulator runs in its own process and is not counted. Needs an X display (bench/cost
-// runs it under Xvfb) and the mpv program.
+// to find what a frame costs. The panel simulator runs in its own process and is not counted. Needs an X
+// display (bench/cost runs it under Xvfb) and the mpv program.
 #include "home_window.h"
 #include "panel_sim.h"
 #include "player/mpv_player.h"
@@ -92,8 +92,9 @@ class BenchCost : public QObject {
     Q_OBJECT
     PanelSim sim;
     HomeWindow w{sim};
-    const int spanMs = qEnvironmentVariableIntValue("BENCH_SPAN_MS") > 0 ? qEnvironmentVariableIntValue("BENCH_SPAN_MS")
-                                                                         : 8000;
+    const int spanMs = qEnvironmentVariableIntValue("BENCH_SPAN_MS") > 0
+                           ? qEnvironmentVariableIntValue("BENCH_SPAN_MS")
+                           : 8000;
     const int settleMs = 3000;
 
     QQuickItem* stagePlayer() { return w.item(QStringLiteral("leitorPalco")); }
@@ -132,12 +133,16 @@ class BenchCost : public QObject {
         const Cost stopped = measure(self, spanMs);
         for (const QString& name : qEnvironmentVariable("BENCH_PROBE").split(',', Qt::SkipEmptyParts)) {
             QQuickItem* it = w.item(name);
-            if (!it) { std::printf("probe %s: none\n", qPrintable(name)); continue; }
+            if (!it) {
+                std::printf("probe %s: none\n", qPrintable(name));
+                continue;
+            }
             it->setVisible(false);
             QTest::qWait(500);
             const Cost c = measure(self, spanMs);
             it->setVisible(true);
-            std::printf("probe without %s: %.1f %% at %.1f fps = %.1f ms/frame\n", qPrintable(name), c.cores * 100, c.fps, c.cores * 1000 / std::max(0.1, c.fps));
+            std::printf("probe without %s: %.1f %% at %.1f fps = %.1f ms/frame\n", qPrintable(name),
+                        c.cores * 100, c.fps, c.cores * 1000 / std::max(0.1, c.fps));
         }
 
         // The same, with nobody at the window: the pulses rest.
@@ -146,7 +151,8 @@ class BenchCost : public QObject {
 
         // "Resultados".
         w.click(w.item(QStringLiteral("rail4")));
-        QTRY_VERIFY(w.item(QStringLiteral("listaJogos")) && w.item(QStringLiteral("listaJogos"))->isVisible());
+        QTRY_VERIFY(w.item(QStringLiteral("listaJogos")) &&
+                    w.item(QStringLiteral("listaJogos"))->isVisible());
         QTest::mouseMove(w.window, QPoint(1278, 718));
         QTest::qWait(settleMs);
         const Cost sports = measure(self, spanMs);
@@ -164,12 +170,15 @@ class BenchCost : public QObject {
         const Cost page = measure(self, spanMs);
         const Cost pageMpv = anchorMpv(url, sim.caFile(), w.window->size(), settleMs, spanMs);
 
-        std::printf("\nidle, \"Direto\" with the stage stopped, nobody at the window: %5.1f %% of a core, %.1f frames/s  (goal <= 3 %%)\n",
+        std::printf("\nidle, \"Direto\" with the stage stopped, nobody at the window: %5.1f %% of a core, "
+                    "%.1f frames/s  (goal <= 3 %%)\n",
                     away.cores * 100, away.fps);
-        std::printf("idle, \"Direto\" with the stage stopped, pointer just moved: %5.1f %% of a core, %.1f frames/s (%.1f ms a frame)\n",
+        std::printf("idle, \"Direto\" with the stage stopped, pointer just moved: %5.1f %% of a core, %.1f "
+                    "frames/s (%.1f ms a frame)\n",
                     stopped.cores * 100, stopped.fps, stopped.cores * 1000 / std::max(0.1, stopped.fps));
-        std::printf("idle, \"Resultados\":                  %5.1f %% of a core, %.1f frames/s  (goal <= 3 %%)\n",
-                    sports.cores * 100, sports.fps);
+        std::printf(
+            "idle, \"Resultados\":                  %5.1f %% of a core, %.1f frames/s  (goal <= 3 %%)\n",
+            sports.cores * 100, sports.fps);
         const auto row = [](const char* what, Cost c, Cost m) {
             std::printf("%s CPU %.2f cores vs mpv program %.2f: %.2fx; RSS %.0f MB vs %.0f MB: %.2fx"
                         "  (goal <= 1.3x each; %.1f frames/s)\n",
