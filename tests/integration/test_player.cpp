@@ -182,8 +182,10 @@ class TestPlayer : public QObject {
         const auto before = savedList().size();
         const qint64 pos = qint64(s->player()->exactPosition() * 1000);
         s.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(savedList().size(), before + 1, 5000);
-        QVERIFY(savedList().last()["positionMs"].toInteger() >= pos);
+        // The final save is the last one; on a slow machine a periodic save may still land
+        // between the count above and the close.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            savedList().size() >= before + 1 && savedList().last()["positionMs"].toInteger() >= pos, 5000);
     }
 
     // The tunnel in use: the proxy is set before the stream opens and the stream crosses it.
