@@ -14,6 +14,8 @@
 //
 // Internal modes, used by the figures above: --rss-probe WHAT FILE runs one decode (or one walk)
 // in a fresh process and prints its RSS high-water before and after.
+#include "gap_meter.h"
+
 #include "model/xt_decode.h"
 
 #include <QCoreApplication>
@@ -226,21 +228,9 @@ struct Stall {
 
 Stall measureStall(const QString& kind, const QByteArray& body, bool decode, int idleMs) {
     QEventLoop loop;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
     QFutureWatcher<Result<XtCatalogue>> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    clock.start();
-    tick.start();
+    GapMeter gaps;
     if (decode)
         watcher.setFuture(QtConcurrent::run([kind, body] { return XtCatalogue::decode(kind, body); }));
     else
@@ -248,11 +238,9 @@ Stall measureStall(const QString& kind, const QByteArray& body, bool decode, int
     loop.exec();
     // The hand-over itself (the finished signal, taking the result) counts too.
     Result<XtCatalogue> r = decode ? watcher.future().takeResult() : Result<XtCatalogue>{};
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    tick.stop();
     Stall s;
-    s.longestGapMs = double(longest) / 1e6;
-    s.totalMs = double(clock.nsecsElapsed()) / 1e6;
+    s.longestGapMs = gaps.longestMs();
+    s.totalMs = gaps.elapsedExactMs();
     QElapsedTimer drop;
     drop.start();
     r = {};

@@ -6,6 +6,8 @@
 // prints the process's memory before and after the fast scroll through the whole grid.
 //
 //   bench/grid   (runs it under Xvfb when no display is set)
+#include "gap_meter.h"
+
 #include "client.h"
 #include "home_window.h"
 #include "panel_sim.h"
@@ -30,27 +32,15 @@ namespace {
 // The longest gap between ticks of a 1 ms timer while `step` runs and until `done` holds.
 double longestGap(const std::function<void()>& step, const std::function<bool()>& done,
                   int timeoutMs = 60000) {
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    tick.start();
+    GapMeter gaps;
     step();
-    while (!done() && clock.elapsed() < timeoutMs)
+    while (!done() && gaps.elapsedMs() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // Settle: the frames that follow the change count too.
-    const qint64 until = clock.elapsed() + 300;
-    while (clock.elapsed() < until)
+    const qint64 until = gaps.elapsedMs() + 300;
+    while (gaps.elapsedMs() < until)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return double(longest) / 1e6;
+    return gaps.longestMs();
 }
 
 long rssKb() {

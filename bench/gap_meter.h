@@ -1,0 +1,39 @@
+// The UI thread's longest stall: the longest gap between ticks of a 1 ms timer on this thread,
+// from construction until longestMs() is read (the gap up to that moment counts too).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+
+class GapMeter {
+  public:
+    GapMeter() {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
+        m_clock.start();
+        m_tick.start();
+    }
+    GapMeter(const GapMeter&) = delete;
+    GapMeter& operator=(const GapMeter&) = delete;
+
+    double longestMs() {
+        note();
+        return double(m_longest) / 1e6;
+    }
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+    double elapsedExactMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
+  private:
+    void note() {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
