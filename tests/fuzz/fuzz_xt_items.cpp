@@ -10,6 +10,7 @@
 #include "fuzz_check.h"
 #include "xt_reference.h"
 
+#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 namespace {
@@ -50,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!tree) {
         // Nesting past the tree reader's guard is still JSON; nothing to compare against.
         if (error == QString::fromUtf8(simdjson::error_message(simdjson::DEPTH_ERROR))) return 0;
+        // The tree reader refuses some valid documents that are a lone number (a number followed
+        // by a long run of white space); the catalogue decoder reads them as "not a list", which
+        // is right. An independent parser decides.
+        if (got.isOk() && got.value->isEmpty() && nlohmann::json::accept(body.begin(), body.end())) return 0;
         if (got.isOk()) std::fprintf(stderr, "accepted a body that is not JSON: %s\n", qPrintable(error));
         FUZZ_CHECK(!got.isOk());
         return 0;
