@@ -4,6 +4,10 @@
 //            time, which counts from its start-up);
 //   switch — the running player replaced by one for another channel (what the stage does on a
 //            click) until the new first frame, against the mpv program opening that stream.
+//            The simulator allows one stream at a time, as most accounts do: the old stream
+//            must be closed before the new one is asked for, and the anchor runs alone.
+//   zapping — 50 switches among endless MPEG-TS and HLS channels, each to its first frame, on
+//            that one-stream account: how many streams the server refused (goal: none).
 //   cold start — the program teluma_pc started on a known PC until its live stage shows the
 //            first frame, against the mpv program started on the same channel until its first
 //            frame (both wall time from the start of the process).
@@ -105,9 +109,17 @@ int main(int argc, char** argv) {
     QList<int> channels;
     for (int i = 0; i < 2 * rounds; ++i)
         channels << 1020 + i;
-    for (int c : channels)
+    // Endless MPEG-TS channels for the zapping round.
+    QList<int> endless;
+    for (int c = 1037; c <= 1048; ++c)
+        endless << c;
+    for (int c : channels + endless)
         sim.get(QString("/media/live/%1.m3u8").arg(c));
-    auto url = [&](int c) { return sim.baseUrl() + QString("/media/live/%1.m3u8").arg(c); };
+    auto url = [&](int c) {
+        return sim.baseUrl() + QString("/media/live/%1.%2").arg(c).arg(endless.contains(c) ? "ts" : "m3u8");
+    };
+    // Prepared while unlimited: the preparing requests are no stream of the account.
+    if (!sim.setMaxConnections(1)) return 1;
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
@@ -149,19 +161,38 @@ int main(int argc, char** argv) {
         // The anchor runs first on odd rounds, second on even ones, so neither side always
         // meets a colder cache.
         const bool mpvFirst = r % 2;
+        // Nothing of ours holds a stream while the anchor plays (one stream per account).
+        const auto alone = [&] {
+            delete current;
+            current = nullptr;
+            (void)QTest::qWaitFor([] { return MpvPlayer::streamsHeld() == 0 && MpvPlayer::liveCores() == 0; },
+                                  5000);
+        };
+        alone();
         if (mpvFirst) openMpv << anchorMpv(url(a), sim.caFile());
-        delete current;
-        current = nullptr;
-        QTest::qWait(300); // the previous core is gone
         openNodes << abrir(url(a), false);
-        if (!mpvFirst) openMpv << anchorMpv(url(a), sim.caFile());
+        if (!mpvFirst) {
+            alone();
+            openMpv << anchorMpv(url(a), sim.caFile());
+            abrir(url(a), false); // playing again before the switch
+        }
         QTest::qWait(1500); // playing steadily before the switch
         switchNodes << abrir(url(b), true);
+        alone();
         switchMpv << anchorMpv(url(b), sim.caFile());
         std::printf("round %d: open %.0f ms (mpv %.0f ms), switch %.0f ms (mpv %.0f ms)\n", r + 1,
                     openNodes.last(), openMpv.last(), switchNodes.last(), switchMpv.last());
         std::fflush(stdout);
     }
+    // Zapping: each switch waits for the new first frame, as a viewer looking at each channel.
+    const int refusedBefore = sim.streams()["refusals"].toInt();
+    QList<double> zaps;
+    for (int i = 0; i < 50; ++i) {
+        const int c = i % 2 ? endless[(i / 2) % endless.size()] : channels[(i / 2) % channels.size()];
+        zaps << abrir(url(c), true);
+    }
+    const int refused = sim.streams()["refusals"].toInt() - refusedBefore;
+    const qsizetype failedZaps = std::count(zaps.begin(), zaps.end(), -1.0);
     delete current;
     window.reset();
 
@@ -195,6 +226,9 @@ int main(int argc, char** argv) {
                 an, am, an / am);
     std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.3x)\n",
                 tn, tm, tn / tm);
+    std::printf("zapping on a one-stream account: %d refused of 50 switches, %lld without a picture, "
+                "median first frame %.0f ms  (goal: none refused)\n",
+                refused, static_cast<long long>(failedZaps), median(zaps));
     const double cn = median(startupNodes), cm = median(startupMpv);
     std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx\n", cn, cm,
                 cn / cm);

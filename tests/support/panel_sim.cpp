@@ -200,6 +200,14 @@ bool PanelSim::setUpdate(const QJsonObject& update) {
     return control(QStringLiteral("update"), update);
 }
 
+bool PanelSim::setMaxConnections(int n) {
+    return control(QStringLiteral("streams"), QJsonObject{{QStringLiteral("maxConnections"), n}});
+}
+
+QJsonObject PanelSim::streams() {
+    return QJsonDocument::fromJson(get(QStringLiteral("/__admin/streams")).body).object();
+}
+
 QJsonArray PanelSim::requests(const QString& path) {
     QString target = QStringLiteral("/__admin/requests");
     if (!path.isEmpty())

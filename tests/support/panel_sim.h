@@ -70,6 +70,10 @@ class PanelSim {
     bool setBrand(const QJsonValue& brand);    // an object, or null for hellos without a brand
     bool setVpn(const QJsonObject& vpn);       // merged into every hello's vpn member
     bool setUpdate(const QJsonObject& update); // merged into the pc/update answer
+    // Streams the account may hold at once (0 = no limit), and what the stream server saw:
+    // {maxConnections, refusals, admitted, open: [keys]}.
+    bool setMaxConnections(int n);
+    QJsonObject streams();
 
     // Plain requests to the simulator, for tests that talk to it directly.
     Reply get(const QString& pathAndQuery, const Headers& headers = {}, int timeoutMs = 30000);

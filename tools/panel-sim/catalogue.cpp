@@ -411,7 +411,9 @@ Json Catalogue::liveStream(const Channel& c, const std::string& base) const {
     j["tv_archive"] = c.archive ? 1 : 0;
     j["direct_source"] = "";
     j["tv_archive_duration"] = c.archive ? 7 : 0;
-    j["tl_url"] = base + (c.radio ? "/media/radio/" : "/media/live/") + id + ".m3u8";
+    // "Cinema e Séries" is sent as endless MPEG-TS, the form many servers use for every channel.
+    const bool endless = !c.radio && c.categoryId == kEndlessTsCategory;
+    j["tl_url"] = base + (c.radio ? "/media/radio/" : "/media/live/") + id + (endless ? ".ts" : ".m3u8");
     return j;
 }
 

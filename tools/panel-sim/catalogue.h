@@ -34,6 +34,9 @@ enum class Theme {
     Radio
 };
 
+// Channels of this category are served as endless MPEG-TS instead of HLS.
+inline constexpr const char* kEndlessTsCategory = "4";
+
 struct Channel {
     int id = 0;
     int num = 0;

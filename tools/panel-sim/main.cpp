@@ -24,7 +24,8 @@ namespace {
 void usage() {
     std::cerr
         << "usage: panel_sim [--port N] [--cache DIR] [--api-key KEY] [--scale-movies N] [--scale-series N]\n"
-           "                 [--known-device SN]... [--accept-any-device] [--fresh] [--exit-with-parent]\n";
+           "                 [--known-device SN]... [--accept-any-device] [--fresh] [--exit-with-parent]\n"
+           "                 [--max-connections N]\n";
 }
 
 std::string defaultCacheDir() {
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
             if (!parseInt(argv[++i], options.movies)) return usage(), 2;
         } else if (arg == "--scale-series" && hasValue) {
             if (!parseInt(argv[++i], options.series)) return usage(), 2;
+        } else if (arg == "--max-connections" && hasValue) {
+            if (!parseInt(argv[++i], options.maxConnections)) return usage(), 2;
         } else if (arg == "--known-device" && hasValue) {
             options.knownDevices.emplace_back(argv[++i]);
         } else if (arg == "--accept-any-device") {

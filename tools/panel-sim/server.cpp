@@ -129,6 +129,8 @@ int PanelServer::bind() {
                          : (server_.bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
     if (port <= 0) return -1;
     base_ = "https://127.0.0.1:" + std::to_string(port);
+    streams_.setServerPort(port);
+    streams_.setStartLimit(options_.maxConnections);
 
     StartState start;
     for (const std::string& sn : options_.knownDevices)
@@ -252,9 +254,18 @@ void PanelServer::admin(const Req& req, Res& res) {
         res.set_content(state_->requestsJson(req.get_param_value("path")), "application/json; charset=utf-8");
         return;
     }
+    if (what == "streams" && req.method == "GET") {
+        const StreamGuard::Figures f = streams_.figures();
+        return sendJson(res, 200,
+                        Json{{"maxConnections", f.limit},
+                             {"refusals", f.refusals},
+                             {"admitted", f.admitted},
+                             {"open", f.open}});
+    }
     if (req.method != "POST") return sendJson(res, 405, error("método não suportado"));
     if (what == "reset") {
         state_->reset();
+        streams_.reset();
         return sendJson(res, 200, ok);
     }
 
@@ -300,6 +311,12 @@ void PanelServer::admin(const Req& req, Res& res) {
     }
     if (what == "conflict") {
         state_->setConflict(body.value("on", false));
+        return sendJson(res, 200, ok);
+    }
+    if (what == "streams") {
+        if (!body.contains("maxConnections") || !body["maxConnections"].is_number_integer())
+            return sendJson(res, 400, error("falta maxConnections"));
+        streams_.setLimit(body["maxConnections"].get<int>());
         return sendJson(res, 200, ok);
     }
     if (what == "vpn") {
@@ -496,7 +513,6 @@ void PanelServer::api(const Req& req, Res& res) {
 }
 
 void PanelServer::xt(const Req& req, Res& res, const std::string& user) {
-    (void)user;
     const std::string action = req.get_param_value("action");
     const std::string category = req.has_param("category_id") ? req.get_param_value("category_id") : "*";
     const auto categories = [&](const std::vector<Category>& list) {
@@ -505,6 +521,18 @@ void PanelServer::xt(const Req& req, Res& res, const std::string& user) {
             out.push_back(Json{{"category_id", c.id}, {"category_name", c.name}, {"parent_id", 0}});
         sendJson(res, 200, out);
     };
+    if (action.empty()) {
+        // The account record, as such servers answer without an action.
+        const int limit = streams_.limit();
+        return sendJson(res, 200,
+                        Json{{"user_info",
+                              {{"username", user},
+                               {"auth", 1},
+                               {"status", "Active"},
+                               {"max_connections", std::to_string(limit)},
+                               {"active_cons", std::to_string(streams_.figures().open.size())}}},
+                             {"server_info", {{"url", "127.0.0.1"}, {"server_protocol", "https"}}}});
+    }
     if (action == "get_live_categories") return categories(catalogue_.liveCategories);
     if (action == "get_vod_categories") return categories(catalogue_.vodCategories);
     if (action == "get_series_categories") return categories(catalogue_.seriesCategories);
@@ -602,6 +630,17 @@ void PanelServer::media(const Req& req, Res& res) {
     if (parts.size() < 3) return sendJson(res, 404, error("não encontrado"));
     const std::string& kind = parts[1];
 
+    // One key per stream a player watches: "live/1001" for a channel's playlist, segments and
+    // endless form alike.
+    const std::string stem = parts[2].substr(0, parts[2].find('.'));
+    if (!streams_.admit(kind + "/" + stem, req.remote_port))
+        return sendJson(res, 403, error("limite de ligações simultâneas atingido"));
+
+    if (kind == "live" && parts.size() == 3 && endsWith(parts[2], ".ts")) {
+        const Channel* ch = catalogue_.channel(parseId(stem));
+        if (!ch) return sendJson(res, 404, error("canal desconhecido"));
+        return endlessTs(req, res, *ch);
+    }
     if ((kind == "live" || kind == "radio") && parts.size() == 3 && endsWith(parts[2], ".m3u8")) {
         const Channel* ch = catalogue_.channel(parseId(parts[2].substr(0, parts[2].size() - 5)));
         if (!ch) return sendJson(res, 404, error("canal desconhecido"));
@@ -642,6 +681,30 @@ void PanelServer::media(const Req& req, Res& res) {
         return sendShared(res, bytes, "video/mp4");
     }
     sendJson(res, 404, error("não encontrado"));
+}
+
+void PanelServer::endlessTs(const Req& req, Res& res, const Channel& ch) {
+    // The loop's segments back to back, shifted per pass like the HLS form's, so the bytes are
+    // one continuous transport stream. The two newest segments go out at once (a player starts
+    // from what a playlist would offer), then each one when the wall clock reaches it.
+    constexpr int64_t segmentMs = Media::kSegmentSeconds * 1000;
+    auto next = std::make_shared<int64_t>(nowMillis() / segmentMs - 1);
+    const int peer = req.remote_port;
+    const int port = std::stoi(base_.substr(base_.rfind(':') + 1));
+    res.set_header("Cache-Control", "no-cache");
+    res.set_chunked_content_provider("video/mp2t",
+                                     [this, &ch, next, peer, port](size_t, httplib::DataSink& sink) {
+                                         // Waits in short steps and checks that the player is still
+                                         // connected, so a closed stream frees its worker within a tenth of a
+                                         // second.
+                                         while (nowMillis() < *next * segmentMs) {
+                                             if (!establishedPeers(port).count(peer)) return false;
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                         }
+                                         std::optional<std::string> bytes = media_.segment(ch, (*next)++);
+                                         if (!bytes) return false;
+                                         return sink.write(bytes->data(), bytes->size());
+                                     });
 }
 
 std::shared_ptr<const std::string> PanelServer::installer() {

@@ -6,6 +6,7 @@
 #include "images.h"
 #include "media.h"
 #include "state.h"
+#include "streams.h"
 
 #include <httplib.h>
 
@@ -22,7 +23,8 @@ struct Options {
     int series = 42;
     std::vector<std::string> knownDevices;
     bool acceptAnyDevice = false;
-    bool fresh = false; // start with no remembered devices or resume positions, and keep that
+    bool fresh = false;     // start with no remembered devices or resume positions, and keep that
+    int maxConnections = 0; // streams per account at once; 0 = no limit
 };
 
 class PanelServer {
@@ -48,6 +50,8 @@ class PanelServer {
     void xt(const Req& req, Res& res, const std::string& user);
     void pictures(const Req& req, Res& res);
     void media(const Req& req, Res& res);
+    // An endless MPEG-TS stream of a channel, paced by the wall clock.
+    void endlessTs(const Req& req, Res& res, const Channel& ch);
     // Makes the reply come out one byte every `intervalMs` (headers first).
     static void trickle(Res& res, int intervalMs);
 
@@ -67,6 +71,7 @@ class PanelServer {
     Media media_;
     Images images_;
     std::unique_ptr<State> state_;
+    StreamGuard streams_;
     httplib::SSLServer server_;
 
     std::mutex cacheMutex_;

@@ -4,6 +4,7 @@
 #include "player/mpv_names.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThreadPool>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <mpv/client.h>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcPlayer, "teluma.leitor")
 
@@ -27,13 +29,56 @@ int g_waits = 0; // GUI thread only
 // Answer given to waits whose player went away before mpv replied.
 constexpr int kCancelled = -1000;
 
-void destroyCore(mpv_handle* h) {
+// The one stream of the program (GUI thread only). `g_holder` has a stream open or opening;
+// `g_closing` counts cores of players already gone whose stream is still being stopped on a
+// worker; `g_waiting` are the players whose open waits for both to be clear.
+MpvPlayer* g_holder = nullptr;
+int g_closing = 0;
+QList<QPointer<MpvPlayer>> g_waiting;
+QElapsedTimer g_lastFreed; // when a stream of ours last closed
+
+// A core's teardown (joining its threads, closing audio) is heavy; while a new stream is
+// opening it would compete with it for the processor, so it waits for that open to show its
+// first picture, or `kTeardownWaitMs` at most.
+constexpr int kTeardownWaitMs = 4000;
+std::mutex g_teardownMutex;
+QList<mpv_handle*> g_teardowns; // waiting cores
+bool g_opening = false;         // GUI thread
+
+void tearDown(mpv_handle* h) {
     // Shutting a core down joins its threads (demuxer, audio): never on the GUI or render
     // thread, where it would cost a frame or more.
     QThreadPool::globalInstance()->start([h] {
         mpv_terminate_destroy(h);
         --g_cores;
     });
+}
+
+void tearDownWaiting() {
+    QList<mpv_handle*> cores;
+    {
+        std::lock_guard lock(g_teardownMutex);
+        cores = std::exchange(g_teardowns, {});
+    }
+    for (mpv_handle* h : cores)
+        tearDown(h);
+}
+
+void destroyCore(mpv_handle* h) {
+    // The last owner may be the render thread's renderer: decide on the GUI thread.
+    auto* app = QCoreApplication::instance();
+    if (!app) return tearDown(h);
+    {
+        std::lock_guard lock(g_teardownMutex);
+        g_teardowns.append(h);
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            if (!g_opening) return tearDownWaiting();
+            QTimer::singleShot(kTeardownWaitMs, QCoreApplication::instance(), tearDownWaiting);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -58,6 +103,33 @@ class MpvPlayer::Await {
   private:
     std::shared_ptr<Wait> m_e;
 };
+
+// Stops the stream of a core whose player is gone and waits on a worker for mpv to report it
+// closed (the file's end comes after its demuxer and connection are closed), then frees the
+// slot on the GUI thread.
+void MpvPlayer::closeOnWorker(std::shared_ptr<mpv_handle> core) {
+    ++g_closing;
+    QThreadPool::globalInstance()->start([core = std::move(core)]() mutable {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kStreamWaitMs) {
+            mpv_event* e = mpv_wait_event(core.get(), 0.05);
+            if (e->event_id == MPV_EVENT_END_FILE || e->event_id == MPV_EVENT_SHUTDOWN) break;
+        }
+        // The core goes from here: its last owner may now be this worker.
+        auto* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [core = std::move(core)]() mutable {
+                core.reset();
+                --g_closing;
+                g_lastFreed.start();
+                streamFreed();
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 int MpvPlayer::liveCores() {
     return g_cores.load();
@@ -143,6 +215,17 @@ MpvPlayer::~MpvPlayer() {
     // Silence now: the renderer may hold the core a little longer than this object lives.
     const char* stop[] = {mpvcmd::kStop, nullptr};
     mpv_command_async(h, 0, stop);
+    g_waiting.removeAll(QPointer<MpvPlayer>(this));
+    g_waiting.removeAll(QPointer<MpvPlayer>());
+    if (g_holder == this) {
+        g_holder = nullptr;
+        g_opening = false;
+        // Its connection is still open until mpv has stopped: the next open waits for that.
+        if (m_streamOpen)
+            closeOnWorker(m_mpv);
+        else
+            streamFreed();
+    }
     // Every coroutine still waiting on this player finishes now, cancelled, along with those
     // answered but not yet resumed. Left for the event loop, they would stay suspended for good
     // when no later pass comes (the program ending right after a close), and with them the
@@ -244,6 +327,71 @@ QCoro::Task<MpvPlayer::Reply> MpvPlayer::command(QStringList args) {
     co_return co_await waitFor(id);
 }
 
+int MpvPlayer::streamsHeld() {
+    return (g_holder ? 1 : 0) + g_closing;
+}
+
+void MpvPlayer::streamFreed() {
+    // Every waiting player looks again; the first to run takes the stream, and one that finds
+    // it taken stops that one in turn (the newest request wins).
+    const QList<QPointer<MpvPlayer>> waiting = std::exchange(g_waiting, {});
+    for (const QPointer<MpvPlayer>& p : waiting) {
+        if (!p || !p->m_streamWait) continue;
+        const quint64 id = *p->m_streamWait;
+        p->m_streamWait.reset();
+        p->answer(id, {});
+    }
+}
+
+void MpvPlayer::stopStream() {
+    if (!m_streamOpen || m_stopSent) return;
+    m_stopSent = true;
+    const char* stop[] = {mpvcmd::kStop, nullptr};
+    mpv_command_async(m_mpv.get(), 0, stop);
+}
+
+QCoro::Task<bool> MpvPlayer::delay(int ms) {
+    const quint64 id = ++m_nextId;
+    QTimer::singleShot(ms, this, [this, id] { answer(id, {}); });
+    const Reply r = co_await waitFor(id);
+    co_return r.erro != kCancelled;
+}
+
+QCoro::Task<bool> MpvPlayer::takeStream() {
+    QPointer<MpvPlayer> self(this);
+    QElapsedTimer waited;
+    waited.start();
+    while ((g_holder && g_holder != this) || g_closing > 0) {
+        const qint64 left = kStreamWaitMs - waited.elapsed();
+        if (left <= 0) {
+            qCWarning(lcPlayer) << "o fluxo anterior não fechou em" << kStreamWaitMs
+                                << "ms; abre mesmo assim";
+            break;
+        }
+        if (g_holder && g_holder != this) {
+            if (!g_holder->m_streamOpen) {
+                // Still on its way to mpv (waiting for its video output): it gives way.
+                g_holder = nullptr;
+                continue;
+            }
+            g_holder->stopStream();
+        }
+        const quint64 id = ++m_nextId;
+        m_streamWait = id;
+        g_waiting.append(this);
+        QTimer::singleShot(int(left), this, [this, id] {
+            if (m_streamWait == id) {
+                m_streamWait.reset();
+                answer(id, {});
+            }
+        });
+        const Reply r = co_await waitFor(id);
+        if (!self || r.erro == kCancelled) co_return false;
+    }
+    g_holder = this;
+    co_return true;
+}
+
 QCoro::Task<bool> MpvPlayer::abrir(QString url) {
     QPointer<MpvPlayer> self(this);
     if (m_videoAttached && !m_videoReady) {
@@ -261,20 +409,49 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
         // Cancelled when the player closed meanwhile: nothing is opened on a closing core.
         if (!self || video.erro == kCancelled) co_return false;
     }
-    const quint64 id = ++m_nextId;
-    m_loadWait = id;
-    auto wait = waitFor(id);
-    QByteArray u = url.toUtf8();
-    const char* argv[] = {mpvcmd::kLoadfile, u.constData(), nullptr};
-    const int e = mpv_command_async(m_mpv.get(), 0, argv);
-    if (e < 0) {
-        m_loadWait.reset();
-        m_waits.remove(id);
-        emit erro(QString::fromUtf8(mpv_error_string(e)));
-        co_return false;
+    bool loaded = false;
+    bool mayRetry = false;
+    for (int attempt = 0; attempt < (mayRetry ? 2 : 1); ++attempt) {
+        if (attempt > 0) {
+            qCInfo(lcPlayer) << "recusado logo após fechar o fluxo anterior; tenta outra vez:"
+                             << m_heldErrors.join(QStringLiteral(" | "));
+            m_heldErrors.clear();
+            if (!co_await delay(kRetryDelayMs) || !self) co_return false;
+        }
+        if (!co_await takeStream() || !self) co_return false;
+        // A stream of ours closed a moment ago: the server may not have seen that yet.
+        if (attempt == 0) mayRetry = g_lastFreed.isValid() && g_lastFreed.elapsed() < kRetryWindowMs;
+        m_holdErrors = mayRetry && attempt == 0;
+        const quint64 id = ++m_nextId;
+        m_loadWait = id;
+        auto wait = waitFor(id);
+        QByteArray u = url.toUtf8();
+        const char* argv[] = {mpvcmd::kLoadfile, u.constData(), nullptr};
+        const int e = mpv_command_async(m_mpv.get(), 0, argv);
+        if (e < 0) {
+            m_loadWait.reset();
+            m_waits.remove(id);
+            m_holdErrors = false;
+            emit erro(QString::fromUtf8(mpv_error_string(e)));
+            co_return false;
+        }
+        m_streamOpen = true;
+        m_stopSent = false;
+        g_opening = true;
+        const Reply r = co_await wait;
+        if (!self || r.erro == kCancelled) co_return false;
+        loaded = r.erro == 0;
+        if (loaded || m_stopSent) break;
     }
-    const Reply r = co_await wait;
-    co_return r.erro == 0;
+    if (m_holdErrors) {
+        // The first attempt was the last one (it loaded, or it was stopped): what it held is
+        // reported after all.
+        m_holdErrors = false;
+        const QStringList held = std::exchange(m_heldErrors, {});
+        for (const QString& message : held)
+            emit erro(message);
+    }
+    co_return loaded;
 }
 
 void MpvPlayer::videoAttached() {
@@ -390,6 +567,13 @@ void MpvPlayer::handle(const mpv_event& e) {
         answer(e.reply_userdata, r);
         break;
     }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // The first picture is on its way: cores of earlier players may now be torn down.
+        if (g_holder == this && g_opening) {
+            g_opening = false;
+            tearDownWaiting();
+        }
+        break;
     case MPV_EVENT_FILE_LOADED:
         m_loaded = true;
         m_finished = false;
@@ -402,9 +586,25 @@ void MpvPlayer::handle(const mpv_event& e) {
         break;
     case MPV_EVENT_END_FILE: {
         const auto* f = static_cast<const mpv_event_end_file*>(e.data);
+        m_streamOpen = false;
+        if (g_holder == this) {
+            // Its demuxer and connection are closed by now: the next stream may go.
+            g_holder = nullptr;
+            if (std::exchange(g_opening, false)) tearDownWaiting();
+            g_lastFreed.start();
+            streamFreed();
+        }
+        if (m_holdErrors && f && f->reason == MPV_END_FILE_REASON_ERROR) {
+            // A first attempt that will be tried again: still loading, nothing reported yet.
+            m_loaded = false;
+            m_heldErrors << QString::fromUtf8(mpv_error_string(f->error));
+            if (m_loadWait)
+                answer(*std::exchange(m_loadWait, std::nullopt), {f->error < 0 ? f->error : -1, {}});
+            break;
+        }
         m_finished = true;
         m_loaded = false;
-        m_failed = f && f->reason == MPV_END_FILE_REASON_ERROR;
+        m_failed = f && f->reason == MPV_END_FILE_REASON_ERROR && !m_stopSent;
         updatePlaybackState();
         int code = -1;
         if (m_failed) {
@@ -424,7 +624,16 @@ void MpvPlayer::handle(const mpv_event& e) {
             QString text = QString::fromUtf8(m->text).trimmed();
             const QString prefix = QString::fromUtf8(m->prefix);
             if (!prefix.isEmpty()) text = prefix + QStringLiteral(": ") + text;
-            emit erro(text);
+            // A stream we stopped while it opened breaks off with errors of its own: not a
+            // failure anyone needs to hear about. libmpv hands the decoding library's messages
+            // of every core to the newest one, so those are only ours while we have a stream.
+            const bool foreign = prefix.startsWith(QLatin1String("ffmpeg")) && !m_streamOpen;
+            if (m_stopSent || foreign)
+                qCDebug(lcPlayer) << "não reportado:" << text;
+            else if (m_holdErrors)
+                m_heldErrors << text;
+            else
+                emit erro(text);
         }
         break;
     }

@@ -102,9 +102,22 @@ class MpvPlayer : public QObject {
     QCoro::Task<Reply> command(QStringList args);
     // Opens `url` (playback starts by itself) and completes when it is loaded (true) or failed
     // to load (false). A video item that is attached must have its renderer ready first: the
-    // wait for it is capped at `kEsperaVideoMs`, after which the stream opens anyway.
+    // wait for it is capped at `kVideoWaitMs`, after which the stream opens anyway.
+    //
+    // One stream at a time in the whole program: most accounts allow a single stream, and the
+    // server refuses a second one while the first is still connected. Before its request goes
+    // out, the player that holds the stream is stopped and its connection closed (a player
+    // that went away has its core stopped on a worker); the open waits for that, at most
+    // `kStreamWaitMs`. A failure within `kRetryWindowMs` of such a close is most likely the
+    // server still counting the old connection: it is tried once more after `kRetryDelayMs`,
+    // and only the second failure is reported.
     QCoro::Task<bool> abrir(QString url);
     static constexpr int kVideoWaitMs = 3000;
+    static constexpr int kStreamWaitMs = 2000;
+    static constexpr int kRetryWindowMs = 3000;
+    static constexpr int kRetryDelayMs = 300;
+    // Streams held right now: players with one open or opening, plus cores still closing one.
+    static int streamsHeld();
 
     // Controls (fire and forget).
     Q_INVOKABLE void togglePause();
@@ -142,6 +155,15 @@ class MpvPlayer : public QObject {
     void resumeReady();
     void setDataWait(bool v);
     void observe(mpvprop::Observed id);
+    // Waits until no other player holds a stream, stopping the one that does; false when this
+    // player closed meanwhile.
+    QCoro::Task<bool> takeStream();
+    // Sends "stop" when a stream is open; its end (MPV_EVENT_END_FILE) frees the slot.
+    void stopStream();
+    // A timed wait that the player's closing cancels (false then).
+    QCoro::Task<bool> delay(int ms);
+    static void streamFreed();
+    static void closeOnWorker(std::shared_ptr<mpv_handle> core);
     // Derives the state from what mpv reported (loaded, ended, failed, paused, waiting for
     // data) and announces it when it changed.
     void updatePlaybackState();
@@ -167,6 +189,11 @@ class MpvPlayer : public QObject {
     bool m_failed = false; // how the stream ended, when it has
     bool m_dataWait = false;
     PlaybackState m_playbackState = PlaybackState::Loading;
+    bool m_streamOpen = false; // a file was sent to mpv and has not ended yet
+    bool m_stopSent = false;
+    bool m_holdErrors = false; // a first attempt that may be retried: its errors wait
+    QStringList m_heldErrors;
+    std::optional<quint64> m_streamWait;
     bool m_videoAttached = false;
     bool m_videoReady = false;
 };
