@@ -195,6 +195,8 @@ int main(int argc, char** argv) {
     const qsizetype failedZaps = std::count(zaps.begin(), zaps.end(), -1.0);
     delete current;
     window.reset();
+    // The account's one stream is free again before the program below asks for its own.
+    (void)QTest::qWaitFor([] { return MpvPlayer::streamsHeld() == 0; }, 5000);
 
     // Cold start of the whole program on a PC the panel knows (no sign-in screen), to the
     // stage playing the first channel; the stage's stream was prepared before.
@@ -224,8 +226,9 @@ int main(int argc, char** argv) {
                  tm = median(switchMpv);
     std::printf("\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n",
                 an, am, an / am);
-    std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.3x)\n",
-                tn, tm, tn / tm);
+    std::printf(
+        "first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.0x, aim 0.8x)\n",
+        tn, tm, tn / tm);
     std::printf("zapping on a one-stream account: %d refused of 50 switches, %lld without a picture, "
                 "median first frame %.0f ms  (goal: none refused)\n",
                 refused, static_cast<long long>(failedZaps), median(zaps));

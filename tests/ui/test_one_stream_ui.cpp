@@ -50,14 +50,16 @@ class TestOneStreamUi : public QObject {
     }
     // The stage shows a picture of `channelId`'s stream.
     void playsOnStage(int channelId) {
-        QTRY_VERIFY(stagePlayer() && stagePlayer()->property("url").toString().contains(QString::number(channelId)));
+        QTRY_VERIFY(stagePlayer() &&
+                    stagePlayer()->property("url").toString().contains(QString::number(channelId)));
         QTRY_VERIFY_WITH_TIMEOUT(stageVideo() && stageVideo()->withImage(), 20000);
     }
     int refused() { return sim.streams()["refusals"].toInt(); }
     qsizetype playerErrors() {
         qsizetype n = 0;
         for (const QJsonValue& r : sim.requests(QStringLiteral("/api/v1/event")))
-            if (QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8())["type"] == "player_error") ++n;
+            if (QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8())["type"] == "player_error")
+                ++n;
         return n;
     }
 

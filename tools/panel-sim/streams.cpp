@@ -79,7 +79,8 @@ bool StreamGuard::admit(const std::string& key, int peerPort) {
                 open += " " + std::to_string(p);
             open += ")";
         }
-        std::cerr << "panel_sim: refused " << key << " from port " << peerPort << "; open:" << open << std::endl;
+        std::cerr << "panel_sim: refused " << key << " from port " << peerPort << "; open:" << open
+                  << std::endl;
         return false;
     }
     streams_.push_back({key, {peerPort}});

@@ -32,7 +32,7 @@ class StreamGuard {
     struct Figures {
         int limit = 0;
         int refusals = 0;
-        int admitted = 0;           // streams opened (not connections)
+        int admitted = 0;              // streams opened (not connections)
         std::vector<std::string> open; // keys open now
     };
     Figures figures();
