@@ -12,7 +12,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${TELUMA_FUZZ_BUILD:-$ROOT/build-fuzz}"
 SECONDS_EACH="${FUZZ_SECONDS:-12}"
-ALL_TARGETS=(fuzz_json fuzz_xt_items fuzz_xt_categories fuzz_state_files fuzz_favorites)
+ALL_TARGETS=(fuzz_json fuzz_xt_items fuzz_xt_categories fuzz_state_files fuzz_favorites fuzz_details)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL_TARGETS[@]}")
 

@@ -42,8 +42,8 @@ QElapsedTimer g_lastFreed; // when a stream of ours last closed
 // first picture, or `kTeardownWaitMs` at most.
 constexpr int kTeardownWaitMs = 4000;
 std::mutex g_teardownMutex;
-QList<mpv_handle*> g_teardowns; // waiting cores
-bool g_opening = false;         // GUI thread
+QList<mpv_handle*> g_teardowns;     // waiting cores
+std::atomic<bool> g_opening{false}; // written on the GUI thread only
 
 void tearDown(mpv_handle* h) {
     // Shutting a core down joins its threads (demuxer, audio): never on the GUI or render
@@ -65,19 +65,21 @@ void tearDownWaiting() {
 }
 
 void destroyCore(mpv_handle* h) {
-    // The last owner may be the render thread's renderer: decide on the GUI thread.
+    // The last owner may be the render thread's renderer, so the waiting list has a lock.
     auto* app = QCoreApplication::instance();
-    if (!app) return tearDown(h);
+    if (!app || !g_opening) return tearDown(h);
     {
         std::lock_guard lock(g_teardownMutex);
         g_teardowns.append(h);
     }
+    // Cores still waiting when the application goes are torn down then, never left behind.
+    static const bool atExit = [] {
+        qAddPostRoutine(tearDownWaiting);
+        return true;
+    }();
+    (void)atExit;
     QMetaObject::invokeMethod(
-        app,
-        [] {
-            if (!g_opening) return tearDownWaiting();
-            QTimer::singleShot(kTeardownWaitMs, QCoreApplication::instance(), tearDownWaiting);
-        },
+        app, [] { QTimer::singleShot(kTeardownWaitMs, QCoreApplication::instance(), tearDownWaiting); },
         Qt::QueuedConnection);
 }
 
@@ -590,7 +592,7 @@ void MpvPlayer::handle(const mpv_event& e) {
         if (g_holder == this) {
             // Its demuxer and connection are closed by now: the next stream may go.
             g_holder = nullptr;
-            if (std::exchange(g_opening, false)) tearDownWaiting();
+            if (g_opening.exchange(false)) tearDownWaiting();
             g_lastFreed.start();
             streamFreed();
         }
