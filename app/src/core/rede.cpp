@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <algorithm>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <coroutine>
@@ -206,21 +207,33 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
             body.reserve(announced + 64); // room for the JSON decoder's padding
         }
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
+    // A big reply (a whole catalogue is tens of megabytes) must not land on this thread in one
+    // piece: Qt's network thread stops filling the reply's buffer at kReadChunk, and each
+    // piece is read straight into the body, so no wake of this thread copies more than that.
+    reply->setReadBufferSize(kReadChunk);
+    const auto readAvailable = [&body, &tooBig, reply, cap] {
         if (tooBig) return;
-        body += reply->readAll();
-        if (body.size() > cap) {
-            tooBig = true;
-            body.clear();
-            reply->abort();
+        for (qint64 n; (n = reply->bytesAvailable()) > 0;) {
+            if (body.size() + n > cap) {
+                tooBig = true;
+                body.clear();
+                reply->abort();
+                return;
+            }
+            const qsizetype at = body.size();
+            body.resize(at + qsizetype(n));
+            const qint64 got = reply->read(body.data() + at, n);
+            body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+            if (got <= 0) return;
         }
-    });
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, readAvailable);
 
     co_await qCoro(reply).waitForFinished();
     deadline->stop();
     route.release();
 
-    if (!tooBig && !timedOut) body += reply->readAll();
+    if (!timedOut) readAvailable();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     out.sent = sent || (status.isValid() && status.toInt() > 0);
     if (timedOut) {

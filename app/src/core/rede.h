@@ -62,6 +62,8 @@ class RedeImagens : public QQmlNetworkAccessManagerFactory {
     // Sends one request on its route's connections, with its wait limit, total deadline and
     // body cap. Never throws.
     static QCoro::Task<HttpResponse> send(HttpRequest req);
+    // The most a reply holds between two reads of this thread (see send).
+    static constexpr qint64 kReadChunk = 1 << 20;
     // Texts shown inside "Sem ligação ao painel (…)." for a time-out and for a request that
     // never left this PC.
     static QString timeoutText(int timeoutMs);
