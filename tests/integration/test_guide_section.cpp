@@ -117,8 +117,10 @@ class TestGuideSection : public SignedInFixture {
     // come leave the indicator up.
     void failures_data() {
         QTest::addColumn<QJsonObject>("rule");
-        QTest::newRow("guide 500") << QJsonObject{{"action", "get_simple_data_table"}, {"status", 500}, {"body", "x"}};
-        QTest::newRow("guide too slow") << QJsonObject{{"action", "get_simple_data_table"}, {"delayMs", 1500}};
+        QTest::newRow("guide 500") << QJsonObject{
+            {"action", "get_simple_data_table"}, {"status", 500}, {"body", "x"}};
+        QTest::newRow("guide too slow")
+            << QJsonObject{{"action", "get_simple_data_table"}, {"delayMs", 1500}};
         QTest::newRow("channels 502") << QJsonObject{{"action", "get_live_streams"}, {"status", 502}};
     }
     void failures() {
@@ -182,7 +184,8 @@ class TestGuideSection : public SignedInFixture {
         st->replay(row);
         st->replay(row);
         QCOMPARE(st->message(), QStringLiteral("A preparar o replay…"));
-        QTRY_COMPARE_WITH_TIMEOUT(st->message(), QStringLiteral("Replay indisponível para este programa."), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(st->message(), QStringLiteral("Replay indisponível para este programa."),
+                                  5000);
         QTest::qWait(300); // the second answer too
         QCOMPARE(st->message(), QStringLiteral("Replay indisponível para este programa."));
         QCOMPARE(pushed.size(), 0);

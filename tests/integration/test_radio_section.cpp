@@ -61,7 +61,7 @@ class TestRadioSection : public SignedInFixture {
                       {"action", "get_live_streams"},
                       {"query", "category_id=13"},
                       {"body", "[{\"stream_id\":9,\"name\":\"Muda\"},"
-                              "{\"stream_id\":10,\"name\":\"Onda FM\",\"tl_url\":\"https://x/10.m3u8\"}]"}});
+                               "{\"stream_id\":10,\"name\":\"Onda FM\",\"tl_url\":\"https://x/10.m3u8\"}]"}});
         Navigator nav;
         QSignalSpy pushed(&nav, &Navigator::pushed);
         RadioSectionState st;

@@ -107,7 +107,8 @@ class TestSearch : public SignedInFixture {
     // series, each with its count; nothing at all shows the empty state.
     void resultsByKind() {
         auto st = std::make_unique<SearchScreenState>();
-        QAbstractItemModelTester tester(st->results(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(st->results(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(st->loading());
         run(st->_load());
         QVERIFY(!st->loading());
@@ -180,7 +181,7 @@ class TestSearch : public SignedInFixture {
         sim.override({{"path", "/api/v1/xt"},
                       {"action", "get_live_streams"},
                       {"body", "[{\"stream_id\":7,\"name\":\"Lusa Sem Sinal\"},"
-                              "{\"stream_id\":8,\"name\":\"Lusa Viva\",\"tl_url\":\"https://x/8.m3u8\"}]"}});
+                               "{\"stream_id\":8,\"name\":\"Lusa Viva\",\"tl_url\":\"https://x/8.m3u8\"}]"}});
         Navigator nav;
         QSignalSpy pushed(&nav, &Navigator::pushed);
         auto st = loaded(&nav);

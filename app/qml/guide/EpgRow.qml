@@ -72,7 +72,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: row.title
                     color: Style.text
-                    font.pixelSize: 14.5
+                    font.pixelSize: 15 // a whole pixel for the 14.5 of the design
                     font.bold: true
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -83,7 +83,7 @@ Rectangle {
                 visible: row.description !== ""
                 text: row.description
                 color: Style.textDetail
-                font.pixelSize: 12.5
+                font.pixelSize: 13 // likewise for 12.5
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight

@@ -76,8 +76,8 @@ FocusScope {
                 delegate: Rectangle {
                     id: line
                     required property string channelId
-                    required property string name
-                    required property string icon
+                    required property string nome
+                    required property string iconName
                     required property int index
                     readonly property bool selected: st.selectedId === channelId
                     objectName: "canalGuia"
@@ -92,7 +92,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 46
                         height: 32
-                        url: line.icon
+                        url: line.iconName
                     }
                     LiteralText {
                         anchors.left: logo.right
@@ -100,7 +100,7 @@ FocusScope {
                         anchors.right: parent.right
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        text: line.name
+                        text: line.nome
                         color: line.selected ? Fx.accent : Style.text
                         font.pixelSize: Style.fontBody
                         font.weight: line.selected ? Font.ExtraBold : Font.Medium

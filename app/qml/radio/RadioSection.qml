@@ -77,8 +77,8 @@ FocusScope {
         ScrollBar.vertical: ScrollBar {}
         delegate: Item {
             id: cell
-            required property string name
-            required property string icon
+            required property string nome
+            required property string iconName
             required property int index
             width: grid.cellWidth
             height: grid.cellHeight
@@ -86,8 +86,8 @@ FocusScope {
                 objectName: "estacao"
                 width: cell.width - 14
                 height: cell.height - 14
-                name: cell.name
-                icon: cell.icon
+                name: cell.nome
+                icon: cell.iconName
                 onTriggered: st.play(cell.index)
             }
         }

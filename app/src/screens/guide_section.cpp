@@ -36,8 +36,8 @@ QVariant EpgRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> EpgRowsModel::roleNames() const {
-    return {{StartRole, "start"},          {EndRole, "end"},
-            {TitleRole, "title"},          {DescriptionRole, "description"},
+    return {{StartRole, "start"},           {EndRole, "end"},
+            {TitleRole, "title"},           {DescriptionRole, "description"},
             {NowPlayingRole, "nowPlaying"}, {ReplayRole, "replay"}};
 }
 

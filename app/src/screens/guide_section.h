@@ -24,7 +24,14 @@
 class EpgRowsModel : public QAbstractListModel {
     Q_OBJECT
   public:
-    enum Role { StartRole = Qt::UserRole + 1, EndRole, TitleRole, DescriptionRole, NowPlayingRole, ReplayRole };
+    enum Role {
+        StartRole = Qt::UserRole + 1,
+        EndRole,
+        TitleRole,
+        DescriptionRole,
+        NowPlayingRole,
+        ReplayRole
+    };
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

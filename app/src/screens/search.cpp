@@ -19,7 +19,8 @@ const QString kLabels[3] = {QStringLiteral("Canais"), QStringLiteral("Filmes"), 
 
 namespace search {
 
-std::vector<quint32> firstMatches(const posters::LowerNames& lower, std::u16string_view needle, size_t limit) {
+std::vector<quint32> firstMatches(const posters::LowerNames& lower, std::u16string_view needle,
+                                  size_t limit) {
     std::vector<quint32> out;
     if (needle.empty() || lower.spans.empty()) return out;
     const std::u16string& block = lower.block;

@@ -55,9 +55,9 @@ class SearchResultsModel : public QAbstractListModel {
 
   private:
     struct Row {
-        int kind;         // 0 live, 1 movie, 2 series
-        qint64 entry;     // -1 for the heading
-        int count;        // the heading's number
+        int kind;     // 0 live, 1 movie, 2 series
+        qint64 entry; // -1 for the heading
+        int count;    // the heading's number
     };
     std::shared_ptr<const search::Catalogues> m_catalogues;
     std::vector<Row> m_rows;
