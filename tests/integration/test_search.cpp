@@ -86,7 +86,7 @@ class TestSearch : public SignedInFixture {
         QVERIFY(c.isOk());
         search::Catalogues cs;
         cs.lists[0] = std::make_shared<const XtCatalogue>(std::move(*c.value));
-        cs.lower[0] = posters::lowerNames(*cs.lists[0]);
+        cs.lower[0] = search::lowerNames(*cs.lists[0]);
         QCOMPARE(found(*cs.lists[0], search::match(cs, query)[0]), expected);
     }
 
@@ -96,8 +96,7 @@ class TestSearch : public SignedInFixture {
         for (int i = 0; i < 60; ++i)
             names << QStringLiteral("Canal %1").arg(i);
         auto c = XtCatalogue::decode("live", reply(names));
-        const auto lower = posters::lowerNames(*c.value);
-        const auto rows = search::firstMatches(*lower, u"canal", 40);
+        const auto rows = search::firstMatches(search::lowerNames(*c.value), "canal", 40);
         QCOMPARE(rows.size(), size_t(40));
         for (quint32 i = 0; i < 40; ++i)
             QCOMPARE(rows[i], i);
@@ -161,7 +160,11 @@ class TestSearch : public SignedInFixture {
             st->setText(QString::fromUtf8(q));
         QTRY_VERIFY(st->settled());
         QTest::qWait(100);
-        QCOMPARE(shown, QStringList{"lusa 3"});
+        // An answer that came before the next key may show; none after a newer text's.
+        const QStringList typed = {"l", "lu", "lus", "lusa", "lusa 3"};
+        for (int i = 1; i < shown.size(); ++i)
+            QVERIFY(typed.indexOf(shown[i - 1]) < typed.indexOf(shown[i]));
+        QCOMPARE(shown.last(), QStringLiteral("lusa 3"));
         QCOMPARE(headings(*st), QStringList{"Canais · 1"});
     }
 

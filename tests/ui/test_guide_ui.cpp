@@ -94,7 +94,8 @@ class TestGuideUi : public QObject {
         click(item("rail1"));
         auto* st = stateOf<GuideSectionState>("secaoGuia");
         QVERIFY(st);
-        QTRY_VERIFY_WITH_TIMEOUT(!st->loadingChannels() && !st->loadingGuide() && st->rows()->rowCount() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!st->loadingChannels() && !st->loadingGuide() && st->rows()->rowCount() > 0,
+                                 15000);
         QQuickItem* list = item("listaProgramas");
         int past = -1, now = -1;
         for (int i = 0; i < st->rows()->rowCount(); ++i) {
@@ -148,7 +149,8 @@ class TestGuideUi : public QObject {
         QTRY_COMPARE(w.currentPage(), QStringLiteral("searchScreen"));
         auto* st = item("searchScreen")->property("screenState").value<SearchScreenState*>();
         QTRY_VERIFY_WITH_TIMEOUT(!st->loading(), 15000);
-        QCOMPARE(HomeWindow::text(item("avisoPesquisa")), QStringLiteral("Escreve para pesquisar em toda a app."));
+        QCOMPARE(HomeWindow::text(item("avisoPesquisa")),
+                 QStringLiteral("Escreve para pesquisar em toda a app."));
         QTRY_VERIFY(item("campoPesquisa")->hasActiveFocus());
 
         type(QStringLiteral("qqzz"));

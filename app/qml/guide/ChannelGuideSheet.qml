@@ -102,6 +102,7 @@ Drawer {
                 spacing: 8
                 boundsBehavior: Flickable.StopAtBounds
                 model: sheet.sheetState.rows
+                reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
                 delegate: EpgRow {
                     width: list.width - 12

@@ -100,23 +100,15 @@ Rectangle {
             color: "transparent"
             border.width: 1
             border.color: Style.tint(0.40)
-            Row {
+            // A glyph, not a drawn icon: a guide scrolls through dozens of these, and each drawn
+            // icon is a multisampled layer of its own.
+            LiteralText {
                 id: pill
                 anchors.centerIn: parent
-                spacing: 6
-                LineIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    nome: "replay"
-                    tamanho: 14
-                    cor: Fx.accent
-                }
-                LiteralText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Rever"
-                    color: Fx.accent
-                    font.pixelSize: 12
-                    font.bold: true
-                }
+                text: "↺  Rever"
+                color: Fx.accent
+                font.pixelSize: 12
+                font.bold: true
             }
         }
     }

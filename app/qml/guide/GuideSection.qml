@@ -72,6 +72,7 @@ FocusScope {
                 spacing: 2
                 boundsBehavior: Flickable.StopAtBounds
                 model: st.channels
+                reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
                 delegate: Rectangle {
                     id: line
@@ -149,6 +150,9 @@ FocusScope {
                 spacing: 8
                 boundsBehavior: Flickable.StopAtBounds
                 model: st.rows
+                // Rows leaving the view serve again for those coming in, so a scroll through a
+                // day of programmes builds only a screenful of them.
+                reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
                 delegate: EpgRow {
                     required property int index

@@ -78,14 +78,15 @@ Rectangle {
         elide: Text.ElideRight
     }
 
-    LineIcon {
+    // Glyphs rather than drawn icons: rows are rebound at every keystroke.
+    LiteralText {
         id: mark
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: 18
         anchors.verticalCenter: parent.verticalCenter
-        nome: row.isChannel ? "reproduzir" : "chevronDireita"
-        tamanho: 20
-        cor: Style.textSecondary
+        text: row.isChannel ? "▶" : "›"
+        color: Style.textSecondary
+        font.pixelSize: row.isChannel ? 15 : 26
     }
 
     MouseArea {

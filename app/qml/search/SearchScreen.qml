@@ -149,38 +149,40 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             model: st.results
             ScrollBar.vertical: ScrollBar {}
-            delegate: Loader {
+            // One kind of delegate for headings and results alike, kept and reused as the rows
+            // change under the typing: a keystroke rebinds a screenful of rows, it builds none.
+            reuseItems: true
+            delegate: Item {
                 id: cell
                 required property string heading
                 required property string kind
                 required property string name
                 required property string icon
                 required property int index
+                readonly property bool isHeading: kind === "heading"
                 width: results.width - 12
-                sourceComponent: kind === "heading" ? headingComponent : rowComponent
-                Component {
-                    id: headingComponent
-                    LiteralText {
-                        objectName: "grupoPesquisa"
-                        topPadding: cell.index === 0 ? 0 : 14
-                        bottomPadding: 2
-                        text: cell.heading
-                        color: Style.textSecondary
-                        font.pixelSize: Style.fontSmall
-                        font.weight: Font.ExtraBold
-                        font.letterSpacing: 1.5
-                    }
+                height: isHeading ? headingText.implicitHeight : row.implicitHeight
+                LiteralText {
+                    id: headingText
+                    objectName: "grupoPesquisa"
+                    visible: cell.isHeading
+                    topPadding: cell.index === 0 ? 0 : 14
+                    bottomPadding: 2
+                    text: cell.heading
+                    color: Style.textSecondary
+                    font.pixelSize: Style.fontSmall
+                    font.weight: Font.ExtraBold
+                    font.letterSpacing: 1.5
                 }
-                Component {
-                    id: rowComponent
-                    SearchRow {
-                        objectName: "resultado_" + cell.kind
-                        width: cell.width
-                        kind: cell.kind
-                        name: cell.name
-                        icon: cell.icon
-                        onTriggered: st.open(cell.index)
-                    }
+                SearchRow {
+                    id: row
+                    objectName: "resultado_" + cell.kind
+                    visible: !cell.isHeading
+                    width: cell.width
+                    kind: cell.kind
+                    name: cell.name
+                    icon: cell.icon
+                    onTriggered: st.open(cell.index)
                 }
             }
         }

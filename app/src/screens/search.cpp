@@ -2,6 +2,7 @@
 
 #include "model/item_map.h"
 #include "panel/gateway.h"
+#include "screens/poster_section.h"
 
 #include <QFuture>
 #include <QLoggingCategory>
@@ -19,26 +20,37 @@ const QString kLabels[3] = {QStringLiteral("Canais"), QStringLiteral("Filmes"), 
 
 namespace search {
 
-std::vector<quint32> firstMatches(const posters::LowerNames& lower, std::u16string_view needle,
-                                  size_t limit) {
+Names lowerNames(const XtCatalogue& c) {
+    Names out;
+    out.starts.reserve(size_t(c.size()));
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        out.starts.push_back(quint32(out.block.size()));
+        const QByteArray lower = c.name(i).toLower().toUtf8();
+        out.block.append(lower.constData(), size_t(lower.size()));
+    }
+    out.block.shrink_to_fit();
+    return out;
+}
+
+std::vector<quint32> firstMatches(const Names& names, std::string_view needle, size_t limit) {
     std::vector<quint32> out;
-    if (needle.empty() || lower.spans.empty()) return out;
-    const std::u16string& block = lower.block;
+    if (needle.empty() || names.starts.empty()) return out;
+    const char* base = names.block.data();
+    const size_t size = names.block.size();
+    // Over bytes the searcher's skip table is a plain array: a few bytes compared per needle length.
     const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
     size_t pos = 0;
-    while (out.size() < limit && pos < block.size()) {
-        const auto hit = std::search(block.begin() + qsizetype(pos), block.end(), searcher);
-        if (hit == block.end()) break;
-        const auto at = quint32(hit - block.begin());
+    while (out.size() < limit && pos < size) {
+        const char* hit = std::search(base + pos, base + size, searcher);
+        if (hit == base + size) break;
+        const auto at = size_t(hit - base);
         // The name holding the hit: the last one starting at or before it (an empty name shares
         // its start with the next one and never holds a hit).
-        const auto next = std::upper_bound(lower.spans.begin(), lower.spans.end(), at,
-                                           [](quint32 v, const auto& s) { return v < s.first; });
-        const auto& span = *(next - 1);
-        const size_t end = size_t(span.first) + span.second;
-        // A hit running into the next name is no match; either way this name is done.
-        if (at + needle.size() <= end) out.push_back(quint32(next - 1 - lower.spans.begin()));
-        pos = std::max(end, size_t(at) + 1);
+        const auto next = std::upper_bound(names.starts.begin(), names.starts.end(), quint32(at));
+        const size_t end = next == names.starts.end() ? size : *next;
+        if (at + needle.size() <= end) out.push_back(quint32(next - names.starts.begin() - 1));
+        // Either way this name is done.
+        pos = std::max(end, at + 1);
     }
     return out;
 }
@@ -49,10 +61,10 @@ QString normalized(const QString& text) {
 
 std::array<std::vector<quint32>, 3> match(const Catalogues& c, const QString& query) {
     std::array<std::vector<quint32>, 3> found;
-    const QString q = normalized(query);
-    const std::u16string_view needle(reinterpret_cast<const char16_t*>(q.utf16()), size_t(q.size()));
+    const QByteArray q = normalized(query).toUtf8();
+    const std::string_view needle(q.constData(), size_t(q.size()));
     for (size_t k = 0; k < 3; ++k)
-        if (c.lower[k]) found[k] = firstMatches(*c.lower[k], needle, kMaxPerKind);
+        found[k] = firstMatches(c.lower[k], needle, kMaxPerKind);
     return found;
 }
 
@@ -150,7 +162,7 @@ QCoro::Task<void> SearchScreenState::_load() {
         for (size_t k = 0; k < 3; ++k) {
             // A catalogue that failed counts as empty: the search still covers the others.
             out->lists[k] = got[k].isOk() ? *got[k].value : std::make_shared<const XtCatalogue>();
-            out->lower[k] = posters::lowerNames(*out->lists[k]);
+            out->lower[k] = search::lowerNames(*out->lists[k]);
         }
         return std::shared_ptr<const search::Catalogues>(std::move(out));
     });

@@ -9,7 +9,6 @@
 #pragma once
 
 #include "model/xt_decode.h"
-#include "screens/poster_section.h"
 #include "shell/navigator.h"
 
 #include <QAbstractListModel>
@@ -20,18 +19,30 @@
 #include <array>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace search {
 constexpr int kMaxPerKind = 40;
-// Up to `limit` entries, in catalogue order, whose lower-case name contains `needle` (already in
-// lower case). Searches the names' one block at once instead of name by name.
-std::vector<quint32> firstMatches(const posters::LowerNames& lower, std::u16string_view needle, size_t limit);
+
+// Every name of a catalogue in lower case, as UTF-8 one after another in one block: a substring
+// of UTF-8 text is a substring of its characters, and the C library searches bytes far faster
+// than anything walks 16-bit units.
+struct Names {
+    std::string block;
+    std::vector<quint32> starts; // where each entry's name begins
+    qsizetype size() const { return qsizetype(starts.size()); }
+};
+Names lowerNames(const XtCatalogue& c);
+// Up to `limit` entries, in catalogue order, whose lower-case name contains `needle` (UTF-8,
+// already in lower case). A hit that runs from one name into the next is no match.
+std::vector<quint32> firstMatches(const Names& names, std::string_view needle, size_t limit);
 
 // The three catalogues searched and their lower-case names, shared with the worker.
 struct Catalogues {
     std::array<std::shared_ptr<const XtCatalogue>, 3> lists; // live, movie, series
-    std::array<std::shared_ptr<const posters::LowerNames>, 3> lower;
+    std::array<Names, 3> lower;
 };
 // The query as matched: trimmed, then lower-cased (no other folding).
 QString normalized(const QString& text);
