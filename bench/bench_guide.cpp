@@ -52,12 +52,14 @@ int main(int argc, char** argv) {
                  longestGap([&] { w.click(w.item(QStringLiteral("rail1"))); }, [] { return true; })});
     w.click(w.item(QStringLiteral("rail4")));
     QTest::qWait(500);
-    rows.append({"show the section again", longestGap([&] { w.click(w.item(QStringLiteral("rail1"))); }, [] { return true; })});
+    rows.append({"show the section again",
+                 longestGap([&] { w.click(w.item(QStringLiteral("rail1"))); }, [] { return true; })});
     int listings = 0;
-    rows.append({"open a channel's guide", longestGap([&] { st->select(1); }, [&] {
-                     listings = st->rows()->rowCount();
-                     return !st->loadingGuide();
-                 })});
+    rows.append({"open a channel's guide", longestGap([&] { st->select(1); },
+                                                      [&] {
+                                                          listings = st->rows()->rowCount();
+                                                          return !st->loadingGuide();
+                                                      })});
 
     auto* list = find(section, QStringLiteral("listaProgramas"));
     double worstScroll = 0;
@@ -82,10 +84,12 @@ int main(int argc, char** argv) {
     w.click(w.item(QStringLiteral("rail0")));
     QTest::qWait(3000); // the stage's guide
     auto* live = w.item(QStringLiteral("secaoDireto"))->property("screenState").value<DiretoState*>();
-    rows.append({"open the stage's channel-guide sheet", longestGap([&] { live->_showChannelGuide(); }, [] { return true; })});
+    rows.append({"open the stage's channel-guide sheet",
+                 longestGap([&] { live->_showChannelGuide(); }, [] { return true; })});
 
-    std::printf("Guide, %d listings in the guide opened, longest UI-thread gap (1 ms timer), goal <= 32 ms:\n",
-                listings);
+    std::printf(
+        "Guide, %d listings in the guide opened, longest UI-thread gap (1 ms timer), goal <= 32 ms:\n",
+        listings);
     for (const Row& r : rows)
         std::printf("  %-44s %7.1f ms  %5.1fx idle%s\n", r.what, r.gapMs, r.gapMs / std::max(0.001, idle),
                     r.gapMs <= 32.0 ? "" : "  (over 32 ms)");

@@ -36,8 +36,10 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void key(QQuickWindow* w, QChar c) {
-    if (c == QLatin1Char('\b')) QTest::keyClick(w, Qt::Key_Backspace);
-    else QTest::keyClick(w, c.toLatin1());
+    if (c == QLatin1Char('\b'))
+        QTest::keyClick(w, Qt::Key_Backspace);
+    else
+        QTest::keyClick(w, c.toLatin1());
 }
 
 } // namespace
@@ -77,9 +79,12 @@ int main(int argc, char** argv) {
 
     // Words as a user types them, with a few corrections (\b) and texts found nowhere; plain
     // letters only, as the test library types only those.
-    const QStringList words = {QStringLiteral("canal lisboa 1"), QStringLiteral("\b\b\b\b\b\b\b\balfama"),
-                               QStringLiteral(" 5"), QStringLiteral("\b\b\b\b\b\b\b\bo rio de"),
-                               QStringLiteral("\b\b\b\b\b\b\b\bxqzw"), QStringLiteral("\b\b\b\bturno da noite"),
+    const QStringList words = {QStringLiteral("canal lisboa 1"),
+                               QStringLiteral("\b\b\b\b\b\b\b\balfama"),
+                               QStringLiteral(" 5"),
+                               QStringLiteral("\b\b\b\b\b\b\b\bo rio de"),
+                               QStringLiteral("\b\b\b\b\b\b\b\bxqzw"),
+                               QStringLiteral("\b\b\b\bturno da noite"),
                                QStringLiteral("\b\b\b\b\b\b\b\b\b\b\b\b\b\b\bhotel de"),
                                QStringLiteral("\b\b\b\b\b\b\b\bzzzz yyy")};
     // How much this machine stalls an idle window by itself, for reading the figures below.
@@ -108,8 +113,10 @@ int main(int argc, char** argv) {
     });
     for (const QString& word : words) {
         for (QChar c : word) {
-            if (c == QLatin1Char('\b')) text.chop(1);
-            else text += c;
+            if (c == QLatin1Char('\b'))
+                text.chop(1);
+            else
+                text += c;
             QElapsedTimer t;
             t.start();
             swapMs = 0;
@@ -122,8 +129,8 @@ int main(int argc, char** argv) {
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
             uiThread.push_back(keyMs + swapMs - swapInKey);
             if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-                std::fprintf(stderr, "%-16s key %6.2f swap %6.2f ready %6.2f rows %d\n", qPrintable(text), keyMs,
-                             swapMs, ours.back(), st->results()->rowCount());
+                std::fprintf(stderr, "%-16s key %6.2f swap %6.2f ready %6.2f rows %d\n", qPrintable(text),
+                             keyMs, swapMs, ours.back(), st->results()->rowCount());
 
             // The anchor: the same text against the same names, on this thread.
             const QString q = text.trimmed();
@@ -162,7 +169,8 @@ int main(int argc, char** argv) {
     const double burstStall = burstGaps.longestMs();
     for (int i = 0; i + 1 < shownDuringBurst.size(); ++i)
         stale += shownDuringBurst[i].size() > shownDuringBurst.last().size(); // an older one after a newer
-    const bool lastRight = !shownDuringBurst.isEmpty() && shownDuringBurst.last() == burst && lastShown == burst;
+    const bool lastRight =
+        !shownDuringBurst.isEmpty() && shownDuringBurst.last() == burst && lastShown == burst;
 
     const double m = percentile(ours, 0.5), p99 = percentile(ours, 0.99);
     const double am = percentile(plain, 0.5), ap99 = percentile(plain, 0.99);
@@ -170,16 +178,16 @@ int main(int argc, char** argv) {
                 static_cast<long long>(total), ours.size());
     std::printf("  UI thread per keystroke   median %6.2f ms  p99 %6.2f ms   (goal <= 4 ms and <= 16 ms)\n",
                 percentile(uiThread, 0.5), percentile(uiThread, 0.99));
-    std::printf("  key to results ready      median %6.2f ms  p99 %6.2f ms   (one frame: 16 ms)\n", m,
-                p99);
+    std::printf("  key to results ready      median %6.2f ms  p99 %6.2f ms   (one frame: 16 ms)\n", m, p99);
     std::printf("  anchor: plain scan        median %6.2f ms  p99 %6.2f ms\n", am, ap99);
     std::printf("  ratio UI thread / anchor  median %6.2fx    p99 %6.2fx\n",
-                percentile(uiThread, 0.5) / std::max(0.001, am), percentile(uiThread, 0.99) / std::max(0.001, ap99));
+                percentile(uiThread, 0.5) / std::max(0.001, am),
+                percentile(uiThread, 0.99) / std::max(0.001, ap99));
     std::printf("  ratio ready / anchor      median %6.2fx    p99 %6.2fx\n", m / std::max(0.001, am),
                 p99 / std::max(0.001, ap99));
     std::printf("  (this machine stalls an idle window for up to %.1f ms by itself)\n", idleStall);
-    std::printf("  longest UI-thread stall while typing: %.1f ms; during a %lld-key burst: %.1f ms\n", typingStall,
-                static_cast<long long>(burst.size()), burstStall);
+    std::printf("  longest UI-thread stall while typing: %.1f ms; during a %lld-key burst: %.1f ms\n",
+                typingStall, static_cast<long long>(burst.size()), burstStall);
     std::printf("  burst: %lld results shown, %d older after newer, last shown is the last text: %s\n",
                 static_cast<long long>(shownDuringBurst.size()), stale, lastRight ? "yes" : "NO");
     w.dismiss();
