@@ -43,15 +43,25 @@ Rectangle {
         maximumLineCount: 2
         elide: Text.ElideRight
     }
-    LineIcon {
+    // A filled play circle: the disc in the icon's colour, the triangle cut out of it in the
+    // card's colour.
+    Rectangle {
         id: play
+        objectName: "iconeTocar"
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        nome: "reproduzirCirculo"
-        tamanho: 26
-        filled: true
-        cor: tile.hovered ? Fx.accent : Style.iconIdle
+        width: 26
+        height: 26
+        radius: 13
+        color: tile.hovered ? Fx.accent : Style.iconIdle
+        LiteralText {
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 1
+            text: "▶"
+            color: tile.color
+            font.pixelSize: 11
+        }
     }
     MouseArea {
         id: area
