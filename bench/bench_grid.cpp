@@ -29,20 +29,6 @@ Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
 namespace {
 
-// The longest gap between ticks of a 1 ms timer while `step` runs and until `done` holds.
-double longestGap(const std::function<void()>& step, const std::function<bool()>& done,
-                  int timeoutMs = 60000) {
-    GapMeter gaps;
-    step();
-    while (!done() && gaps.elapsedMs() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    // Settle: the frames that follow the change count too.
-    const qint64 until = gaps.elapsedMs() + 300;
-    while (gaps.elapsedMs() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return gaps.longestMs();
-}
-
 long rssKb() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly)) return -1;

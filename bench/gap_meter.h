@@ -2,10 +2,12 @@
 // from construction until longestMs() is read (the gap up to that moment counts too).
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 class GapMeter {
   public:
@@ -37,3 +39,17 @@ class GapMeter {
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };
+
+// The longest gap between ticks of a 1 ms timer while `step` runs and until `done` holds, and
+// for 300 ms after (the frames that follow the change count too).
+inline double longestGap(const std::function<void()>& step, const std::function<bool()>& done,
+                         int timeoutMs = 60000) {
+    GapMeter gaps;
+    step();
+    while (!done() && gaps.elapsedMs() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 until = gaps.elapsedMs() + 300;
+    while (gaps.elapsedMs() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return gaps.longestMs();
+}

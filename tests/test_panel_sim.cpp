@@ -204,6 +204,30 @@ class TestPanelSim : public QObject {
         }
     }
 
+    // --scale-channels: the demo's channels, then numbered ones in one more category, each with
+    // a guide and every third with catch-up, as search and the guide need them at scale.
+    void channelsAtScale() {
+        PanelSim big;
+        QVERIFY(big.start({"--scale-channels", "400"}));
+        const auto headers = big.sessionHeaders(big.login(sn));
+        const QJsonArray all = doc(big.get("/api/v1/xt?action=get_live_streams", headers)).array();
+        QCOMPARE(all.size(), 400);
+        const QJsonArray extra =
+            doc(big.get("/api/v1/xt?action=get_live_streams&category_id=14", headers)).array();
+        QCOMPARE(extra.size(), 400 - 156);
+        const QJsonObject first = extra.first().toObject();
+        QVERIFY(first["name"].toString().startsWith(QStringLiteral("Canal ")));
+        QCOMPARE(first["tv_archive"].toInt(), 1);
+        const QString id = QString::number(first["stream_id"].toInt());
+        const QJsonObject guide =
+            doc(big.get("/api/v1/xt?action=get_simple_data_table&stream_id=" + id, headers)).object();
+        QVERIFY(guide["epg_listings"].toArray().size() > 10);
+        QVERIFY(doc(big.get("/api/v1/xt?action=get_live_categories", headers))
+                    .array()
+                    .last()
+                    .toObject()["category_name"] == QStringLiteral("Mais Canais"));
+    }
+
     void overridesChangeStatusBodyAndTiming() {
         const auto session = sim.sessionHeaders(sim.login(sn));
         QVERIFY(sim.override(

@@ -140,18 +140,21 @@ class TestHomeUi : public QObject {
         // Nothing was reloaded by switching.
         QCOMPARE(sim.requests("/api/v1/sports").size(), 1);
 
-        // Settings and search leave the section as it is and stop nothing; their pages are not
-        // part of the application yet, so nothing is pushed.
+        // Settings and search leave the section as it is and stop nothing; the settings page is
+        // not part of the application yet, so nothing is pushed for it. Search pushes its page.
         Navigator* nav = w.engine->singletonInstance<Navigator*>(qmlTypeId("Teluma", 1, 0, "Navigator"));
         QVERIFY(nav);
         const QStringList pages = nav->pages();
         QVERIFY(!item("railDefinicoes")->property("selected").toBool());
         click(item("railDefinicoes"));
+        QCOMPARE(nav->pages(), pages);
         click(item("lancadorPesquisa"));
+        QCOMPARE(nav->pages(), pages + QStringList{"SearchScreen"});
+        QTRY_COMPARE(currentPage(), QStringLiteral("searchScreen"));
+        QVERIFY(nav->pop());
+        QTRY_COMPARE(currentPage(), QStringLiteral("homeScreen"));
         QCOMPARE(st->section(), 4);
         QCOMPARE(palco.size(), 7);
-        QCOMPARE(nav->pages(), pages);
-        QCOMPARE(currentPage(), QStringLiteral("homeScreen"));
 
         // "Resultados": cards, count and competition chips.
         QTRY_VERIFY(item("listaJogos") && item("listaJogos")->isVisible());

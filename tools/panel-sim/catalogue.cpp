@@ -202,8 +202,9 @@ std::string fakeVideoId(uint64_t seed) {
 
 } // namespace
 
-Catalogue::Catalogue(int movieCount, int seriesCount) {
+Catalogue::Catalogue(int movieCount, int seriesCount, int channelCount) {
     buildChannels();
+    addChannels(channelCount);
     buildMovies(movieCount);
     buildSeries(seriesCount);
 }
@@ -234,6 +235,29 @@ void Catalogue::buildChannels() {
             channels.push_back(std::move(c));
             ++indexInGroup;
         }
+    }
+}
+
+void Catalogue::addChannels(int total) {
+    if (total <= static_cast<int>(channels.size())) return;
+    liveCategories.push_back({"14", "Mais Canais"});
+    channels.reserve(static_cast<size_t>(total));
+    int id = channels.back().id + 1;
+    int num = channels.back().num + 1;
+    for (int i = 0; static_cast<int>(channels.size()) < total; ++i) {
+        Rng r(seedOf(kSeed, 4, static_cast<uint64_t>(id)));
+        Channel c;
+        c.id = id++;
+        c.num = num++;
+        c.name = "Canal " + r.pick(kPlaces) + " " + std::to_string(c.id);
+        c.categoryId = "14";
+        c.theme = Theme::Entertainment;
+        c.archive = i % 3 == 0;
+        c.added = kCatalogueEpoch - 86400 * 300 + static_cast<int64_t>(r.range(0, 86400 * 200));
+        c.hue = static_cast<int>((c.id * 47) % 360);
+        c.toneHz = 220 + static_cast<int>(r.range(0, 20)) * 22;
+        channelIndex_[c.id] = channels.size();
+        channels.push_back(std::move(c));
     }
 }
 

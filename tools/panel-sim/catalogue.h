@@ -83,7 +83,8 @@ struct Series {
 class Catalogue {
   public:
     // How many movies and series to generate (the benchmark catalogue is much larger).
-    explicit Catalogue(int movieCount, int seriesCount = 42);
+    // `channelCount` above the demo's 156 adds numbered channels in one more category.
+    explicit Catalogue(int movieCount, int seriesCount = 42, int channelCount = 0);
 
     std::vector<Category> liveCategories, vodCategories, seriesCategories;
     std::vector<Channel> channels;
@@ -112,6 +113,7 @@ class Catalogue {
     std::unordered_map<int64_t, size_t> channelIndex_, movieIndex_, seriesIndex_;
     std::unordered_map<int64_t, std::pair<size_t, size_t>> episodeIndex_;
     void buildChannels();
+    void addChannels(int total);
     void buildMovies(int count);
     void buildSeries(int count);
 };

@@ -109,8 +109,8 @@ bool isLoopback(const std::string& addr) {
 } // namespace
 
 PanelServer::PanelServer(Options options, const std::string& certFile, const std::string& keyFile)
-    : options_(std::move(options)), catalogue_(options_.movies, options_.series), media_(options_.cacheDir),
-      images_(catalogue_), server_(certFile.c_str(), keyFile.c_str()) {
+    : options_(std::move(options)), catalogue_(options_.movies, options_.series, options_.channels),
+      media_(options_.cacheDir), images_(catalogue_), server_(certFile.c_str(), keyFile.c_str()) {
     // Streams keep connections open, and tests hold requests back on purpose: plenty of workers.
     server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_.set_keep_alive_max_count(1000);

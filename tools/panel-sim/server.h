@@ -21,6 +21,7 @@ struct Options {
     std::string apiKey;
     int movies = 320;
     int series = 42;
+    int channels = 0; // 0: the demo's 156
     std::vector<std::string> knownDevices;
     bool acceptAnyDevice = false;
     bool fresh = false;     // start with no remembered devices or resume positions, and keep that

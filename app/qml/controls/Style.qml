@@ -38,6 +38,12 @@ QtObject {
     readonly property color episodeCard: "#2C2C2C"         // an episode card and an idle season tab
     readonly property color episodeCardHover: "#383838"    // the same under the pointer
     readonly property color thumbnailBox: "#1C1C1C"        // behind an episode's picture
+    readonly property color guidePanel: "#272727"          // the guide's channel panel
+    readonly property color programmeRow: "#2C2C2C"        // a programme of the guide at rest
+    readonly property color resultCard: "#242426"          // a search result, a radio tile at rest
+    readonly property color resultCardHover: "#323236"     // the same under the pointer
+    readonly property color messageBar: "#323232"          // the message bar at the window's foot
+    readonly property color sheet: "#1E1E1E"               // a sheet rising from the window's foot
 
     // ---- Text and icons ----
 

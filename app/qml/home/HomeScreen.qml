@@ -301,12 +301,21 @@ FocusScope {
             if (s) s.forceActiveFocus()
         }
 
-        Direto { objectName: "secaoDireto" }
-        Item { objectName: "secaoGuia" }
+        Direto { id: direto; objectName: "secaoDireto" }
+        GuideSection { objectName: "secaoGuia" }
         PosterSection { objectName: "secaoFilmes"; kind: "movie"; heading: "Filmes" }
         PosterSection { objectName: "secaoSeries"; kind: "series"; heading: "Séries" }
         SportsSection { objectName: "secaoResultados" }
-        Item { objectName: "secaoRadio" }
+        RadioSection { objectName: "secaoRadio" }
+    }
+
+    // The stage's "Guia do canal" opens the channel's guide over the whole window.
+    ChannelGuideState {
+        id: channelGuide
+        source: direto.screenState
+    }
+    ChannelGuideSheet {
+        sheetState: channelGuide
     }
 
     TakeoverDialog {

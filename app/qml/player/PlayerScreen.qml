@@ -161,6 +161,33 @@ FocusScope {
             visible: running
         }
 
+        // A stream that plays without a picture (a radio station) shows what is playing instead
+        // of a black screen. Decided a moment after playback starts, so a video's first frame
+        // has had time to come; a single shot, so nothing redraws while it waits.
+        property bool audioOnly: false
+        Timer {
+            id: audioCheck
+            interval: 2000
+            running: st.player.playing && !video.withImage && !vista.audioOnly
+            onTriggered: vista.audioOnly = !video.withImage
+        }
+        Column {
+            objectName: "soAudio"
+            anchors.centerIn: parent
+            visible: vista.audioOnly && !video.withImage && st.player.playbackState !== MpvPlayer.Failed
+            spacing: 14
+            LineIcon { anchors.horizontalCenter: parent.horizontalCenter; nome: "radio"; tamanho: 72; cor: Fx.accent }
+            LiteralText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, vista.width - 48)
+                text: root.title
+                color: Style.text
+                font.pixelSize: 22
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+        }
+
         // A stream that cannot be played says so instead of leaving a black screen.
         Column {
             objectName: "falhaLeitor"

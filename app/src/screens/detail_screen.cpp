@@ -218,11 +218,7 @@ void DetailScreenState::playEpisode(int season, int episode) {
 
 void DetailScreenState::_play(const QString& title, const QString& address, const QString& id) {
     if (address.isEmpty() || !m_navigator) return;
-    m_navigator->push(QStringLiteral("PlayerScreen"), {{QStringLiteral("title"), title},
-                                                       {QStringLiteral("url"), address},
-                                                       {QStringLiteral("live"), false},
-                                                       {QStringLiteral("itemId"), id},
-                                                       {QStringLiteral("inline"), false}});
+    m_navigator->pushPlayer(title, address, false, id);
 }
 
 bool DetailScreenState::allowed(const QString& address) {

@@ -92,12 +92,6 @@ Arranged arrangeJob(std::shared_ptr<const XtCatalogue> c, std::shared_ptr<const 
     return a;
 }
 
-// A catalogue of a hundred thousand entries is a few large blocks; letting go of them is quick,
-// but never needs to happen between two frames.
-template <class T> void releaseOffThread(std::shared_ptr<T> p) {
-    if (p && p.use_count() == 1) (void)QtConcurrent::run([q = std::move(p)]() mutable { q.reset(); });
-}
-
 } // namespace
 
 // ---- Grid rows ----
@@ -130,7 +124,7 @@ void PosterGridModel::setRows(std::shared_ptr<const XtCatalogue> catalogue, std:
     std::swap(m_catalogue, catalogue);
     m_rows.swap(rows);
     endResetModel();
-    releaseOffThread(std::move(catalogue));
+    posters::releaseOffThread(std::move(catalogue));
 }
 
 std::optional<XtItem> PosterGridModel::item(int row) const {
@@ -149,8 +143,8 @@ PosterSectionState::PosterSectionState(QObject* parent) : QObject(parent), m_gri
 
 PosterSectionState::~PosterSectionState() {
     m_grid.setRows({}, {});
-    releaseOffThread(std::move(m_catalogue));
-    releaseOffThread(std::move(m_lower));
+    posters::releaseOffThread(std::move(m_catalogue));
+    posters::releaseOffThread(std::move(m_lower));
 }
 
 void PosterSectionState::setKind(const QString& k) {
@@ -208,8 +202,8 @@ QCoro::Task<void> PosterSectionState::_load() {
     if (!self || generation != m_loadGeneration) co_return;
     // A failed load keeps the indicator until a later chip click loads.
     if (!r.isOk()) co_return;
-    releaseOffThread(std::exchange(m_catalogue, std::move(*r.value)));
-    releaseOffThread(std::exchange(m_lower, nullptr));
+    posters::releaseOffThread(std::exchange(m_catalogue, std::move(*r.value)));
+    posters::releaseOffThread(std::exchange(m_lower, nullptr));
     m_order.clear(); // the panel's order, then the current sort
     m_loadPending = false;
     co_await arrange(true);

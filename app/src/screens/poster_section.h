@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -42,6 +43,12 @@ void sortOrder(const XtCatalogue& c, const LowerNames* lower, std::vector<quint3
 // The entries of `order` whose lower-case name contains `filter` in lower case (not trimmed).
 std::vector<quint32> filtered(const LowerNames& lower, const std::vector<quint32>& order,
                               const QString& filter);
+
+// A catalogue of a hundred thousand entries is a few large blocks; letting go of them is quick,
+// but never needs to happen between two frames: the last owner lets go on a worker.
+template <class T> void releaseOffThread(std::shared_ptr<T> p) {
+    if (p && p.use_count() == 1) (void)QtConcurrent::run([q = std::move(p)]() mutable { q.reset(); });
+}
 
 // The label of a sort mode on the sort button.
 QString sortLabel(const QString& mode);

@@ -16,6 +16,7 @@ constexpr Page kPages[] = {
     {QLatin1StringView("HomeScreen"), QLatin1StringView("home/HomeScreen.qml")},
     {QLatin1StringView("PlayerScreen"), QLatin1StringView("player/PlayerScreen.qml")},
     {QLatin1StringView("DetailScreen"), QLatin1StringView("catalogue/DetailScreen.qml")},
+    {QLatin1StringView("SearchScreen"), QLatin1StringView("search/SearchScreen.qml")},
 };
 } // namespace
 
@@ -55,6 +56,15 @@ bool Navigator::pop() {
     emit popped();
     emit pagesChanged();
     return true;
+}
+
+void Navigator::pushPlayer(const QString& title, const QString& url, bool live, const QString& itemId) {
+    QVariantMap props{{QStringLiteral("title"), title},
+                      {QStringLiteral("url"), url},
+                      {QStringLiteral("live"), live},
+                      {QStringLiteral("inline"), false}};
+    if (!itemId.isEmpty()) props.insert(QStringLiteral("itemId"), itemId);
+    push(QStringLiteral("PlayerScreen"), props);
 }
 
 void Navigator::replaceAll(const QString& page, const QVariantMap& props) {

@@ -33,6 +33,9 @@ class Navigator : public QObject {
     Q_INVOKABLE void replace(const QString& page, const QVariantMap& props = {});
     // Goes back one page; the last page is never popped (false then).
     Q_INVOKABLE bool pop();
+    // The full-page player over the current page: every stream opened as a page goes this way.
+    // `itemId` keys a catalogue item's resume position; live streams have none.
+    void pushPlayer(const QString& title, const QString& url, bool live, const QString& itemId = {});
     // Makes `pagina` the only page.
     Q_INVOKABLE void replaceAll(const QString& page, const QVariantMap& props = {});
 

@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Teluma
+
+// The channel-guide sheet the live stage's "Guia do canal" opens: it rises from the foot of the
+// window to 82 % of its height and shows the guide the stage already holds, without replay.
+// The close button, Esc or a click outside closes it.
+Drawer {
+    id: sheet
+    objectName: "folhaGuia"
+
+    required property ChannelGuideState sheetState
+
+    parent: Overlay.overlay
+    edge: Qt.BottomEdge
+    width: parent ? parent.width : 0
+    height: parent ? parent.height * 0.82 : 0
+    modal: true
+    interactive: opened
+    dragMargin: 0
+
+    Connections {
+        target: sheet.sheetState
+        function onOpened() { sheet.open() }
+    }
+
+    background: Rectangle {
+        color: Style.sheet
+        radius: 18
+        // Square at the foot: only the top corners are round.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            ChLogo {
+                Layout.preferredWidth: 48
+                Layout.preferredHeight: 34
+                url: sheet.sheetState.channel.icon || ""
+            }
+            LiteralText {
+                objectName: "nomeCanalFolha"
+                Layout.fillWidth: true
+                text: sheet.sheetState.channel.name || ""
+                color: Style.text
+                font.pixelSize: 18
+                font.weight: Font.ExtraBold
+                elide: Text.ElideRight
+            }
+            Rectangle {
+                objectName: "fecharFolha"
+                Layout.preferredWidth: 36
+                Layout.preferredHeight: 36
+                radius: 18
+                color: closeArea.containsMouse ? Style.fillStrong : "transparent"
+                LineIcon { anchors.centerIn: parent; nome: "fechar"; tamanho: 20; cor: Style.textSecondary }
+                MouseArea {
+                    id: closeArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: sheet.close()
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Style.hairline
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            LiteralText {
+                objectName: "semGuiaFolha"
+                anchors.centerIn: parent
+                visible: list.count === 0
+                text: "Sem guia para este canal"
+                color: Style.textDetail
+                font.pixelSize: Style.fontLarge
+            }
+            ListView {
+                id: list
+                objectName: "programasFolha"
+                anchors.fill: parent
+                clip: true
+                spacing: 8
+                boundsBehavior: Flickable.StopAtBounds
+                model: sheet.sheetState.rows
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
+                delegate: EpgRow {
+                    width: list.width - 12
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Teluma
+
+// "Guia": every live channel at the left, the selected channel's day guide at the right with
+// the programme on air marked; on a channel with an archive, a past programme's row replays it
+// in the full-page player. Built with the home screen; the first channel's guide comes at once.
+FocusScope {
+    id: section
+
+    property alias screenState: st
+
+    GuideSectionState {
+        id: st
+        objectName: "guiaState"
+        navigator: Navigator
+    }
+
+    LiteralLabel {
+        id: heading
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 22
+        anchors.topMargin: 22
+        text: "Guia"
+        color: Style.text
+        font.pixelSize: Style.fontTitle
+        font.bold: true
+    }
+
+    BusyIndicator {
+        objectName: "aCarregarGuia"
+        anchors.centerIn: parent
+        visible: st.loadingChannels
+        running: visible
+        Material.accent: Fx.accent
+    }
+
+    Item {
+        id: body
+        anchors.top: heading.bottom
+        anchors.topMargin: 16
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 22
+        anchors.rightMargin: 22
+        anchors.bottomMargin: 22
+        visible: !st.loadingChannels
+
+        Rectangle {
+            id: panel
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 320
+            radius: 16
+            color: Style.guidePanel
+            border.width: 1
+            border.color: Style.hairline
+            clip: true
+
+            ListView {
+                id: channelList
+                objectName: "listaCanaisGuia"
+                anchors.fill: parent
+                anchors.margins: 8
+                focus: true
+                clip: true
+                spacing: 2
+                boundsBehavior: Flickable.StopAtBounds
+                model: st.channels
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
+                delegate: Rectangle {
+                    id: line
+                    required property string channelId
+                    required property string nome
+                    required property string iconName
+                    required property int index
+                    readonly property bool selected: st.selectedId === channelId
+                    objectName: "canalGuia"
+                    width: channelList.width
+                    height: 48
+                    radius: 10
+                    color: selected ? Style.tint(0.12) : (lineArea.containsMouse ? Style.fillFaint : "transparent")
+                    ChLogo {
+                        id: logo
+                        anchors.left: parent.left
+                        anchors.leftMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 46
+                        height: 32
+                        url: line.iconName
+                    }
+                    LiteralText {
+                        anchors.left: logo.right
+                        anchors.leftMargin: 10
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: line.nome
+                        color: line.selected ? Fx.accent : Style.text
+                        font.pixelSize: Style.fontBody
+                        font.weight: line.selected ? Font.ExtraBold : Font.Medium
+                        elide: Text.ElideRight
+                    }
+                    MouseArea {
+                        id: lineArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: st.select(line.index)
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: guideArea
+            anchors.left: panel.right
+            anchors.leftMargin: 16
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+
+            BusyIndicator {
+                objectName: "aCarregarProgramas"
+                anchors.centerIn: parent
+                visible: st.loadingGuide
+                running: visible
+                Material.accent: Fx.accent
+            }
+            LiteralText {
+                objectName: "semGuia"
+                anchors.centerIn: parent
+                visible: !st.loadingGuide && programmes.count === 0
+                text: "Sem guia para este canal"
+                color: Style.textDetail
+                font.pixelSize: Style.fontLarge
+            }
+            ListView {
+                id: programmes
+                objectName: "listaProgramas"
+                anchors.fill: parent
+                visible: !st.loadingGuide
+                clip: true
+                spacing: 8
+                boundsBehavior: Flickable.StopAtBounds
+                model: st.rows
+                // Rows leaving the view serve again for those coming in, so a scroll through a
+                // day of programmes builds only a screenful of them.
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
+                delegate: EpgRow {
+                    required property int index
+                    objectName: "linhaPrograma"
+                    width: programmes.width - 12
+                    onTriggered: st.replay(index)
+                }
+            }
+        }
+    }
+
+    MessageBar {
+        text: st.message
+    }
+
+    Component.onCompleted: st.launch()
+}

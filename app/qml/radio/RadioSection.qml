@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Teluma
+
+// "Rádio": the stations of the radio categories as a grid of tiles, loaded once with the home
+// screen. A tile plays its station in the full-page player.
+FocusScope {
+    id: section
+
+    property alias screenState: st
+
+    RadioSectionState {
+        id: st
+        objectName: "radioState"
+        navigator: Navigator
+    }
+
+    Row {
+        id: heading
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 22
+        anchors.topMargin: 22
+        spacing: 12
+        LiteralLabel {
+            text: "Rádio"
+            color: Style.text
+            font.pixelSize: Style.fontTitle
+            font.weight: Font.ExtraBold
+        }
+        LiteralLabel {
+            objectName: "contagemEstacoes"
+            anchors.baseline: parent.children[0].baseline
+            text: st.count
+            color: Style.textSecondary
+            font.pixelSize: Style.fontBody
+        }
+    }
+
+    BusyIndicator {
+        objectName: "aCarregarRadio"
+        anchors.centerIn: parent
+        visible: st.loading
+        running: visible
+        Material.accent: Fx.accent
+    }
+    LiteralText {
+        objectName: "semEstacoes"
+        anchors.centerIn: parent
+        visible: !st.loading && grid.count === 0
+        text: "Não há estações de rádio neste serviço."
+        color: Style.textSecondary
+        font.pixelSize: Style.fontLarge
+    }
+
+    GridView {
+        id: grid
+        objectName: "grelhaRadio"
+        anchors.top: heading.bottom
+        anchors.topMargin: 18
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 22
+        anchors.rightMargin: 8
+        visible: !st.loading
+        focus: true
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // Columns at most 220 px wide, 14 px between tiles, each tile three times as wide as high.
+        readonly property int columns: Math.max(1, Math.ceil((width - 14) / (220 + 14)))
+        cellWidth: Math.floor((width - 14) / columns)
+        cellHeight: Math.round((cellWidth - 14) / 3) + 14
+        bottomMargin: 22
+        model: st.stations
+        ScrollBar.vertical: ScrollBar {}
+        delegate: Item {
+            id: cell
+            required property string nome
+            required property string iconName
+            required property int index
+            width: grid.cellWidth
+            height: grid.cellHeight
+            RadioTile {
+                objectName: "estacao"
+                width: cell.width - 14
+                height: cell.height - 14
+                name: cell.nome
+                icon: cell.iconName
+                onTriggered: st.play(cell.index)
+            }
+        }
+    }
+
+    Component.onCompleted: st.launch()
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import Teluma
+
+// One search result: a channel's logo, or a movie's or series' poster; the name; a play icon
+// for a channel, a chevron for a movie or series. A click opens it.
+Rectangle {
+    id: row
+
+    required property string kind
+    required property string name
+    required property string icon
+
+    signal triggered
+
+    readonly property bool isChannel: kind === "live"
+
+    implicitHeight: (isChannel ? 38 : 54) + 16
+    radius: 12
+    color: area.pressed ? Style.resultCardHover : (area.containsMouse ? Style.cardHover : Style.resultCard)
+    border.width: 1
+    border.color: Style.hairline
+
+    ChLogo {
+        id: logo
+        visible: row.isChannel
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: 52
+        height: 38
+        url: row.isChannel ? row.icon : ""
+    }
+
+    Rectangle {
+        id: poster
+        visible: !row.isChannel
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: 38
+        height: 54
+        radius: 7
+        color: Style.posterBox
+        Image {
+            id: image
+            anchors.fill: parent
+            visible: row.icon !== "" && status !== Image.Error
+            source: row.isChannel ? "" : row.icon
+            sourceSize.width: 110
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+        }
+        LineIcon {
+            anchors.centerIn: parent
+            visible: !image.visible
+            nome: "filme"
+            tamanho: 20
+            cor: Style.iconIdle
+        }
+        CornerMask {
+            anchors.fill: parent
+            radius: 7
+            color: row.color
+        }
+    }
+
+    LiteralText {
+        objectName: "nomeResultado"
+        anchors.left: row.isChannel ? logo.right : poster.right
+        anchors.leftMargin: 14
+        anchors.right: mark.left
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.name
+        color: Style.text
+        font.pixelSize: Style.fontLarge
+        font.weight: Font.DemiBold
+        elide: Text.ElideRight
+    }
+
+    // Glyphs rather than drawn icons: rows are rebound at every keystroke.
+    LiteralText {
+        id: mark
+        anchors.right: parent.right
+        anchors.rightMargin: 18
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.isChannel ? "▶" : "›"
+        color: Style.textSecondary
+        font.pixelSize: row.isChannel ? 15 : 26
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.triggered()
+    }
+}

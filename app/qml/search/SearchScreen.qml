@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Teluma
+
+// The search page, pushed from the top bar's launcher: the whole catalogues load once, then
+// every change of the field narrows them by name (channels, movies, series; at most 40 of
+// each). A channel plays in the full-page player, a movie or series opens its page; back
+// returns here with the query and results as they were.
+FocusScope {
+    id: page
+    objectName: "searchScreen"
+
+    readonly property alias screenState: st
+
+    SearchScreenState {
+        id: st
+        objectName: "searchState"
+        navigator: Navigator
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Style.background
+    }
+
+    RowLayout {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16
+        spacing: 12
+
+        Rectangle {
+            objectName: "voltarPesquisa"
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
+            radius: 20
+            color: backArea.containsMouse ? Style.fillStrong : "transparent"
+            LineIcon { anchors.centerIn: parent; nome: "voltar"; tamanho: 22 }
+            MouseArea {
+                id: backArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: Navigator.pop()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 46
+            radius: Style.radiusButton
+            color: Style.fillFaint
+            border.width: 1
+            border.color: field.activeFocus ? Style.tint(0.5) : Style.borderSoft
+
+            LineIcon {
+                id: magnifier
+                anchors.left: parent.left
+                anchors.leftMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                nome: "lupa"
+                tamanho: 20
+                cor: Style.textSecondary
+            }
+            TextField {
+                id: field
+                objectName: "campoPesquisa"
+                anchors.left: magnifier.right
+                anchors.leftMargin: 8
+                anchors.right: clear.visible ? clear.left : parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                focus: true
+                placeholderText: "Pesquisar canais, filmes, séries…"
+                placeholderTextColor: Style.textMuted
+                color: Style.text
+                font.pixelSize: Style.fontLarge
+                selectByMouse: true
+                background: null
+                topPadding: 0
+                bottomPadding: 0
+                Material.accent: Fx.accent
+                onTextChanged: st.setText(text)
+                Keys.onEscapePressed: Navigator.pop()
+            }
+            Rectangle {
+                id: clear
+                objectName: "limparPesquisa"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                visible: st.query !== ""
+                width: 30
+                height: 30
+                radius: 15
+                color: clearArea.containsMouse ? Style.fillStrong : "transparent"
+                LineIcon { anchors.centerIn: parent; nome: "fechar"; tamanho: 16; cor: Style.textSecondary }
+                MouseArea {
+                    id: clearArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: { field.clear(); field.forceActiveFocus() }
+                }
+            }
+        }
+    }
+
+    Item {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.topMargin: 16
+
+        BusyIndicator {
+            objectName: "aCarregarPesquisa"
+            anchors.centerIn: parent
+            visible: st.loading
+            running: visible
+            Material.accent: Fx.accent
+        }
+        LiteralText {
+            objectName: "avisoPesquisa"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 48)
+            visible: !st.loading && (st.query === "" || st.empty)
+            text: st.query === "" ? "Escreve para pesquisar em toda a app."
+                                  : "Nada encontrado para “" + st.query + "”."
+            color: Style.textSecondary
+            font.pixelSize: Style.fontLarge
+            elide: Text.ElideRight
+        }
+        ListView {
+            id: results
+            objectName: "resultadosPesquisa"
+            anchors.fill: parent
+            anchors.leftMargin: 72
+            anchors.rightMargin: 72
+            visible: !st.loading && st.query !== "" && !st.empty
+            clip: true
+            spacing: 8
+            bottomMargin: 24
+            boundsBehavior: Flickable.StopAtBounds
+            model: st.results
+            ScrollBar.vertical: ScrollBar {}
+            // One kind of delegate for headings and results alike, kept and reused as the rows
+            // change under the typing: a keystroke rebinds a screenful of rows, it builds none.
+            reuseItems: true
+            delegate: Item {
+                id: cell
+                required property string heading
+                required property string kind
+                required property string name
+                required property string icon
+                required property int index
+                readonly property bool isHeading: kind === "heading"
+                width: results.width - 12
+                height: isHeading ? headingText.implicitHeight : row.implicitHeight
+                LiteralText {
+                    id: headingText
+                    objectName: "grupoPesquisa"
+                    visible: cell.isHeading
+                    topPadding: cell.index === 0 ? 0 : 14
+                    bottomPadding: 2
+                    text: cell.heading
+                    color: Style.textSecondary
+                    font.pixelSize: Style.fontSmall
+                    font.weight: Font.ExtraBold
+                    font.letterSpacing: 1.5
+                }
+                SearchRow {
+                    id: row
+                    objectName: "resultado_" + cell.kind
+                    visible: !cell.isHeading
+                    width: cell.width
+                    kind: cell.kind
+                    name: cell.name
+                    icon: cell.icon
+                    onTriggered: st.open(cell.index)
+                }
+            }
+        }
+    }
+
+    Keys.onEscapePressed: Navigator.pop()
+
+    Component.onCompleted: {
+        st.launch()
+        // The field takes the keyboard once the page has drawn.
+        Qt.callLater(field.forceActiveFocus)
+    }
+}

@@ -1,0 +1,218 @@
+#include "screens/search.h"
+
+#include "model/item_map.h"
+#include "panel/gateway.h"
+#include "screens/poster_section.h"
+
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <functional>
+#include <qcoro/qcorofuture.h>
+
+Q_LOGGING_CATEGORY(lcSearch, "teluma.search")
+
+namespace {
+const QString kKinds[3] = {QStringLiteral("live"), QStringLiteral("movie"), QStringLiteral("series")};
+const QString kLabels[3] = {QStringLiteral("Canais"), QStringLiteral("Filmes"), QStringLiteral("Séries")};
+} // namespace
+
+namespace search {
+
+Names lowerNames(const XtCatalogue& c) {
+    Names out;
+    out.starts.reserve(size_t(c.size()));
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        out.starts.push_back(quint32(out.block.size()));
+        const QByteArray lower = c.name(i).toLower().toUtf8();
+        out.block.append(lower.constData(), size_t(lower.size()));
+    }
+    out.block.shrink_to_fit();
+    return out;
+}
+
+std::vector<quint32> firstMatches(const Names& names, std::string_view needle, size_t limit) {
+    std::vector<quint32> out;
+    if (needle.empty() || names.starts.empty()) return out;
+    const char* base = names.block.data();
+    const size_t size = names.block.size();
+    // Over bytes the searcher's skip table is a plain array: a few bytes compared per needle length.
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+    size_t pos = 0;
+    while (out.size() < limit && pos < size) {
+        const char* hit = std::search(base + pos, base + size, searcher);
+        if (hit == base + size) break;
+        const auto at = size_t(hit - base);
+        // The name holding the hit: the last one starting at or before it (an empty name shares
+        // its start with the next one and never holds a hit).
+        const auto next = std::upper_bound(names.starts.begin(), names.starts.end(), quint32(at));
+        const size_t end = next == names.starts.end() ? size : *next;
+        if (at + needle.size() <= end) out.push_back(quint32(next - names.starts.begin() - 1));
+        // Either way this name is done.
+        pos = std::max(end, at + 1);
+    }
+    return out;
+}
+
+QString normalized(const QString& text) {
+    return text.trimmed().toLower();
+}
+
+std::array<std::vector<quint32>, 3> match(const Catalogues& c, const QString& query) {
+    std::array<std::vector<quint32>, 3> found;
+    const QByteArray q = normalized(query).toUtf8();
+    const std::string_view needle(q.constData(), size_t(q.size()));
+    for (size_t k = 0; k < 3; ++k)
+        found[k] = firstMatches(c.lower[k], needle, kMaxPerKind);
+    return found;
+}
+
+} // namespace search
+
+// ---- Result rows ----
+
+int SearchResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const Row& r = m_rows[size_t(index.row())];
+    const bool heading = r.entry < 0;
+    const XtCatalogue* c = m_catalogues->lists[size_t(r.kind)].get();
+    switch (role) {
+    case HeadingRole:
+        return heading ? kLabels[r.kind] + QStringLiteral(" · ") + QString::number(r.count) : QString();
+    case KindRole:
+        return heading ? QStringLiteral("heading") : kKinds[r.kind];
+    case NameRole:
+        return heading ? QString() : c->name(r.entry);
+    case IconRole:
+        return heading ? QString() : c->icon(r.entry).value_or(QString());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SearchResultsModel::roleNames() const {
+    return {{HeadingRole, "heading"}, {KindRole, "kind"}, {NameRole, "name"}, {IconRole, "icon"}};
+}
+
+void SearchResultsModel::setRows(std::shared_ptr<const search::Catalogues> c,
+                                 std::array<std::vector<quint32>, 3> found) {
+    beginResetModel();
+    m_catalogues = std::move(c);
+    m_rows.clear();
+    for (int k = 0; k < 3; ++k) {
+        const auto& f = found[size_t(k)];
+        if (f.empty()) continue;
+        m_rows.push_back({k, -1, int(f.size())});
+        for (quint32 e : f)
+            m_rows.push_back({k, qint64(e), 0});
+    }
+    endResetModel();
+}
+
+std::optional<XtItem> SearchResultsModel::item(int row) const {
+    if (row < 0 || size_t(row) >= m_rows.size() || m_rows[size_t(row)].entry < 0) return std::nullopt;
+    const Row& r = m_rows[size_t(row)];
+    return m_catalogues->lists[size_t(r.kind)]->item(r.entry);
+}
+
+int SearchResultsModel::matches() const {
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.entry >= 0; }));
+}
+
+// ---- Page ----
+
+SearchScreenState::SearchScreenState(QObject* parent) : QObject(parent), m_results(this) {}
+
+SearchScreenState::~SearchScreenState() {
+    // Two hundred thousand names are a few large blocks: let them go on a worker.
+    m_results.setRows({}, {});
+    posters::releaseOffThread(std::move(m_catalogues));
+}
+
+void SearchScreenState::setNavigator(Navigator* n) {
+    if (n == m_navigator) return;
+    m_navigator = n;
+    emit navigatorChanged();
+}
+
+void SearchScreenState::launch() {
+    if (m_started) return;
+    m_started = true;
+    _load();
+}
+
+QCoro::Task<void> SearchScreenState::_load() {
+    QPointer<SearchScreenState> self(this);
+    // All three at once; each is decoded on a worker as it arrives.
+    auto live = Gateway::catalogue(kKinds[0], QStringLiteral("*"));
+    auto movies = Gateway::catalogue(kKinds[1], QStringLiteral("*"));
+    auto series = Gateway::catalogue(kKinds[2], QStringLiteral("*"));
+    std::array<Result<std::shared_ptr<const XtCatalogue>>, 3> got;
+    got[0] = co_await live;
+    got[1] = co_await movies;
+    got[2] = co_await series;
+    // Named futures: g++ 12 mishandles lambda temporaries inside a co_await expression.
+    QFuture<std::shared_ptr<const search::Catalogues>> lowering = QtConcurrent::run([got]() {
+        auto out = std::make_shared<search::Catalogues>();
+        for (size_t k = 0; k < 3; ++k) {
+            // A catalogue that failed counts as empty: the search still covers the others.
+            out->lists[k] = got[k].isOk() ? *got[k].value : std::make_shared<const XtCatalogue>();
+            out->lower[k] = search::lowerNames(*out->lists[k]);
+        }
+        return std::shared_ptr<const search::Catalogues>(std::move(out));
+    });
+    std::shared_ptr<const search::Catalogues> c = co_await lowering;
+    if (!self) co_return;
+    for (size_t k = 0; k < 3; ++k)
+        if (!got[k].isOk()) qCWarning(lcSearch) << kKinds[k] << "catalogue not loaded:" << got[k].error;
+    m_catalogues = std::move(c);
+    m_loading = false;
+    emit loadingChanged();
+    if (!m_query.isEmpty()) co_await _match(m_generation, m_query);
+}
+
+void SearchScreenState::setText(const QString& text) {
+    const QString q = text.trimmed();
+    if (q == m_query) return;
+    m_query = q;
+    emit queryChanged();
+    const quint64 generation = ++m_generation;
+    if (q.isEmpty()) {
+        show(generation, {});
+    } else {
+        emit resultsChanged(); // not settled until its rows come
+        if (!m_loading) _match(generation, q);
+    }
+}
+
+QCoro::Task<void> SearchScreenState::_match(quint64 generation, QString query) {
+    QPointer<SearchScreenState> self(this);
+    QFuture<std::array<std::vector<quint32>, 3>> matching =
+        QtConcurrent::run([c = m_catalogues, query] { return search::match(*c, query); });
+    std::array<std::vector<quint32>, 3> found = co_await matching;
+    // A newer keystroke has its own answer coming: this one is never shown.
+    if (!self || generation != m_generation) co_return;
+    show(generation, std::move(found));
+}
+
+void SearchScreenState::show(quint64 generation, std::array<std::vector<quint32>, 3> found) {
+    m_results.setRows(m_catalogues, std::move(found));
+    m_shownGeneration = generation;
+    emit resultsChanged();
+}
+
+void SearchScreenState::open(int row) {
+    const std::optional<XtItem> it = m_results.item(row);
+    if (!it || !m_navigator) return;
+    if (it->kind == QLatin1String("live")) {
+        if (it->url.isEmpty()) return;
+        m_navigator->pushPlayer(it->name, it->url, true);
+        return;
+    }
+    m_navigator->push(QStringLiteral("DetailScreen"), {{QStringLiteral("item"), items::toQml(*it)}});
+}
