@@ -23,7 +23,8 @@ namespace {
 
 void usage() {
     std::cerr
-        << "usage: panel_sim [--port N] [--cache DIR] [--api-key KEY] [--scale-movies N] [--scale-series N]\n"
+        << "usage: panel_sim [--port N] [--cache DIR] [--api-key KEY] [--scale-movies N] [--scale-series N] "
+           "[--recent N]\n"
            "                 [--known-device SN]... [--accept-any-device] [--fresh] [--exit-with-parent]\n";
 }
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
             if (!parseInt(argv[++i], options.movies)) return usage(), 2;
         } else if (arg == "--scale-series" && hasValue) {
             if (!parseInt(argv[++i], options.series)) return usage(), 2;
+        } else if (arg == "--recent" && hasValue) {
+            if (!parseInt(argv[++i], options.recent)) return usage(), 2;
         } else if (arg == "--known-device" && hasValue) {
             options.knownDevices.emplace_back(argv[++i]);
         } else if (arg == "--accept-any-device") {

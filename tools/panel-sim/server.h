@@ -20,10 +20,15 @@ struct Options {
     std::string apiKey;
     int movies = 320;
     int series = 42;
+    int recent = 0; // movies (and a third as many series) dated in the hours before the start
     std::vector<std::string> knownDevices;
     bool acceptAnyDevice = false;
     bool fresh = false; // start with no remembered devices or resume positions, and keep that
 };
+
+// Dates the newest `count` movies and count / 3 series (at least one) as added within the hours
+// before `now`, two hours apart, newest first, so the client has new content to announce.
+void dateRecent(Catalogue& catalogue, int count, int64_t now);
 
 class PanelServer {
   public:
@@ -56,6 +61,9 @@ class PanelServer {
     std::string tokenFor(const std::string& user, const std::string& sn) const;
     Json helloReply(const std::string& sn, const std::string& user);
     std::shared_ptr<const std::string> catalogueBody(const std::string& key);
+    // A size just above the client's smallest acceptable installer.
+    static constexpr size_t kInstallerBytes = 20 * 1024 * 1024 + 65536;
+    static std::string installerBytes(size_t size, bool executable);
     std::shared_ptr<const std::string> installer();
 
     static void sendJson(Res& res, int status, const Json& body);

@@ -16,6 +16,7 @@ constexpr Page kPages[] = {
     {QLatin1StringView("HomeScreen"), QLatin1StringView("home/HomeScreen.qml")},
     {QLatin1StringView("PlayerScreen"), QLatin1StringView("player/PlayerScreen.qml")},
     {QLatin1StringView("DetailScreen"), QLatin1StringView("catalogue/DetailScreen.qml")},
+    {QLatin1StringView("SettingsScreen"), QLatin1StringView("settings/SettingsScreen.qml")},
 };
 } // namespace
 
