@@ -40,17 +40,21 @@ class TestUpdater : public SignedInFixture {
     Q_OBJECT
 
     QString installerUrl(const QString& query = {}) const {
-        return sim.baseUrl() + QStringLiteral("/downloads/Teluma-Setup-") + kNext + QStringLiteral(".exe") + query;
+        return sim.baseUrl() + QStringLiteral("/downloads/Teluma-Setup-") + kNext + QStringLiteral(".exe") +
+               query;
     }
     void offer(const QString& url, const QJsonValue& version = kNext) {
         QVERIFY(sim.setUpdate({{"update", true}, {"version", version}, {"url", url}, {"notes", ""}}));
     }
-    int downloads() { return int(sim.requests(QStringLiteral("/downloads/Teluma-Setup-") + kNext + ".exe").size()); }
+    int downloads() {
+        return int(sim.requests(QStringLiteral("/downloads/Teluma-Setup-") + kNext + ".exe").size());
+    }
     // The data of every event of `type` that reached the panel.
     QList<QJsonObject> events(const QString& type) {
         QList<QJsonObject> out;
         for (const QJsonValue& r : sim.requests(QStringLiteral("/api/v1/event"))) {
-            const QJsonObject body = QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
+            const QJsonObject body =
+                QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
             if (body["type"].toString() == type) out.append(body["data"].toObject());
         }
         return out;
@@ -263,7 +267,8 @@ class TestUpdater : public SignedInFixture {
     void badRecords_data() {
         QTest::addColumn<QByteArray>("json"); // %IN% = an installer in the folder, %OUT% = one outside
         QTest::addColumn<bool>("ready");
-        QTest::newRow("good") << QByteArray(R"({"versao":"0.0.12","ficheiro":"%IN%","tentativas":0})") << true;
+        QTest::newRow("good") << QByteArray(R"({"versao":"0.0.12","ficheiro":"%IN%","tentativas":0})")
+                              << true;
         QTest::newRow("attempts as text count as none")
             << QByteArray(R"({"versao":"0.0.12","ficheiro":"%IN%","tentativas":"5"})") << true;
         QTest::newRow("broken") << QByteArray(R"({"versao":"0.0.12","ficheiro":)") << false;

@@ -7,11 +7,11 @@
 
 QCoro::Task<std::optional<Gateway::UpdateOffer>> Gateway::checkUpdate() {
     const QString machineId = co_await _machineId();
-    const HttpResponse r =
-        co_await PanelRequest::get(QStringLiteral("/api/v1/pc/update"), PanelRequest::Auth::Key, timeouts.update)
-            .raw(QStringLiteral("device_id"), machineId)
-            .raw(QStringLiteral("version"), Config::get().version)
-            .send();
+    const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/pc/update"),
+                                                      PanelRequest::Auth::Key, timeouts.update)
+                               .raw(QStringLiteral("device_id"), machineId)
+                               .raw(QStringLiteral("version"), Config::get().version)
+                               .send();
     if (!r.transportOk() || r.status != 200) co_return std::nullopt;
     const auto reply = parseJson(bodyAsUtf8(r.body, r.contentType));
     if (!reply || !reply->isObject()) co_return std::nullopt;

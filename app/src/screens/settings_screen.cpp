@@ -63,7 +63,8 @@ QString SettingsScreenState::vpnText() const {
     if (!vpnAtivo())
         return QStringLiteral("A VPN é ativada pelo teu revendedor no painel, pelo número de série deste PC. "
                               "Ainda não está ativa aqui.");
-    if (m_ligada) return QStringLiteral("O teu tráfego está protegido pelo túnel ") + Brand::nameOrTeluma() + '.';
+    if (m_ligada)
+        return QStringLiteral("O teu tráfego está protegido pelo túnel ") + Brand::nameOrTeluma() + '.';
     return QStringLiteral("Ativada no painel. Liga para proteger este PC.");
 }
 
@@ -135,10 +136,12 @@ QCoro::Task<void> SettingsScreenState::downloadNow(QString url) {
     const QString target = folder.filePath(fileNameFor(url));
     const QString part = target + QStringLiteral(".part");
     setDownload(true, -1);
-    const Updater::Fetched got = co_await Updater::fetch(
-        QUrl(url, QUrl::TolerantMode), part, false, [self](qint64 bytes, qint64 total) {
-            if (self && total > 0) self->setDownload(true, double(bytes) / double(total));
-        });
+    // Named before the wait: temporaries inside a co_await expression are not safe with g++ 12.
+    std::function<void(qint64, qint64)> progress = [self](qint64 bytes, qint64 total) {
+        if (self && total > 0) self->setDownload(true, double(bytes) / double(total));
+    };
+    const QUrl address(url, QUrl::TolerantMode);
+    const Updater::Fetched got = co_await Updater::fetch(address, part, false, progress);
     const auto drop = [&] { QDir(folder.path()).removeRecursively(); };
     if (!self) {
         drop();
@@ -165,7 +168,8 @@ QCoro::Task<void> SettingsScreenState::downloadNow(QString url) {
 #ifdef Q_OS_WIN
         fail(QStringLiteral("a assinatura do instalador não é válida"));
 #else
-        qCWarning(lcSettings) << "this system has no Authenticode signature check, so no installer is ever run here";
+        qCWarning(lcSettings)
+            << "this system has no Authenticode signature check, so no installer is ever run here";
         fail(QStringLiteral("este sistema não verifica a assinatura do instalador"));
 #endif
         co_return;
@@ -186,7 +190,8 @@ QCoro::Task<void> SettingsScreenState::toggleVpnNow(bool on) {
     emit vpnChanged();
     if (on) {
         const QString serial = co_await Gateway::deviceSn();
-        const auto err = co_await WinVpn::up(serial, Gateway::vpnVoucher.value_or(QString()));
+        const QString voucher = Gateway::vpnVoucher.value_or(QString());
+        const auto err = co_await WinVpn::up(serial, voucher);
         if (!self) co_return;
         nlohmann::ordered_json data;
         data["ev"] = err ? "fail" : "up";

@@ -48,7 +48,8 @@ void ContentNotifications::_save() {
 
 QCoro::Task<void> ContentNotifications::init() {
     if (const auto bytes = statefile::read(_file())) {
-        const auto j = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+        const auto j =
+            nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
         if (!j.is_discarded() && j.is_object()) {
             // Only whole numbers count; anything else leaves the value unset.
             if (const auto it = j.find("lastSeen"); it != j.end() && it->is_number_integer())
@@ -80,7 +81,8 @@ QCoro::Task<void> ContentNotifications::refresh() {
         for (const XtItem& item : *list->value)
             if (item.added > 0 && item.added > _lastSeen) fresh.append(item);
     }
-    std::stable_sort(fresh.begin(), fresh.end(), [](const XtItem& a, const XtItem& b) { return a.added > b.added; });
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const XtItem& a, const XtItem& b) { return a.added > b.added; });
     if (fresh.size() > kMaxFresh) fresh.resize(kMaxFresh);
     _fresh = std::move(fresh);
     loaded = true;
@@ -126,8 +128,9 @@ QCoro::Task<void> ContentNotifications::toastWindows(int count, QString body) {
 #ifdef Q_OS_WIN
     // PowerShell takes a moment and is waited for: off the UI thread. toastScript makes the
     // texts inert inside the script.
-    const bool shown = co_await QtConcurrent::run(
+    QFuture<bool> running = QtConcurrent::run(
         [t = heading.toStdString(), b = body.toStdString()] { return platform::showToast(t, b); });
+    const bool shown = co_await running;
     if (!shown) qCWarning(lcNotif) << "the toast could not be shown";
 #else
     // The desktop's notification service. Its body may be read as markup, and names from the
@@ -139,14 +142,14 @@ QCoro::Task<void> ContentNotifications::toastWindows(int count, QString body) {
     }
     const QString service = QStringLiteral("org.freedesktop.Notifications");
     const QString path = QStringLiteral("/org/freedesktop/Notifications");
-    QDBusPendingCallWatcher caps(
-        bus.asyncCall(QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetCapabilities")), 5000));
+    QDBusPendingCallWatcher caps(bus.asyncCall(
+        QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetCapabilities")), 5000));
     co_await qCoro(&caps, &QDBusPendingCallWatcher::finished);
     const QDBusPendingReply<QStringList> capsReply = caps;
     const bool markup = capsReply.isValid() && capsReply.value().contains(QStringLiteral("body-markup"));
     QDBusMessage notify = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
-    notify << QStringLiteral("Teluma") << quint32(0) << QString() << heading << (markup ? body.toHtmlEscaped() : body)
-           << QStringList() << QVariantMap() << qint32(-1);
+    notify << QStringLiteral("Teluma") << quint32(0) << QString() << heading
+           << (markup ? body.toHtmlEscaped() : body) << QStringList() << QVariantMap() << qint32(-1);
     QDBusPendingCallWatcher sent(bus.asyncCall(notify, 5000));
     co_await qCoro(&sent, &QDBusPendingCallWatcher::finished);
     if (sent.isError()) qCWarning(lcNotif) << "the notification was not shown:" << sent.error().message();

@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <filesystem>
-#include <memory>
 #include <qcoro/qcoronetworkreply.h>
 #include <system_error>
 
@@ -109,7 +108,9 @@ QCoro::Task<Updater::Fetched> Updater::fetch(QUrl url, QString partPath, bool ex
                                              std::function<void(qint64, qint64)> progress) {
     Fetched out;
     RedeImagens factory;
-    std::unique_ptr<QNetworkAccessManager> nam(factory.create(nullptr));
+    // Let go of only after the event loop is back: this coroutine resumes inside the reply's
+    // own finished signal, where deleting the reply (or the manager that owns it) is not safe.
+    QNetworkAccessManager* nam = factory.create(nullptr);
     QNetworkRequest request(url);
     // A redirect could lead anywhere; the origin was checked for this address only.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -135,10 +136,11 @@ QCoro::Task<Updater::Fetched> Updater::fetch(QUrl url, QString partPath, bool ex
     };
     const auto writeOut = [&](const QByteArray& bytes) {
         if (discard || bytes.isEmpty()) return;
-        if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return abortWith(Stop::Write);
+        if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return abortWith(Stop::Write);
         if (file.write(bytes) != bytes.size()) abortWith(Stop::Write);
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+    const QMetaObject::Connection reading = QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         const QByteArray chunk = reply->readAll();
         if (stop != Stop::None) return;
         out.bytes += chunk.size();
@@ -160,6 +162,8 @@ QCoro::Task<Updater::Fetched> Updater::fetch(QUrl url, QString partPath, bool ex
 
     co_await qCoro(reply).waitForFinished();
     deadline.stop();
+    QObject::disconnect(reading);
+    nam->deleteLater(); // takes the reply with it
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!decided && out.status == 200) {
         // A body of fewer than two bytes: too short for anything, kept only as it came.
@@ -180,7 +184,8 @@ QCoro::Task<Updater::Fetched> Updater::fetch(QUrl url, QString partPath, bool ex
         if (reply->error() != QNetworkReply::NoError && out.status == 0) out.error = reply->errorString();
         break;
     }
-    if (out.ok() && file.isOpen() && !syncToDisk(file)) out.error = QStringLiteral("não foi possível gravar o ficheiro");
+    if (out.ok() && file.isOpen() && !syncToDisk(file))
+        out.error = QStringLiteral("não foi possível gravar o ficheiro");
     file.close();
     co_return out;
 }
@@ -188,7 +193,8 @@ QCoro::Task<Updater::Fetched> Updater::fetch(QUrl url, QString partPath, bool ex
 std::optional<nlohmann::ordered_json> Updater::_lerFicha() {
     const auto bytes = statefile::read(_ficha());
     if (!bytes) return std::nullopt;
-    auto j = nlohmann::ordered_json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+    auto j =
+        nlohmann::ordered_json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     return j;
 }
@@ -307,11 +313,13 @@ QCoro::Task<void> Updater::descarregarEmSilencio() {
     const QString target = _dir() + QLatin1Char('/') + name;
     const QString part = target + QStringLiteral(".part");
 
-    const Fetched got = co_await fetch(QUrl(u, QUrl::TolerantMode), part, true);
+    const QUrl address(u, QUrl::TolerantMode);
+    const Fetched got = co_await fetch(address, part, true);
     if (!got.ok() || got.bytes < kMinBytes) {
         // Nothing usable arrived; what did is not left looking like a download in progress.
         QFile::remove(part);
-        qCInfo(lcUpdate) << "update download ended without an installer:" << got.status << got.bytes << got.error;
+        qCInfo(lcUpdate) << "update download ended without an installer:" << got.status << got.bytes
+                         << got.error;
         co_return;
     }
     if (!got.executable) {

@@ -24,7 +24,7 @@ class Updater {
 
     // Bounds of every installer download. Tests shorten them; the product never does.
     struct Limits {
-        int downloadMs = 600000;              // total deadline, not an inactivity timer
+        int downloadMs = 600000;               // total deadline, not an inactivity timer
         qint64 maxBytes = 512LL * 1024 * 1024; // a bigger body is abandoned while it arrives
     };
     static Limits limits;
