@@ -95,13 +95,14 @@ class TestNotifications : public SignedInFixture {
         QTest::addColumn<qint64>("announced");
         const qint64 week = kNow - 604800;
         QTest::newRow("first run") << QByteArray() << week << week;
-        QTest::newRow("kept") << QByteArray(R"({"lastSeen":100,"lastAnnounced":200})") << qint64(100) << qint64(200);
+        QTest::newRow("kept") << QByteArray(R"({"lastSeen":100,"lastAnnounced":200})") << qint64(100)
+                              << qint64(200);
         QTest::newRow("broken") << QByteArray(R"({"lastSeen":100,)") << week << week;
         QTest::newRow("not an object") << QByteArray("[100,200]") << week << week;
-        QTest::newRow("numbers as text") << QByteArray(R"({"lastSeen":"100","lastAnnounced":"200"})") << week
-                                         << week;
-        QTest::newRow("announced unusable") << QByteArray(R"({"lastSeen":100,"lastAnnounced":2.5})") << qint64(100)
-                                            << qint64(100);
+        QTest::newRow("numbers as text")
+            << QByteArray(R"({"lastSeen":"100","lastAnnounced":"200"})") << week << week;
+        QTest::newRow("announced unusable")
+            << QByteArray(R"({"lastSeen":100,"lastAnnounced":2.5})") << qint64(100) << qint64(100);
     }
     void startingPoint() {
         QFETCH(QByteArray, file);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -74,8 +75,15 @@ class TestNoveltiesUi : public QObject {
         QTRY_VERIFY(!shown("sinoContador"));
         QTRY_VERIFY(findAllShown(root(), "posterNovidade").size() > 4);
         w.photo("novidades-sino");
-        w.click(findAllShown(root(), "posterNovidade").first());
+        // The top-left poster: the grid keeps more cells than it shows, in no fixed order.
+        QList<QQuickItem*> posters = findAllShown(root(), "posterNovidade");
+        std::sort(posters.begin(), posters.end(), [](QQuickItem* a, QQuickItem* b) {
+            const QPointF pa = a->mapToScene({0, 0}), pb = b->mapToScene({0, 0});
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        w.click(posters.first());
         QTRY_COMPARE(w.currentPage(), QStringLiteral("detailScreen"));
+        QTRY_VERIFY(!shown("grelhaNovidades")); // the sheet has gone
         w.click(w.item("detailBack"));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
 

@@ -49,7 +49,8 @@ class TestSettingsUi : public QObject {
     QList<QJsonObject> events(const QString& type) {
         QList<QJsonObject> out;
         for (const QJsonValue& r : sim.requests(QStringLiteral("/api/v1/event"))) {
-            const QJsonObject body = QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
+            const QJsonObject body =
+                QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
             if (body["type"].toString() == type) out.append(body["data"].toObject());
         }
         return out;
@@ -100,7 +101,8 @@ class TestSettingsUi : public QObject {
         QTRY_COMPARE(message(), QStringLiteral("Já tens a versão mais recente."));
 
         const QString http = sim.baseUrl().replace("https:", "http:") + "/downloads/Teluma-Setup-0.0.12.exe";
-        QVERIFY(sim.setUpdate({{"update", true}, {"version", "0.0.12"}, {"notes", "<b>Mais</b> canais"}, {"url", http}}));
+        QVERIFY(sim.setUpdate(
+            {{"update", true}, {"version", "0.0.12"}, {"notes", "<b>Mais</b> canais"}, {"url", http}}));
         w.click(w.item("botaoProcurar"));
         QTRY_VERIFY(shown("dialogConfirm"));
         QCOMPARE(HomeWindow::text(shown("dialogTitle")), QStringLiteral("Atualização 0.0.12"));
@@ -120,8 +122,10 @@ class TestSettingsUi : public QObject {
         QTRY_VERIFY(shown("dialogConfirm"));
         QCOMPARE(HomeWindow::text(shown("dialogMessage")), QStringLiteral("Há uma nova versão disponível."));
         w.click(shown("dialogConfirm"));
-        QTRY_COMPARE(message(),
-                     QStringLiteral("Não foi possível atualizar (este sistema não verifica a assinatura do instalador)."));
+        QTRY_COMPARE(
+            message(),
+            QStringLiteral(
+                "Não foi possível atualizar (este sistema não verifica a assinatura do instalador)."));
         QVERIFY(!quit);
         QCOMPARE(sim.requests("/downloads/Teluma-Setup-0.0.12.exe").size(), 1);
         // Nothing downloaded is left behind.
@@ -132,11 +136,16 @@ class TestSettingsUi : public QObject {
     void installerNames_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
-        QTest::newRow("installer name") << "https://d.x/a/Teluma_Setup-1.2.exe" << "Teluma_Setup-1.2.exe";
-        QTest::newRow("encoded space") << "https://d.x/Teluma%20Setup.exe" << "Teluma-Setup.exe";
-        QTest::newRow("query after the name") << "https://d.x/Teluma-Setup.exe?t=1" << "Teluma-Setup.exe";
-        QTest::newRow("not an exe") << "https://d.x/setup.msi" << "Teluma-Setup.exe";
-        QTest::newRow("no name") << "https://d.x/" << "Teluma-Setup.exe";
+        QTest::newRow("installer name") << "https://d.x/a/Teluma_Setup-1.2.exe"
+                                        << "Teluma_Setup-1.2.exe";
+        QTest::newRow("encoded space") << "https://d.x/Teluma%20Setup.exe"
+                                       << "Teluma-Setup.exe";
+        QTest::newRow("query after the name") << "https://d.x/Teluma-Setup.exe?t=1"
+                                              << "Teluma-Setup.exe";
+        QTest::newRow("not an exe") << "https://d.x/setup.msi"
+                                    << "Teluma-Setup.exe";
+        QTest::newRow("no name") << "https://d.x/"
+                                 << "Teluma-Setup.exe";
     }
     void installerNames() {
         QFETCH(QString, url);
@@ -152,14 +161,16 @@ class TestSettingsUi : public QObject {
         QVERIFY(w.startApp());
         openSettings();
         QCOMPARE(HomeWindow::text(w.item("tituloVpn")), QStringLiteral("VPN disponível"));
-        QCOMPARE(HomeWindow::text(w.item("textoVpn")), QStringLiteral("Ativada no painel. Liga para proteger este PC."));
+        QCOMPARE(HomeWindow::text(w.item("textoVpn")),
+                 QStringLiteral("Ativada no painel. Liga para proteger este PC."));
         w.click(w.item("interruptorVpn"));
         QTRY_COMPARE(message(), QStringLiteral("Não foi possível obter a configuração VPN."));
         QTRY_VERIFY(w.item("interruptorVpn")->isVisible());
         QCOMPARE(w.item("interruptorVpn")->property("checked").toBool(), false);
         QTRY_COMPARE(events("vpn").size(), 1);
         QCOMPARE(events("vpn").first()["ev"].toString(), QStringLiteral("fail"));
-        QCOMPARE(events("vpn").first()["msg"].toString(), QStringLiteral("Não foi possível obter a configuração VPN."));
+        QCOMPARE(events("vpn").first()["msg"].toString(),
+                 QStringLiteral("Não foi possível obter a configuração VPN."));
         QVERIFY(WinVpn::wanted); // the watchdog keeps trying
         QCoro::waitFor(WinVpn::down());
     }
@@ -169,9 +180,10 @@ class TestSettingsUi : public QObject {
         QVERIFY(w.startApp());
         openSettings();
         QVERIFY(!w.item("interruptorVpn")->isVisible());
-        QCOMPARE(HomeWindow::text(w.item("textoVpn")),
-                 QStringLiteral("A VPN é ativada pelo teu revendedor no painel, pelo número de série deste PC. "
-                                "Ainda não está ativa aqui."));
+        QCOMPARE(
+            HomeWindow::text(w.item("textoVpn")),
+            QStringLiteral("A VPN é ativada pelo teu revendedor no painel, pelo número de série deste PC. "
+                           "Ainda não está ativa aqui."));
     }
 
     // Cancel changes nothing; confirming clears the session first (no release goes out) and

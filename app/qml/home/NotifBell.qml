@@ -149,9 +149,9 @@ Item {
                     visible: bell.shown.length > 0
                     clip: true
                     // Posters at most 150 px wide, 14 px apart, filling the width.
-                    readonly property int columns: Math.max(1, Math.ceil((width + 14) / (150 + 14)))
-                    readonly property real cell: (width + 14) / columns - 14
-                    cellWidth: cell + 14
+                    readonly property int columns: Math.max(1, Math.ceil(width / (150 + 14)))
+                    readonly property real cell: Math.floor(width / columns) - 14
+                    cellWidth: Math.floor(width / columns)
                     cellHeight: cell / 0.58 + 14
                     model: bell.shown
                     ScrollBar.vertical: ScrollBar {}
