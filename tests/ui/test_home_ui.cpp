@@ -140,13 +140,17 @@ class TestHomeUi : public QObject {
         // Nothing was reloaded by switching.
         QCOMPARE(sim.requests("/api/v1/sports").size(), 1);
 
-        // Settings and search leave the section as it is and stop nothing; their pages are not
-        // part of the application yet, so nothing is pushed.
+        // Settings and search leave the section as it is and stop nothing. Settings pushes its
+        // page; the search page is not part of the application yet, so nothing is pushed.
         Navigator* nav = w.engine->singletonInstance<Navigator*>(qmlTypeId("Teluma", 1, 0, "Navigator"));
         QVERIFY(nav);
         const QStringList pages = nav->pages();
         QVERIFY(!item("railDefinicoes")->property("selected").toBool());
         click(item("railDefinicoes"));
+        QTRY_COMPARE(currentPage(), QStringLiteral("settingsScreen"));
+        QCOMPARE(nav->pages(), pages + QStringList{"SettingsScreen"});
+        QVERIFY(nav->pop());
+        QTRY_COMPARE(currentPage(), QStringLiteral("homeScreen"));
         click(item("lancadorPesquisa"));
         QCOMPARE(st->section(), 4);
         QCOMPARE(palco.size(), 7);

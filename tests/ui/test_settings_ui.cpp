@@ -4,7 +4,10 @@
 #include "home_window.h"
 #include "screens/settings_screen.h"
 #include "services/brand.h"
+#include "shell/app_exit.h"
 #include "shell/navigator.h"
+#include "shell/updater.h"
+#include "support/files.h"
 #include "vpn/win_vpn.h"
 
 #include <QClipboard>
@@ -133,6 +136,30 @@ class TestSettingsUi : public QObject {
         QCOMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
     }
 
+    // A downloaded installer ready at start: the updating screen fills the window, the attempt
+    // is counted, and as nothing is started here the application takes over.
+    void pendingUpdateAtStart() {
+        const QString file = Updater::_dir() + "/Teluma-Setup-0.0.12.exe";
+        QByteArray bytes(Updater::kMinBytes, 'x');
+        bytes[0] = 'M';
+        bytes[1] = 'Z';
+        writeFile(file, bytes);
+        writeFile(Updater::_ficha(),
+                  R"({"versao":"0.0.12","ficheiro":")" + file.toUtf8() + R"(","tentativas":0})");
+        bool quit = false;
+        AppExit::quit = [&] { quit = true; };
+        w.engine = std::make_unique<QQmlApplicationEngine>();
+        w.window = QCoro::waitFor(Entry::run(*w.engine, Entry::WindowSetup{}));
+        QVERIFY(w.window);
+        QCOMPARE(w.window->property("shownScreen").toString(), QStringLiteral("atualizacao"));
+        Entry::showWithFirstFrame(w.window);
+        QCOMPARE(QCoro::waitFor(Entry::handOverUpdate(w.window)), false);
+        QVERIFY(!quit);
+        QCOMPARE(w.window->property("shownScreen").toString(), QStringLiteral("app"));
+        QVERIFY(readFile(Updater::_ficha()).contains(R"("tentativas":1)"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), QStringLiteral("homeScreen"), 15000);
+    }
+
     void installerNames_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
@@ -191,6 +218,8 @@ class TestSettingsUi : public QObject {
     void logout() {
         QVERIFY(w.startApp());
         openSettings();
+        // The previous test's home screen sends its release as it goes; it must not count here.
+        QVERIFY(sim.reset());
         w.click(w.item("botaoTerminarSessao"));
         QTRY_VERIFY(shown("dialogDismiss"));
         QCOMPARE(HomeWindow::text(shown("dialogTitle")), QStringLiteral("Terminar sessão"));
