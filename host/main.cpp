@@ -47,6 +47,7 @@ QCoro::Task<void> startApp(QQmlApplicationEngine& engine, host::HostWindow& host
         co_return;
     }
     hostInside(hostWindow, window);
+    co_await Entry::handOverUpdate(window);
 }
 #else
 QCoro::Task<void> startApp(QQmlApplicationEngine& engine) {
@@ -56,6 +57,7 @@ QCoro::Task<void> startApp(QQmlApplicationEngine& engine) {
         co_return;
     }
     Entry::showWithFirstFrame(window);
+    co_await Entry::handOverUpdate(window);
 }
 #endif
 } // namespace

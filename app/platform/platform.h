@@ -89,14 +89,17 @@ bool showToast(const std::string& title, const std::string& body, const std::str
 // False when it was refused or could not be opened.
 bool openAddress(const std::string& address, const std::vector<std::string>& allowedPrefixes);
 
-// True when the file carries a valid Authenticode signature chaining to a trusted root.
+#endif
+
+// True when the file carries a valid Authenticode signature chaining to a trusted root. Linux
+// has no Authenticode, so there no file is ever trusted.
 bool installerTrusted(const std::string& path);
 
 enum class InstallerStart { Started, Untrusted, Failed };
-// Starts the installer at `path` with /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL,
-// detached, only when its signature is trusted. The file is held open against writing and
-// deleting from the check until the start, so the file started is the file checked.
-InstallerStart startInstaller(const std::string& path);
-#endif
+// Starts the installer at `path`, detached, only when its signature is trusted: `silent` passes
+// /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL, otherwise it runs with its own windows.
+// The file is held open against writing and deleting from the check until the start, so the
+// file started is the file checked. On Linux nothing is ever started (Untrusted).
+InstallerStart startInstaller(const std::string& path, bool silent = true);
 
 } // namespace platform

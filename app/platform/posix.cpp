@@ -113,4 +113,14 @@ bool processRunning(long long pid) {
     return state != 'Z' && state != 'X' && state != 'x';
 }
 
+// Authenticode is a Windows facility: nothing here can tell a genuine installer from another,
+// so none is trusted and none is started.
+bool installerTrusted(const std::string&) {
+    return false;
+}
+
+InstallerStart startInstaller(const std::string&, bool) {
+    return InstallerStart::Untrusted;
+}
+
 } // namespace platform

@@ -314,7 +314,7 @@ bool installerTrusted(const std::string& path) {
     return signatureTrusted(p, file.get());
 }
 
-InstallerStart startInstaller(const std::string& path) {
+InstallerStart startInstaller(const std::string& path, bool silent) {
     const std::wstring p = wide(path);
     Handle file = openPinned(p);
     if (!file || file.get() == INVALID_HANDLE_VALUE) return InstallerStart::Failed;
@@ -326,7 +326,7 @@ InstallerStart startInstaller(const std::string& path) {
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"open";
     info.lpFile = p.c_str();
-    info.lpParameters = L"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL";
+    info.lpParameters = silent ? L"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL" : nullptr;
     info.nShow = SW_SHOWNORMAL;
     if (!::ShellExecuteExW(&info)) return InstallerStart::Failed;
     // Not waited for: the installer replaces this program and starts the new version itself.

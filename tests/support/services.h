@@ -14,6 +14,8 @@
 #include "services/theme.h"
 #include "services/win_titulo.h"
 #include "shell/app_exit.h"
+#include "shell/notifications.h"
+#include "shell/updater.h"
 #include "vpn/win_vpn.h"
 
 // Resets the session, the tunnel manager (its watchdog and deadlines; no program is stopped), the
@@ -37,6 +39,8 @@ inline void resetAllServices() {
     Palco::reset();
     WinTitulo::reset();
     AppExit::reset();
+    Updater::reset();
+    ContentNotifications::reset();
     PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
 
     const QString caBefore = Config::get().caFile;

@@ -140,14 +140,16 @@ class TestHomeUi : public QObject {
         // Nothing was reloaded by switching.
         QCOMPARE(sim.requests("/api/v1/sports").size(), 1);
 
-        // Settings and search leave the section as it is and stop nothing; the settings page is
-        // not part of the application yet, so nothing is pushed for it. Search pushes its page.
+        // Settings and search leave the section as it is and stop nothing; each pushes its page.
         Navigator* nav = w.engine->singletonInstance<Navigator*>(qmlTypeId("Teluma", 1, 0, "Navigator"));
         QVERIFY(nav);
         const QStringList pages = nav->pages();
         QVERIFY(!item("railDefinicoes")->property("selected").toBool());
         click(item("railDefinicoes"));
-        QCOMPARE(nav->pages(), pages);
+        QTRY_COMPARE(currentPage(), QStringLiteral("settingsScreen"));
+        QCOMPARE(nav->pages(), pages + QStringList{"SettingsScreen"});
+        QVERIFY(nav->pop());
+        QTRY_COMPARE(currentPage(), QStringLiteral("homeScreen"));
         click(item("lancadorPesquisa"));
         QCOMPARE(nav->pages(), pages + QStringList{"SearchScreen"});
         QTRY_COMPARE(currentPage(), QStringLiteral("searchScreen"));

@@ -24,7 +24,7 @@ namespace {
 void usage() {
     std::cerr
         << "usage: panel_sim [--port N] [--cache DIR] [--api-key KEY] [--scale-movies N] [--scale-series N] "
-           "[--scale-channels N]\n"
+           "[--scale-channels N] [--recent N]\n"
            "                 [--known-device SN]... [--accept-any-device] [--fresh] [--exit-with-parent]\n"
            "                 [--max-connections N]\n";
 }
@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
             if (!parseInt(argv[++i], options.maxConnections)) return usage(), 2;
         } else if (arg == "--scale-channels" && hasValue) {
             if (!parseInt(argv[++i], options.channels)) return usage(), 2;
+        } else if (arg == "--recent" && hasValue) {
+            if (!parseInt(argv[++i], options.recent)) return usage(), 2;
         } else if (arg == "--known-device" && hasValue) {
             options.knownDevices.emplace_back(argv[++i]);
         } else if (arg == "--accept-any-device") {

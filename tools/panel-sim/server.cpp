@@ -5,6 +5,7 @@
 #include "sports.h"
 #include "text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -108,9 +109,21 @@ bool isLoopback(const std::string& addr) {
 
 } // namespace
 
+void dateRecent(Catalogue& catalogue, int count, int64_t now) {
+    // The generated movies and series are already newest first.
+    const auto movies = std::min<size_t>(static_cast<size_t>(count), catalogue.movies.size());
+    for (size_t i = 0; i < movies; ++i)
+        catalogue.movies[i].added = now - 3600 - static_cast<int64_t>(i) * 7200;
+    const auto series =
+        std::min<size_t>(static_cast<size_t>(std::max(1, count / 3)), catalogue.series.size());
+    for (size_t i = 0; i < series; ++i)
+        catalogue.series[i].lastModified = now - 5400 - static_cast<int64_t>(i) * 7200;
+}
+
 PanelServer::PanelServer(Options options, const std::string& certFile, const std::string& keyFile)
     : options_(std::move(options)), catalogue_(options_.movies, options_.series, options_.channels),
       media_(options_.cacheDir), images_(catalogue_), server_(certFile.c_str(), keyFile.c_str()) {
+    if (options_.recent > 0) dateRecent(catalogue_, options_.recent, nowSeconds());
     // Streams keep connections open, and tests hold requests back on purpose: plenty of workers.
     server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_.set_keep_alive_max_count(1000);
@@ -237,8 +250,24 @@ void PanelServer::handle(const Req& req, Res& res) {
     if (startsWith(req.path, "/media/")) return media(req, res);
     if (startsWith(req.path, "/downloads/")) {
         static const std::regex name(R"(/downloads/Teluma-Setup-[0-9A-Za-z.]+\.exe)");
-        if (req.method == "GET" && std::regex_match(req.path, name))
-            return sendShared(res, installer(), "application/vnd.microsoft.portable-executable");
+        if (req.method == "GET" && std::regex_match(req.path, name)) {
+            // ?size=N serves N bytes (at most 64 MiB) and ?mz=0 a body that is no Windows
+            // executable, so the client's size and signature checks can be exercised.
+            const std::string size = req.get_param_value("size");
+            const bool executable = req.get_param_value("mz") != "0";
+            if (size.empty() && executable)
+                return sendShared(res, installer(), "application/vnd.microsoft.portable-executable");
+            size_t bytes = kInstallerBytes;
+            if (!size.empty()) {
+                try {
+                    bytes = std::min<size_t>(std::stoull(size), 64u * 1024 * 1024);
+                } catch (const std::exception&) {
+                    return sendJson(res, 400, error("size inválido"));
+                }
+            }
+            return sendShared(res, std::make_shared<const std::string>(installerBytes(bytes, executable)),
+                              "application/vnd.microsoft.portable-executable");
+        }
     }
     sendJson(res, 404, error("não encontrado"));
 }
@@ -707,21 +736,23 @@ void PanelServer::endlessTs(const Req& req, Res& res, const Channel& ch) {
                                      });
 }
 
+std::string PanelServer::installerBytes(size_t size, bool executable) {
+    std::string bytes(size, '\0');
+    Rng r(4242);
+    for (size_t i = 0; i < bytes.size(); i += 8) {
+        const uint64_t v = r.next();
+        for (size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
+            bytes[i + k] = static_cast<char>(v >> (8 * k));
+    }
+    // A Windows executable's first two bytes, or two that are not.
+    if (bytes.size() > 0) bytes[0] = executable ? 'M' : 'Z';
+    if (bytes.size() > 1) bytes[1] = executable ? 'Z' : 'M';
+    return bytes;
+}
+
 std::shared_ptr<const std::string> PanelServer::installer() {
     std::lock_guard lock(cacheMutex_);
-    if (!installer_) {
-        // A Windows executable's first two bytes and a size just above the client's minimum.
-        std::string bytes(20 * 1024 * 1024 + 65536, '\0');
-        Rng r(4242);
-        for (size_t i = 0; i < bytes.size(); i += 8) {
-            const uint64_t v = r.next();
-            for (size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
-                bytes[i + k] = static_cast<char>(v >> (8 * k));
-        }
-        bytes[0] = 'M';
-        bytes[1] = 'Z';
-        installer_ = std::make_shared<const std::string>(std::move(bytes));
-    }
+    if (!installer_) installer_ = std::make_shared<const std::string>(installerBytes(kInstallerBytes, true));
     return installer_;
 }
 

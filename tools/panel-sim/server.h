@@ -22,11 +22,16 @@ struct Options {
     int movies = 320;
     int series = 42;
     int channels = 0; // 0: the demo's 156
+    int recent = 0; // movies (and a third as many series) dated in the hours before the start
     std::vector<std::string> knownDevices;
     bool acceptAnyDevice = false;
     bool fresh = false;     // start with no remembered devices or resume positions, and keep that
     int maxConnections = 0; // streams per account at once; 0 = no limit
 };
+
+// Dates the newest `count` movies and count / 3 series (at least one) as added within the hours
+// before `now`, two hours apart, newest first, so the client has new content to announce.
+void dateRecent(Catalogue& catalogue, int count, int64_t now);
 
 class PanelServer {
   public:
@@ -61,6 +66,9 @@ class PanelServer {
     std::string tokenFor(const std::string& user, const std::string& sn) const;
     Json helloReply(const std::string& sn, const std::string& user);
     std::shared_ptr<const std::string> catalogueBody(const std::string& key);
+    // A size just above the client's smallest acceptable installer.
+    static constexpr size_t kInstallerBytes = 20 * 1024 * 1024 + 65536;
+    static std::string installerBytes(size_t size, bool executable);
     std::shared_ptr<const std::string> installer();
 
     static void sendJson(Res& res, int status, const Json& body);

@@ -8,6 +8,10 @@ import Teluma
 Button {
     id: button
     property bool busy: false
+    // The fill and the label's colour: the accent unless a button means something else (red
+    // for a destructive answer).
+    property color fill: Fx.accent
+    property color ink: Fx.onAccent
 
     enabled: !busy
     implicitHeight: 48
@@ -21,13 +25,13 @@ Button {
 
     background: Rectangle {
         radius: Style.radiusControl
-        color: Fx.accent
+        color: button.fill
         opacity: button.enabled || button.busy ? 1 : 0.45
 
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: Fx.onAccent
+            color: button.ink
             opacity: button.pressed ? 0.16 : (button.hovered || button.visualFocus) ? 0.08 : 0
         }
         FocusRing {
@@ -45,7 +49,7 @@ Button {
             anchors.centerIn: parent
             visible: !button.busy
             text: button.text
-            color: Fx.onAccent
+            color: button.ink
             font.pixelSize: Style.fontLarge
             font.bold: true
         }
@@ -57,7 +61,7 @@ Button {
             width: 26
             height: 26
             padding: 0
-            Material.accent: Fx.onAccent
+            Material.accent: button.ink
         }
     }
 }

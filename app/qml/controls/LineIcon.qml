@@ -53,7 +53,12 @@ Item {
         "trailer": "M 4.5 5 L 19.5 5 Q 21 5 21 6.5 L 21 17.5 Q 21 19 19.5 19 L 4.5 19 Q 3 19 3 17.5 L 3 6.5 Q 3 5 4.5 5 Z M 10 9 L 15 12 L 10 15 Z",
         "info": "M 21 12 A 9 9 0 1 1 3 12 A 9 9 0 1 1 21 12 Z M 12 11 L 12 16.5 M 12 7.5 L 12 7.6",
         "replay": "M 4.4 9.8 A 7.8 7.8 0 1 1 5.2 15.8 M 3.5 4.7 L 3.5 9.8 L 8.6 9.8 M 10.5 9 L 15 12 L 10.5 15 Z",
-        "reproduzirCirculo": "M 21 12 A 9 9 0 1 1 3 12 A 9 9 0 1 1 21 12 Z M 10 8.5 L 15.5 12 L 10 15.5 Z"
+        "reproduzirCirculo": "M 21 12 A 9 9 0 1 1 3 12 A 9 9 0 1 1 21 12 Z M 10 8.5 L 15.5 12 L 10 15.5 Z",
+        // Settings, the bell and the new-content prompt.
+        "copiar": "M 10 8 L 19 8 Q 20.5 8 20.5 9.5 L 20.5 19 Q 20.5 20.5 19 20.5 L 10 20.5 Q 8.5 20.5 8.5 19 L 8.5 9.5 Q 8.5 8 10 8 Z M 15.5 8 L 15.5 5 Q 15.5 3.5 14 3.5 L 5 3.5 Q 3.5 3.5 3.5 5 L 3.5 14.5 Q 3.5 16 5 16 L 8.5 16",
+        "sair": "M 14 4 L 6 4 Q 4.5 4 4.5 5.5 L 4.5 18.5 Q 4.5 20 6 20 L 14 20 M 10 12 L 20.5 12 M 16.5 8 L 20.5 12 L 16.5 16",
+        "sino": "M 6 16.5 L 6 11 A 6 6 0 0 1 18 11 L 18 16.5 L 20 18.5 L 4 18.5 Z M 10 21 L 14 21",
+        "brilho": "M 12 3 L 13.8 9.2 L 20 11 L 13.8 12.8 L 12 19 L 10.2 12.8 L 4 11 L 10.2 9.2 Z M 18.5 16.5 L 19.2 18.8 L 21.5 19.5 L 19.2 20.2 L 18.5 22.5 L 17.8 20.2 L 15.5 19.5 L 17.8 18.8 Z"
     })
 
     // Drawn opaque at the final size in a multisampled layer, so edges stay smooth when scaled

@@ -112,12 +112,12 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 18
 
-            // The notification bell takes this place when it arrives.
             Item {
                 objectName: "lugarSino"
                 anchors.verticalCenter: parent.verticalCenter
                 width: childrenRect.width
                 height: 38
+                NotifBell {}
             }
 
             LiteralText {
@@ -319,6 +319,10 @@ FocusScope {
     }
 
     TakeoverDialog {
+        screenState: st
+    }
+
+    NoveltiesDialog {
         screenState: st
     }
 

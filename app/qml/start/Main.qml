@@ -23,7 +23,7 @@ ApplicationWindow {
     Material.background: Style.background
     Material.foreground: Style.text
 
-    // Closing the window is where a ready update installer gets started, once the updater exists.
+    // Closing the window (AppExit) is where a ready update installer gets started.
 
     Loader {
         id: content

@@ -49,6 +49,7 @@ class Gateway {
         // start when a request leaves.
         int queue = 60000;
         int details = 20000; // movie and series details; the seasons use `xt`
+        int update = 15000;  // the update check
     };
     static Timeouts timeouts;
     static constexpr qint64 kCatalogueMaxBytes = 256LL * 1024 * 1024;
@@ -127,6 +128,17 @@ class Gateway {
     // tunnel up at once in mode "always" (reporting auto_up/auto_fail) and, in every mode,
     // starts the watchdog that keeps a wanted tunnel up. Never fails.
     static QCoro::Task<void> setupVpnFailsafe();
+
+    // A newer build the panel offers: its version, the installer's address and the notes for
+    // the user ("" when the reply has none).
+    struct UpdateOffer {
+        QString version;
+        QString url;
+        QString notes;
+    };
+    // Asks the panel whether a newer build exists. Absent when there is none, and on any failure
+    // (transport, a status other than 200, a reply whose `update` is not exactly true).
+    static QCoro::Task<std::optional<UpdateOffer>> checkUpdate();
 
     static void reset(); // tests: back to the state of a fresh process (deadlines included)
 };

@@ -1,6 +1,8 @@
 #include "screens/home_screen.h"
 
 #include "shell/app_exit.h"
+#include "shell/notifications.h"
+#include "shell/updater.h"
 
 #include "services/palco.h"
 
@@ -138,8 +140,31 @@ void HomeScreenState::waitFirstFrame(QQuickWindow* window) {
 }
 
 void HomeScreenState::afterFirstFrame() {
-    // Updater::descarregarEmSilencio() and then the new-content prompt start here, neither
-    // awaited, once those services exist.
+    Updater::descarregarEmSilencio();
+    _novidades();
+}
+
+QCoro::Task<void> HomeScreenState::_novidades() {
+    QPointer<HomeScreenState> self(this);
+    if (!ContentNotifications::loaded) co_await ContentNotifications::refresh();
+    if (!self) co_return;
+    const QList<XtItem> list = ContentNotifications::porAnunciar();
+    const int n = int(list.size());
+    if (n == 0) co_return;
+    QStringList names;
+    for (const XtItem& item : list)
+        names.append(item.name);
+    ContentNotifications::toastWindows(n, names.mid(0, 3).join(QStringLiteral(" · ")));
+    ContentNotifications::markAnnounced();
+    m_noveltyTitle = ContentNotifications::title(n);
+    m_noveltyNames = names.mid(0, 4);
+    m_noveltyMore =
+        n > 4 ? QStringLiteral("e mais ") + QString::number(n - 4) + QStringLiteral("…") : QString();
+    emit noveltiesArrived();
+}
+
+void HomeScreenState::seeNovelties() {
+    select(2); // every section but "Direto" stops the preview first
 }
 
 void HomeScreenState::_iniciarSessao() {

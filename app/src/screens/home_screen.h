@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -32,6 +33,11 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(int counter READ counter NOTIFY counterChanged)
     // The heartbeat period; only tests change it, before _iniciarSessao().
     Q_PROPERTY(int periodMs READ periodMs WRITE setPeriodMs NOTIFY periodMsChanged)
+    // The new-content dialog's texts: its title, the first four names and the "e mais N…" line
+    // ("" when there are four or fewer).
+    Q_PROPERTY(QString noveltyTitle READ noveltyTitle NOTIFY noveltiesArrived)
+    Q_PROPERTY(QStringList noveltyNames READ noveltyNames NOTIFY noveltiesArrived)
+    Q_PROPERTY(QString noveltyMore READ noveltyMore NOTIFY noveltiesArrived)
 
   public:
     static constexpr int kPeriodMs = 45000;
@@ -65,9 +71,17 @@ class HomeScreenState : public QObject {
     Q_INVOKABLE void refreshAccount();
     // Runs depoisDoPrimeiroFrame() once the window has drawn the page's first frame.
     Q_INVOKABLE void waitFirstFrame(QQuickWindow* window);
-    // The silent update download and the new-content prompt start here, neither awaited, once
-    // those services exist: after the first frame, so they never delay it.
+    // The silent update download and the new-content prompt start here, neither awaited:
+    // after the first frame, so they never delay it.
     void afterFirstFrame();
+    // The new-content prompt: additions not announced before go out as a desktop notification
+    // and, while the screen is shown, as the dialog (noveltiesArrived).
+    QCoro::Task<void> _novidades();
+    // The dialog's "Ver": the live preview stops and the movies section shows.
+    Q_INVOKABLE void seeNovelties();
+    QString noveltyTitle() const { return m_noveltyTitle; }
+    QStringList noveltyNames() const { return m_noveltyNames; }
+    QString noveltyMore() const { return m_noveltyMore; }
 
     // Called once by the page when it is created: one beat now, then one per period.
     Q_INVOKABLE void _iniciarSessao();
@@ -100,6 +114,7 @@ class HomeScreenState : public QObject {
     void periodMsChanged();
     // The live preview was asked to stop (through `Palco`).
     void palcoStopped();
+    void noveltiesArrived();
 
   private:
     // Stops the live preview through `Palco`.
@@ -119,4 +134,7 @@ class HomeScreenState : public QObject {
     int m_periodMs = kPeriodMs;
     QTimer m_beat;
     QTimer m_clockTimer;
+    QString m_noveltyTitle;
+    QStringList m_noveltyNames;
+    QString m_noveltyMore;
 };

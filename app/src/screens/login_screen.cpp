@@ -1,6 +1,7 @@
 #include "screens/login_screen.h"
 
 #include "panel/gateway.h"
+#include "shell/notifications.h"
 
 LoginState::LoginState(QObject* parent) : QObject(parent) {
     requestSerial();
@@ -70,9 +71,9 @@ QCoro::Task<void> LoginState::submit() {
     if (!self) co_return; // the screen is gone
     if (!r) {
         // The tunnel comes up (mode "always") before the home screen opens; the new-content
-        // check starts here, not awaited, once that service exists. The button stays busy
-        // until the home screen shows.
+        // check starts here, not awaited. The button stays busy until the home screen shows.
         co_await Gateway::setupVpnFailsafe();
+        ContentNotifications::refresh();
         if (!self) co_return;
         if (m_navigator) m_navigator->replace(QStringLiteral("HomeScreen"));
         co_return;

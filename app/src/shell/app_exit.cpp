@@ -1,6 +1,7 @@
 #include "shell/app_exit.h"
 
 #include "panel/gateway.h"
+#include "shell/updater.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,6 +34,9 @@ class CloseWatcher : public QObject {
 };
 
 QCoro::Task<void> releaseAndQuit() {
+    // A downloaded installer starts now, while the window is already gone; it replaces this
+    // program and starts the new version itself.
+    co_await Updater::aoSair();
     // Bounded: a panel that does not answer must not keep the process alive.
     co_await Gateway::releaseSession(AppExit::kReleaseWaitMs);
     // Nothing more goes out for this session (the home screen's own release on disposal).

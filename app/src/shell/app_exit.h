@@ -1,7 +1,8 @@
 // Leaving the application, by any way (the window's close button, the session-takeover
-// dialog's "Fechar"): the window goes at once, the session is released with a short bounded
-// wait so that the account is free for the next device, and then the event loop ends. The
-// tunnel program is left running, as always.
+// dialog's "Fechar"): the window goes at once, a downloaded update's installer is started (when
+// one is ready), the session is released with a short bounded wait so that the account is free
+// for the next device, and then the event loop ends. The tunnel program is left running, as
+// always.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "shell/boot.h"
 
 #include "panel/gateway.h"
+#include "shell/notifications.h"
 
 void BootState::setNavigator(Navigator* n) {
     if (m_navigator == n) return;
@@ -33,9 +34,10 @@ QCoro::Task<void> BootState::go() {
         co_return;
     }
     if (!r) {
-        // The tunnel comes up (mode "always") before the home screen opens. The new-content
-        // check starts here, not awaited, once that service exists.
+        // The tunnel comes up (mode "always") before the home screen opens; the new-content
+        // check starts here, not awaited.
         co_await Gateway::setupVpnFailsafe();
+        ContentNotifications::refresh();
         if (!self) co_return;
         _toHome();
         co_return;

@@ -1,6 +1,8 @@
 #include "shell/entry.h"
 
 #include "shell/app_exit.h"
+#include "shell/notifications.h"
+#include "shell/updater.h"
 
 #include "core/rede.h"
 #include "services/brand.h"
@@ -11,12 +13,20 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <chrono>
 #include <memory>
+#include <qcoro/qcorotimer.h>
 
 Q_LOGGING_CATEGORY(lcEntry, "teluma.entrada")
+
+namespace {
+// Set by run() when the updating screen was shown in place of the application.
+bool s_updatePending = false;
+} // namespace
 
 void Entry::prepareEngine(QQmlEngine& engine) {
     // The style is process-wide and can only be chosen before the first Controls import.
@@ -52,7 +62,7 @@ QCoro::Task<void> Entry::loadState() {
     co_await Favorites::load();
     UltimoCanal::carregar();
     Som::carregar();
-    // The new-content bookkeeping loads here.
+    co_await ContentNotifications::init();
 }
 
 QCoro::Task<QQuickWindow*> Entry::run(QQmlApplicationEngine& engine, WindowSetup window) {
@@ -60,11 +70,12 @@ QCoro::Task<QQuickWindow*> Entry::run(QQmlApplicationEngine& engine, WindowSetup
     // The media player needs no process-wide start: each player makes its own handle.
     co_await loadState();
 
-    // A downloaded update is handed to its installer here, before the root application: the
-    // updating screen ("atualizacao") shows while the installer starts, and the process ends
-    // once it has started.
-
-    engine.setInitialProperties(initialProperties(window, QStringLiteral("app")));
+    // A downloaded update is handed to its installer before the root application: the updating
+    // screen ("atualizacao") fills the window while the installer starts (handOverUpdate, once
+    // the window is shown), and the process ends once it has started.
+    s_updatePending = Updater::haAtualizacaoPorInstalar();
+    const QString shown = s_updatePending ? QStringLiteral("atualizacao") : QStringLiteral("app");
+    engine.setInitialProperties(initialProperties(window, shown));
     engine.load(kMain);
     QQuickWindow* w = nullptr;
     const auto roots = engine.rootObjects();
@@ -76,6 +87,21 @@ QCoro::Task<QQuickWindow*> Entry::run(QQmlApplicationEngine& engine, WindowSetup
     AppExit::watch(w);
     WinTitulo::definir(Brand::nameOrTeluma());
     co_return w;
+}
+
+QCoro::Task<bool> Entry::handOverUpdate(QQuickWindow* w) {
+    if (!s_updatePending) co_return false;
+    s_updatePending = false;
+    QPointer<QQuickWindow> window(w);
+    if (co_await Updater::instalarAgora()) {
+        // The updating screen stays a moment, so the user sees why the window goes.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kUpdateExitDelayMs));
+        if (AppExit::quit) AppExit::quit();
+        co_return true;
+    }
+    // Not started (no installer, not trusted, or the start failed): the start goes on.
+    if (window) window->setProperty("shownScreen", QStringLiteral("app"));
+    co_return false;
 }
 
 void Entry::showWithFirstFrame(QQuickWindow* w) {

@@ -38,6 +38,12 @@ class Entry {
     // The whole sequence. Answers the main window, created hidden, or null when it could not
     // be created.
     static QCoro::Task<QQuickWindow*> run(QQmlApplicationEngine& engine, WindowSetup window);
+    // How long the updating screen stays after the installer started, before the process ends.
+    static constexpr int kUpdateExitDelayMs = 1800;
+    // After run() showed the updating screen and the host showed the window: starts the ready
+    // installer and ends the process (exit code 0) once it started; otherwise puts the root
+    // application in the window. True when the process is ending.
+    static QCoro::Task<bool> handOverUpdate(QQuickWindow* w);
     // Shows the window so that it appears with its first frame already drawn.
     static void showWithFirstFrame(QQuickWindow* w);
 };

@@ -17,6 +17,7 @@ constexpr Page kPages[] = {
     {QLatin1StringView("PlayerScreen"), QLatin1StringView("player/PlayerScreen.qml")},
     {QLatin1StringView("DetailScreen"), QLatin1StringView("catalogue/DetailScreen.qml")},
     {QLatin1StringView("SearchScreen"), QLatin1StringView("search/SearchScreen.qml")},
+    {QLatin1StringView("SettingsScreen"), QLatin1StringView("settings/SettingsScreen.qml")},
 };
 } // namespace
 

@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Teluma
+
+// The bell in the top bar: its badge counts the additions not yet seen; a click shows them in
+// a sheet from the bottom of the window (and counts them as seen). A poster opens its details.
+Item {
+    id: bell
+    objectName: "sino"
+
+    readonly property int count: ContentNotifications.count
+    // What the sheet shows: the items as they were when it was opened.
+    property var shown: []
+
+    implicitWidth: 38
+    implicitHeight: 38
+
+    function openSheet() {
+        shown = ContentNotifications.items()
+        ContentNotifications.markSeen()
+        sheet.open()
+    }
+
+    Component.onCompleted: if (!ContentNotifications.loaded) ContentNotifications.refresh()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: area.containsMouse ? Style.fillSoft : Style.clear
+        Behavior on color { ColorAnimation { duration: Style.fade } }
+    }
+    LineIcon {
+        anchors.centerIn: parent
+        nome: "sino"
+        tamanho: 22
+        filled: bell.count > 0
+        cor: bell.count > 0 ? Style.text : Style.textSecondary
+    }
+    Rectangle {
+        objectName: "sinoContador"
+        visible: bell.count > 0
+        anchors { right: parent.right; top: parent.top; rightMargin: 1; topMargin: 2 }
+        height: 18
+        width: Math.max(18, badgeText.implicitWidth + 8)
+        radius: 9
+        color: Style.live
+        border.width: 1.5
+        border.color: Style.background
+        LiteralText {
+            id: badgeText
+            objectName: "sinoNumero"
+            anchors.centerIn: parent
+            text: bell.count >= 100 ? "99" : String(bell.count)
+            color: Style.text
+            font.pixelSize: Style.fontCaption
+            font.bold: true
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: bell.openSheet()
+    }
+
+    Drawer {
+        id: sheet
+        objectName: "folhaNovidades"
+        edge: Qt.BottomEdge
+        width: bell.Window.width
+        height: bell.Window.height * 0.85
+        interactive: false
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
+        background: Rectangle {
+            color: Style.surfaceDialog
+            radius: Style.radiusDialog
+            // Square lower corners: only the top of the sheet is rounded.
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: parent.radius
+                color: parent.color
+            }
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 24
+            spacing: 14
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                LineIcon { nome: "sino"; tamanho: 22; filled: true; cor: Fx.accent }
+                LiteralText {
+                    text: "Novidades"
+                    color: Style.text
+                    font.pixelSize: Style.fontHeading
+                    font.bold: true
+                }
+                LiteralText {
+                    objectName: "novidadesContagem"
+                    Layout.alignment: Qt.AlignBaseline
+                    text: bell.shown.length + " novos"
+                    color: Style.textSecondary
+                    font.pixelSize: Style.fontBody
+                }
+                Item { Layout.fillWidth: true }
+                Rectangle {
+                    objectName: "fecharNovidades"
+                    Layout.preferredWidth: 36
+                    Layout.preferredHeight: 36
+                    radius: 18
+                    color: closeArea.containsMouse ? Style.fillStrong : Style.clear
+                    LineIcon { anchors.centerIn: parent; nome: "fechar"; tamanho: 18 }
+                    MouseArea {
+                        id: closeArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: sheet.close()
+                    }
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: Style.hairline
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                LiteralText {
+                    objectName: "semNovidades"
+                    anchors.centerIn: parent
+                    visible: bell.shown.length === 0
+                    text: "Sem novidades por agora."
+                    color: Style.textSecondary
+                    font.pixelSize: Style.fontLarge
+                }
+                GridView {
+                    id: grid
+                    objectName: "grelhaNovidades"
+                    anchors.fill: parent
+                    visible: bell.shown.length > 0
+                    clip: true
+                    // Posters at most 150 px wide, 14 px apart, filling the width.
+                    readonly property int columns: Math.max(1, Math.ceil(width / (150 + 14)))
+                    readonly property real cell: Math.floor(width / columns) - 14
+                    cellWidth: Math.floor(width / columns)
+                    cellHeight: cell / 0.58 + 14
+                    model: bell.shown
+                    ScrollBar.vertical: ScrollBar {}
+                    delegate: Item {
+                        required property var modelData
+                        width: grid.cellWidth
+                        height: grid.cellHeight
+                        Poster {
+                            objectName: "posterNovidade"
+                            width: grid.cell
+                            height: grid.cell / 0.58
+                            name: modelData.name || ""
+                            icon: modelData.icon || ""
+                            onTriggered: {
+                                sheet.close()
+                                Navigator.push("DetailScreen", { "item": modelData })
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,245 @@
+// The settings page as the user gets it from the home screen's rail, against the simulator:
+// the device card, the manual update with its dialog and messages, the VPN switch when the
+// allocation fails, and the logout back to the login screen.
+#include "home_window.h"
+#include "screens/settings_screen.h"
+#include "services/brand.h"
+#include "shell/app_exit.h"
+#include "shell/navigator.h"
+#include "shell/updater.h"
+#include "support/files.h"
+#include "vpn/win_vpn.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TelumaPlugin)
+
+namespace {
+// The first visible item named `name` below `root`: dialogs share the names of their parts.
+QQuickItem* findShown(QQuickItem* root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* r = findShown(child, name)) return r;
+    return nullptr;
+}
+} // namespace
+
+class TestSettingsUi : public QObject {
+    Q_OBJECT
+    PanelSim sim;
+    HomeWindow w{sim};
+
+    // Anything shown in the window, dialogs included.
+    QQuickItem* shown(const QString& name) { return findShown(w.window->contentItem(), name); }
+    SettingsScreenState* state() {
+        auto* page = w.item("settingsScreen");
+        return page ? page->property("screenState").value<SettingsScreenState*>() : nullptr;
+    }
+    void openSettings() {
+        w.click(w.item("railDefinicoes"));
+        QTRY_COMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
+    }
+    QString message() { return HomeWindow::text(shown("textoMensagem")); }
+    QList<QJsonObject> events(const QString& type) {
+        QList<QJsonObject> out;
+        for (const QJsonValue& r : sim.requests(QStringLiteral("/api/v1/event"))) {
+            const QJsonObject body =
+                QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
+            if (body["type"].toString() == type) out.append(body["data"].toObject());
+        }
+        return out;
+    }
+
+  private slots:
+    void initTestCase() { QVERIFY(sim.start()); }
+    void init() { w.prepare(); }
+    void cleanup() { w.dismiss(); }
+
+    // This PC's card: serial (copied), account, version, system; no support line without one.
+    void deviceCard() {
+        QVERIFY(w.startApp());
+        openSettings();
+        const QString serial = QCoro::waitFor(Gateway::deviceSn());
+        QTRY_COMPARE(HomeWindow::text(find(w.item("linhaSerie"), "value")), serial);
+        QCOMPARE(HomeWindow::text(find(w.item("linhaConta"), "value")), Gateway::contaVisivel());
+        QCOMPARE(HomeWindow::text(find(w.item("linhaVersao"), "value")), QStringLiteral("0.0.11"));
+        QCOMPARE(HomeWindow::text(find(w.item("linhaSistema"), "value")), QStringLiteral("Windows"));
+        QCOMPARE(HomeWindow::text(find(w.item("linhaApoio"), "value")), *Brand::suporte);
+        w.click(find(w.item("linhaApoio"), "copy"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), *Brand::suporte);
+        QTRY_COMPARE(message(), QStringLiteral("Contacto de apoio copiado."));
+        // A new message replaces the one on display.
+        w.click(find(w.item("linhaSerie"), "copy"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), serial);
+        QTRY_COMPARE(message(), QStringLiteral("Número de série copiado."));
+        w.photo("definicoes");
+        w.click(w.item("settingsBack"));
+        QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
+    }
+
+    // An operator without a support text: the card keeps its other four lines.
+    void noSupportLine() {
+        QVERIFY(sim.setBrand(QJsonObject{{"name", "Operador"}}));
+        QVERIFY(w.startApp());
+        openSettings();
+        QVERIFY(!w.item("linhaApoio")->isVisible());
+        QVERIFY(w.item("linhaSistema")->isVisible());
+    }
+
+    // The manual check: no update, an offer refused for its origin, and one that downloads but
+    // is never started here (no signature check on this system).
+    void manualUpdate() {
+        QVERIFY(w.startApp());
+        openSettings();
+        w.click(w.item("botaoProcurar"));
+        QTRY_COMPARE(message(), QStringLiteral("Já tens a versão mais recente."));
+
+        const QString http = sim.baseUrl().replace("https:", "http:") + "/downloads/Teluma-Setup-0.0.12.exe";
+        QVERIFY(sim.setUpdate(
+            {{"update", true}, {"version", "0.0.12"}, {"notes", "<b>Mais</b> canais"}, {"url", http}}));
+        w.click(w.item("botaoProcurar"));
+        QTRY_VERIFY(shown("dialogConfirm"));
+        QCOMPARE(HomeWindow::text(shown("dialogTitle")), QStringLiteral("Atualização 0.0.12"));
+        QCOMPARE(HomeWindow::text(shown("dialogMessage")), QStringLiteral("<b>Mais</b> canais"));
+        QCOMPARE(shown("dialogMessage")->property("textFormat").toInt(), int(Qt::PlainText));
+        w.photo("definicoes-atualizacao");
+        w.click(shown("dialogConfirm"));
+        QTRY_COMPARE(message(), QStringLiteral("Atualização recusada: origem não fiável."));
+        QTRY_VERIFY(!shown("dialogConfirm"));
+
+        const QString https = sim.baseUrl() + "/downloads/Teluma-Setup-0.0.12.exe";
+        QVERIFY(sim.setUpdate({{"notes", ""}, {"url", https}}));
+        bool quit = false;
+        state()->quit = [&] { quit = true; };
+        const QStringList before = QDir(QDir::tempPath()).entryList({"teluma-update-*"}, QDir::Dirs);
+        w.click(w.item("botaoProcurar"));
+        QTRY_VERIFY(shown("dialogConfirm"));
+        QCOMPARE(HomeWindow::text(shown("dialogMessage")), QStringLiteral("Há uma nova versão disponível."));
+        w.click(shown("dialogConfirm"));
+        QTRY_COMPARE(
+            message(),
+            QStringLiteral(
+                "Não foi possível atualizar (este sistema não verifica a assinatura do instalador)."));
+        QVERIFY(!quit);
+        QCOMPARE(sim.requests("/downloads/Teluma-Setup-0.0.12.exe").size(), 1);
+        // Nothing downloaded is left behind.
+        QCOMPARE(QDir(QDir::tempPath()).entryList({"teluma-update-*"}, QDir::Dirs), before);
+        QCOMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
+    }
+
+    // A downloaded installer ready at start: the updating screen fills the window, the attempt
+    // is counted, and as nothing is started here the application takes over.
+    void pendingUpdateAtStart() {
+        const QString file = Updater::_dir() + "/Teluma-Setup-0.0.12.exe";
+        QByteArray bytes(Updater::kMinBytes, 'x');
+        bytes[0] = 'M';
+        bytes[1] = 'Z';
+        writeFile(file, bytes);
+        writeFile(Updater::_ficha(),
+                  R"({"versao":"0.0.12","ficheiro":")" + file.toUtf8() + R"(","tentativas":0})");
+        bool quit = false;
+        AppExit::quit = [&] { quit = true; };
+        w.engine = std::make_unique<QQmlApplicationEngine>();
+        w.window = QCoro::waitFor(Entry::run(*w.engine, Entry::WindowSetup{}));
+        QVERIFY(w.window);
+        QCOMPARE(w.window->property("shownScreen").toString(), QStringLiteral("atualizacao"));
+        Entry::showWithFirstFrame(w.window);
+        QCOMPARE(QCoro::waitFor(Entry::handOverUpdate(w.window)), false);
+        QVERIFY(!quit);
+        QCOMPARE(w.window->property("shownScreen").toString(), QStringLiteral("app"));
+        QVERIFY(readFile(Updater::_ficha()).contains(R"("tentativas":1)"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), QStringLiteral("homeScreen"), 15000);
+    }
+
+    void installerNames_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("installer name") << "https://d.x/a/Teluma_Setup-1.2.exe"
+                                        << "Teluma_Setup-1.2.exe";
+        QTest::newRow("encoded space") << "https://d.x/Teluma%20Setup.exe"
+                                       << "Teluma-Setup.exe";
+        QTest::newRow("query after the name") << "https://d.x/Teluma-Setup.exe?t=1"
+                                              << "Teluma-Setup.exe";
+        QTest::newRow("not an exe") << "https://d.x/setup.msi"
+                                    << "Teluma-Setup.exe";
+        QTest::newRow("no name") << "https://d.x/"
+                                 << "Teluma-Setup.exe";
+    }
+    void installerNames() {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QCOMPARE(SettingsScreenState::fileNameFor(url), name);
+    }
+
+    // The VPN enabled by the panel but its allocation failing: the switch stays off, the error
+    // shows, and the attempt is reported.
+    void vpnSwitchFails() {
+        QVERIFY(sim.setVpn({{"active", true}, {"mode", "manual"}}));
+        sim.override({{"path", "/api/v1/vpn/alloc"}, {"status", 500}});
+        QVERIFY(w.startApp());
+        openSettings();
+        QCOMPARE(HomeWindow::text(w.item("tituloVpn")), QStringLiteral("VPN disponível"));
+        QCOMPARE(HomeWindow::text(w.item("textoVpn")),
+                 QStringLiteral("Ativada no painel. Liga para proteger este PC."));
+        w.click(w.item("interruptorVpn"));
+        QTRY_COMPARE(message(), QStringLiteral("Não foi possível obter a configuração VPN."));
+        QTRY_VERIFY(w.item("interruptorVpn")->isVisible());
+        QCOMPARE(w.item("interruptorVpn")->property("checked").toBool(), false);
+        QTRY_COMPARE(events("vpn").size(), 1);
+        QCOMPARE(events("vpn").first()["ev"].toString(), QStringLiteral("fail"));
+        QCOMPARE(events("vpn").first()["msg"].toString(),
+                 QStringLiteral("Não foi possível obter a configuração VPN."));
+        QVERIFY(WinVpn::wanted); // the watchdog keeps trying
+        QCoro::waitFor(WinVpn::down());
+    }
+
+    // Without the VPN enabled there is only the explanation, no switch.
+    void vpnNotEnabled() {
+        QVERIFY(w.startApp());
+        openSettings();
+        QVERIFY(!w.item("interruptorVpn")->isVisible());
+        QCOMPARE(
+            HomeWindow::text(w.item("textoVpn")),
+            QStringLiteral("A VPN é ativada pelo teu revendedor no painel, pelo número de série deste PC. "
+                           "Ainda não está ativa aqui."));
+    }
+
+    // Cancel changes nothing; confirming clears the session first (no release goes out) and
+    // shows the login screen.
+    void logout() {
+        QVERIFY(w.startApp());
+        openSettings();
+        // The previous test's home screen sends its release as it goes; it must not count here.
+        QVERIFY(sim.reset());
+        w.click(w.item("botaoTerminarSessao"));
+        QTRY_VERIFY(shown("dialogDismiss"));
+        QCOMPARE(HomeWindow::text(shown("dialogTitle")), QStringLiteral("Terminar sessão"));
+        w.click(shown("dialogDismiss"));
+        QTRY_VERIFY(!shown("dialogDismiss"));
+        QCOMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
+        QVERIFY(Gateway::token);
+
+        w.click(w.item("botaoTerminarSessao"));
+        QTRY_VERIFY(shown("dialogConfirm"));
+        w.click(shown("dialogConfirm"));
+        QTRY_COMPARE(w.currentPage(), QStringLiteral("loginScreen"));
+        QVERIFY(!Gateway::token);
+        QVERIFY(Gateway::forcedLogout());
+        QTest::qWait(300);
+        QCOMPARE(sim.requests("/api/v1/release").size(), 0);
+        Navigator* nav = w.engine->singletonInstance<Navigator*>(qmlTypeId("Teluma", 1, 0, "Navigator"));
+        QCOMPARE(nav->pages(), QStringList{"LoginScreen"});
+    }
+};
+
+QTEST_MAIN(TestSettingsUi)
+#include "test_settings_ui.moc"
