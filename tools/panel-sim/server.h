@@ -22,7 +22,7 @@ struct Options {
     int movies = 320;
     int series = 42;
     int channels = 0; // 0: the demo's 156
-    int recent = 0; // movies (and a third as many series) dated in the hours before the start
+    int recent = 0;   // movies (and a third as many series) dated in the hours before the start
     std::vector<std::string> knownDevices;
     bool acceptAnyDevice = false;
     bool fresh = false;     // start with no remembered devices or resume positions, and keep that
