@@ -519,6 +519,10 @@ void MpvPlayer::handle(const mpv_event& e) {
             }
             break;
         case mpvprop::Observed::Volume:
+            if (hasNum && m_volumeTarget) {
+                if (num != *m_volumeTarget) break; // an earlier step's report
+                m_volumeTarget.reset();
+            }
             if (hasNum && num != m_volume) {
                 m_volume = num;
                 emit volumeChanged(num);
@@ -654,6 +658,14 @@ void MpvPlayer::setPause(bool p) {
 
 void MpvPlayer::changeVolume(double v) {
     v = std::clamp(v, 0.0, 100.0);
+    // Shown at once: a second step (two quick presses of ↓) starts from this one rather than
+    // from what mpv last reported, and reports of earlier steps still on their way are not
+    // shown over it.
+    m_volumeTarget = v;
+    if (v != m_volume) {
+        m_volume = v;
+        emit volumeChanged(v);
+    }
     setNumber(QLatin1String(mpvprop::kVolume), v);
     if (m_muted && v > 0) definir(QLatin1String(mpvprop::kMute), QStringLiteral("no"));
 }

@@ -179,6 +179,7 @@ class MpvPlayer : public QObject {
 
     bool m_pause = false;
     double m_volume = 100;
+    std::optional<double> m_volumeTarget; // the last step asked for, until mpv reports it
     bool m_muted = false;
     double m_position = 0;
     double m_exactPosition = 0;
