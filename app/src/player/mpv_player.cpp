@@ -47,8 +47,15 @@ std::atomic<bool> g_opening{false}; // written on the GUI thread only
 
 void tearDown(mpv_handle* h) {
     // Shutting a core down joins its threads (demuxer, audio): never on the GUI or render
-    // thread, where it would cost a frame or more.
-    QThreadPool::globalInstance()->start([h] {
+    // thread, where it would cost a frame or more. Only at the very end of the process, when
+    // the pool is already gone, is it done here.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool) {
+        mpv_terminate_destroy(h);
+        --g_cores;
+        return;
+    }
+    pool->start([h] {
         mpv_terminate_destroy(h);
         --g_cores;
     });
