@@ -49,16 +49,7 @@ class TestUpdater : public SignedInFixture {
     int downloads() {
         return int(sim.requests(QStringLiteral("/downloads/Teluma-Setup-") + kNext + ".exe").size());
     }
-    // The data of every event of `type` that reached the panel.
-    QList<QJsonObject> events(const QString& type) {
-        QList<QJsonObject> out;
-        for (const QJsonValue& r : sim.requests(QStringLiteral("/api/v1/event"))) {
-            const QJsonObject body =
-                QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
-            if (body["type"].toString() == type) out.append(body["data"].toObject());
-        }
-        return out;
-    }
+    QList<QJsonObject> events(const QString& type) { return sim.events(type); }
     void writeRecord(const QByteArray& json) { writeFile(Updater::_ficha(), json); }
     QByteArray readyRecord(const QString& file, int attempts = 0) const {
         nlohmann::ordered_json j;

@@ -12,3 +12,13 @@ inline QQuickItem* find(QQuickItem* root, const QString& nome) {
         if (QQuickItem* r = find(child, nome)) return r;
     return nullptr;
 }
+
+// The first visible item named `name` below `root`, looking only into visible items: dialogs
+// share the names of their parts with the page under them.
+inline QQuickItem* findShown(QQuickItem* root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* r = findShown(child, name)) return r;
+    return nullptr;
+}

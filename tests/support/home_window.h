@@ -80,6 +80,19 @@ struct HomeWindow {
         const QPoint center = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
         QTest::mouseClick(window, Qt::LeftButton, {}, center);
     }
+    // Clicks where the item is once it has stopped moving: pictures arriving on a busy machine
+    // can still push a tab or a card a few pixels after it is first shown.
+    void clickSettled(QQuickItem* i) {
+        QVERIFY(i);
+        QPointF at = i->mapToScene({0, 0});
+        for (int n = 0; n < 20; ++n) {
+            QTest::qWait(50);
+            const QPointF now = i->mapToScene({0, 0});
+            if (now == at) break;
+            at = now;
+        }
+        click(i);
+    }
 
     void photo(const QString& nome, QSize tamanho = QSize(1280, 720)) {
         const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");

@@ -200,6 +200,15 @@ bool PanelSim::setUpdate(const QJsonObject& update) {
     return control(QStringLiteral("update"), update);
 }
 
+QList<QJsonObject> PanelSim::events(const QString& type) {
+    QList<QJsonObject> out;
+    for (const QJsonValue& r : requests(QStringLiteral("/api/v1/event"))) {
+        const QJsonObject body = QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
+        if (body["type"].toString() == type) out.append(body["data"].toObject());
+    }
+    return out;
+}
+
 bool PanelSim::setMaxConnections(int n) {
     return control(QStringLiteral("streams"), QJsonObject{{QStringLiteral("maxConnections"), n}});
 }

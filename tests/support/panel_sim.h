@@ -65,6 +65,8 @@ class PanelSim {
     // {path, action, query, status, delayMs, trickleMs, body, contentType, times}
     bool override(const QJsonObject& rule);
     QJsonArray requests(const QString& path = {}); // recorded requests, oldest first
+    // The data of every client event of `type` that reached the panel, oldest first.
+    QList<QJsonObject> events(const QString& type);
     bool addDevice(const QString& sn);
     bool setConflict(bool on);
     bool setBrand(const QJsonValue& brand);    // an object, or null for hellos without a brand

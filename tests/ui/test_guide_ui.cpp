@@ -28,18 +28,7 @@ class TestGuideUi : public QObject {
     HomeWindow w{sim};
 
     QQuickItem* item(const QString& name) { return w.item(name); }
-    // Clicks where the item is once it has stopped moving.
-    void click(QQuickItem* i) {
-        QVERIFY(i);
-        QPointF at = i->mapToScene({0, 0});
-        for (int n = 0; n < 20; ++n) {
-            QTest::qWait(50);
-            const QPointF now = i->mapToScene({0, 0});
-            if (now == at) break;
-            at = now;
-        }
-        w.click(i);
-    }
+    void click(QQuickItem* i) { w.clickSettled(i); }
     // Row `row` of a list or grid, brought into view first.
     QQuickItem* rowOf(QQuickItem* view, int row) {
         if (!view) return nullptr;

@@ -25,19 +25,7 @@ class TestMoviesUi : public QObject {
     HomeWindow w{sim};
 
     QQuickItem* item(const QString& name) { return w.item(name); }
-    // Clicks where the item is once it has stopped moving: pictures arriving under a busy
-    // machine can still push a tab or a card a few pixels after it is first shown.
-    void click(QQuickItem* i) {
-        QVERIFY(i);
-        QPointF at = i->mapToScene({0, 0});
-        for (int n = 0; n < 20; ++n) {
-            QTest::qWait(50);
-            const QPointF now = i->mapToScene({0, 0});
-            if (now == at) break;
-            at = now;
-        }
-        w.click(i);
-    }
+    void click(QQuickItem* i) { w.clickSettled(i); }
 
     PosterSectionState* section(const QString& name) {
         auto* s = item(name);

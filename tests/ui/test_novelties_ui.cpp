@@ -13,13 +13,6 @@
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
 namespace {
-QQuickItem* findShown(QQuickItem* root, const QString& name) {
-    if (!root || !root->isVisible()) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* r = findShown(child, name)) return r;
-    return nullptr;
-}
 QList<QQuickItem*> findAllShown(QQuickItem* root, const QString& name) {
     QList<QQuickItem*> out;
     if (!root || !root->isVisible()) return out;

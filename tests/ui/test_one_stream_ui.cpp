@@ -55,13 +55,7 @@ class TestOneStreamUi : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(stageVideo() && stageVideo()->withImage(), 20000);
     }
     int refused() { return sim.streams()["refusals"].toInt(); }
-    qsizetype playerErrors() {
-        qsizetype n = 0;
-        for (const QJsonValue& r : sim.requests(QStringLiteral("/api/v1/event")))
-            if (QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8())["type"] == "player_error")
-                ++n;
-        return n;
-    }
+    qsizetype playerErrors() { return sim.events(QStringLiteral("player_error")).size(); }
 
   private slots:
     void initTestCase() {

@@ -22,17 +22,6 @@
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
-namespace {
-// The first visible item named `name` below `root`: dialogs share the names of their parts.
-QQuickItem* findShown(QQuickItem* root, const QString& name) {
-    if (!root || !root->isVisible()) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* r = findShown(child, name)) return r;
-    return nullptr;
-}
-} // namespace
-
 class TestSettingsUi : public QObject {
     Q_OBJECT
     PanelSim sim;
@@ -49,15 +38,7 @@ class TestSettingsUi : public QObject {
         QTRY_COMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
     }
     QString message() { return HomeWindow::text(shown("textoMensagem")); }
-    QList<QJsonObject> events(const QString& type) {
-        QList<QJsonObject> out;
-        for (const QJsonValue& r : sim.requests(QStringLiteral("/api/v1/event"))) {
-            const QJsonObject body =
-                QJsonDocument::fromJson(r.toObject()["body"].toString().toUtf8()).object();
-            if (body["type"].toString() == type) out.append(body["data"].toObject());
-        }
-        return out;
-    }
+    QList<QJsonObject> events(const QString& type) { return sim.events(type); }
 
   private slots:
     void initTestCase() { QVERIFY(sim.start()); }

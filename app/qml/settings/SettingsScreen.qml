@@ -19,6 +19,9 @@ FocusScope {
         navigator: Navigator
         onMessage: (text) => snack.show(text)
         onUpdateOffered: (version, notes, url) => {
+            // An earlier check's message ("Já tens a versão mais recente.") must not stand
+            // under an offer.
+            snack.visible = false
             updateDialog.url = url
             updateDialog.titleText = "Atualização " + version
             updateDialog.message = st.notesText(notes)

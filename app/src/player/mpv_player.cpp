@@ -345,10 +345,7 @@ void MpvPlayer::streamFreed() {
     // it taken stops that one in turn (the newest request wins).
     const QList<QPointer<MpvPlayer>> waiting = std::exchange(g_waiting, {});
     for (const QPointer<MpvPlayer>& p : waiting) {
-        if (!p || !p->m_streamWait) continue;
-        const quint64 id = *p->m_streamWait;
-        p->m_streamWait.reset();
-        p->answer(id, {});
+        if (p) p->release(p->m_streamWait);
     }
 }
 
@@ -359,10 +356,25 @@ void MpvPlayer::stopStream() {
     mpv_command_async(m_mpv.get(), 0, stop);
 }
 
-QCoro::Task<bool> MpvPlayer::delay(int ms) {
+MpvPlayer::Await MpvPlayer::waitAtMost(std::optional<quint64>& pending, int ms,
+                                       std::function<void()> onTimeout) {
     const quint64 id = ++m_nextId;
-    QTimer::singleShot(ms, this, [this, id] { answer(id, {}); });
-    const Reply r = co_await waitFor(id);
+    pending = id;
+    // `pending` is a member of this player, and the timer dies with it.
+    QTimer::singleShot(ms, this, [this, id, &pending, onTimeout = std::move(onTimeout)] {
+        if (pending != id) return;
+        if (onTimeout) onTimeout();
+        release(pending);
+    });
+    return waitFor(id);
+}
+
+void MpvPlayer::release(std::optional<quint64>& pending) {
+    if (pending) answer(*std::exchange(pending, std::nullopt), {});
+}
+
+QCoro::Task<bool> MpvPlayer::delay(int ms) {
+    const Reply r = co_await waitAtMost(m_delayWait, ms);
     co_return r.erro != kCancelled;
 }
 
@@ -385,16 +397,8 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
             }
             g_holder->stopStream();
         }
-        const quint64 id = ++m_nextId;
-        m_streamWait = id;
         g_waiting.append(this);
-        QTimer::singleShot(int(left), this, [this, id] {
-            if (m_streamWait == id) {
-                m_streamWait.reset();
-                answer(id, {});
-            }
-        });
-        const Reply r = co_await waitFor(id);
+        const Reply r = co_await waitAtMost(m_streamWait, int(left));
         if (!self || r.erro == kCancelled) co_return false;
     }
     g_holder = this;
@@ -404,17 +408,9 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
 QCoro::Task<bool> MpvPlayer::abrir(QString url) {
     QPointer<MpvPlayer> self(this);
     if (m_videoAttached && !m_videoReady) {
-        const quint64 id = ++m_nextId;
-        m_videoWait = id;
-        QTimer::singleShot(kVideoWaitMs, this, [this, id] {
-            if (m_videoWait == id) {
-                qCWarning(lcPlayer) << "sem saída de vídeo ao fim de" << kVideoWaitMs
-                                    << "ms; abre mesmo assim";
-                m_videoWait.reset();
-                answer(id, {});
-            }
+        const Reply video = co_await waitAtMost(m_videoWait, kVideoWaitMs, [] {
+            qCWarning(lcPlayer) << "sem saída de vídeo ao fim de" << kVideoWaitMs << "ms; abre mesmo assim";
         });
-        const Reply video = co_await waitFor(id);
         // Cancelled when the player closed meanwhile: nothing is opened on a closing core.
         if (!self || video.erro == kCancelled) co_return false;
     }
@@ -471,11 +467,7 @@ void MpvPlayer::videoReady() {
     if (m_videoReady) return;
     m_videoReady = true;
     emit videoReadyChanged();
-    if (m_videoWait) {
-        const quint64 id = *m_videoWait;
-        m_videoWait.reset();
-        answer(id, {});
-    }
+    release(m_videoWait);
 }
 
 void MpvPlayer::drain() {

@@ -16,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -160,7 +161,11 @@ class MpvPlayer : public QObject {
     QCoro::Task<bool> takeStream();
     // Sends "stop" when a stream is open; its end (MPV_EVENT_END_FILE) frees the slot.
     void stopStream();
-    // A timed wait that the player's closing cancels (false then).
+    // A wait ended by release(pending) (the event it stands for) or by a timer after `ms`,
+    // which runs `onTimeout` first; the player's closing cancels it like any other.
+    Await waitAtMost(std::optional<quint64>& pending, int ms, std::function<void()> onTimeout = {});
+    void release(std::optional<quint64>& pending);
+    // A timed pause that the player's closing cancels (false then).
     QCoro::Task<bool> delay(int ms);
     static void streamFreed();
     static void closeOnWorker(std::shared_ptr<mpv_handle> core);
@@ -195,6 +200,7 @@ class MpvPlayer : public QObject {
     bool m_holdErrors = false; // a first attempt that may be retried: its errors wait
     QStringList m_heldErrors;
     std::optional<quint64> m_streamWait;
+    std::optional<quint64> m_delayWait;
     bool m_videoAttached = false;
     bool m_videoReady = false;
 };
