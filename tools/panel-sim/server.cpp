@@ -719,7 +719,7 @@ void PanelServer::endlessTs(const Req& req, Res& res, const Channel& ch) {
     constexpr int64_t segmentMs = Media::kSegmentSeconds * 1000;
     auto next = std::make_shared<int64_t>(nowMillis() / segmentMs - 1);
     const int peer = req.remote_port;
-    const int port = std::stoi(base_.substr(base_.rfind(':') + 1));
+    const int port = streams_.serverPort();
     res.set_header("Cache-Control", "no-cache");
     res.set_chunked_content_provider("video/mp2t",
                                      [this, &ch, next, peer, port](size_t, httplib::DataSink& sink) {

@@ -46,6 +46,11 @@ void StreamGuard::setServerPort(int port) {
     serverPort_ = port;
 }
 
+int StreamGuard::serverPort() const {
+    std::lock_guard lock(mutex_);
+    return serverPort_;
+}
+
 void StreamGuard::pruneClosed() {
     const std::set<int> alive = establishedPeers(serverPort_);
     for (Stream& s : streams_)
@@ -64,12 +69,9 @@ bool StreamGuard::admit(const std::string& key, int peerPort) {
         }
     }
     // A kept-alive connection asking for another stream: the player on it moved on.
-    for (Stream& s : streams_) {
-        if (s.ports.erase(peerPort) && s.ports.empty()) {
-            std::erase_if(streams_, [](const Stream& x) { return x.ports.empty(); });
-            break;
-        }
-    }
+    for (Stream& s : streams_)
+        s.ports.erase(peerPort);
+    std::erase_if(streams_, [](const Stream& s) { return s.ports.empty(); });
     if (static_cast<int>(streams_.size()) >= limit_) {
         ++refusals_;
         std::string open;

@@ -24,6 +24,7 @@ class StreamGuard {
     void setLimit(int maxStreams);
     int limit() const;
     void setServerPort(int port);
+    int serverPort() const;
 
     // A media request for stream `key` ("live/1001", "vod/20001") arriving on the connection
     // from `peerPort`: true when it may be served.

@@ -45,11 +45,16 @@ std::mutex g_teardownMutex;
 QList<mpv_handle*> g_teardowns;     // waiting cores
 std::atomic<bool> g_opening{false}; // written on the GUI thread only
 
+// The players' own workers for closing streams and tearing cores down: both block for a while
+// (up to kStreamWaitMs, or while mpv joins its threads), and on Qt's shared pool they would hold
+// back the catalogue decoding and the search that run there.
+Q_GLOBAL_STATIC(QThreadPool, g_corePool)
+
 void tearDown(mpv_handle* h) {
     // Shutting a core down joins its threads (demuxer, audio): never on the GUI or render
     // thread, where it would cost a frame or more. Only at the very end of the process, when
     // the pool is already gone, is it done here.
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = g_corePool();
     if (!pool) {
         mpv_terminate_destroy(h);
         --g_cores;
@@ -117,8 +122,10 @@ class MpvPlayer::Await {
 // closed (the file's end comes after its demuxer and connection are closed), then frees the
 // slot on the GUI thread.
 void MpvPlayer::closeOnWorker(std::shared_ptr<mpv_handle> core) {
+    QThreadPool* pool = g_corePool();
+    if (!pool) return; // the process is ending: the core goes with `core`
     ++g_closing;
-    QThreadPool::globalInstance()->start([core = std::move(core)]() mutable {
+    pool->start([core = std::move(core)]() mutable {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < kStreamWaitMs) {
@@ -423,7 +430,13 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
             m_heldErrors.clear();
             if (!co_await delay(kRetryDelayMs) || !self) co_return false;
         }
-        if (!co_await takeStream() || !self) co_return false;
+        // A player whose view is gone (clicked past while it waited) asks for no stream.
+        if (m_videoGone || !co_await takeStream() || !self) co_return false;
+        if (m_videoGone) {
+            g_holder = nullptr;
+            streamFreed();
+            co_return false;
+        }
         // A stream of ours closed a moment ago: the server may not have seen that yet.
         if (attempt == 0) mayRetry = g_lastFreed.isValid() && g_lastFreed.elapsed() < kRetryWindowMs;
         m_holdErrors = mayRetry && attempt == 0;
@@ -461,6 +474,11 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
 
 void MpvPlayer::videoAttached() {
     m_videoAttached = true;
+}
+
+void MpvPlayer::videoGone() {
+    m_videoGone = true;
+    release(m_videoWait);
 }
 
 void MpvPlayer::videoReady() {

@@ -131,6 +131,8 @@ class MpvPlayer : public QObject {
     // The video item: attached when it is created, ready once its render context exists.
     void videoAttached();
     void videoReady();
+    // The attached video item left its window: nothing opened from now on could be shown.
+    void videoGone();
 
   signals:
     void pauseChanged();
@@ -203,4 +205,5 @@ class MpvPlayer : public QObject {
     std::optional<quint64> m_delayWait;
     bool m_videoAttached = false;
     bool m_videoReady = false;
+    bool m_videoGone = false;
 };

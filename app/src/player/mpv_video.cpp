@@ -122,6 +122,13 @@ QQuickFramebufferObject::Renderer* MpvVideo::createRenderer() const {
     return new MpvRenderer(self, m_player ? m_player->core() : nullptr);
 }
 
+void MpvVideo::itemChange(ItemChange change, const ItemChangeData& value) {
+    // Out of its window (a stage player thrown away by the next click), the renderer and its
+    // render context go at the next frame: a stream opened after that has no video output.
+    if (change == ItemSceneChange && !value.window && m_player) m_player->videoGone();
+    QQuickFramebufferObject::itemChange(change, value);
+}
+
 void MpvVideo::_renderReady() {
     if (m_player) m_player->videoReady();
 }

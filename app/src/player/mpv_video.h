@@ -20,6 +20,7 @@ class MpvVideo : public QQuickFramebufferObject {
   public:
     explicit MpvVideo(QQuickItem* parent = nullptr);
     Renderer* createRenderer() const override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
     MpvPlayer* player() const { return m_player; }
     void setPlayer(MpvPlayer* l);
