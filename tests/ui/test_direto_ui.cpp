@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -470,8 +471,11 @@ class TestLiveUi : public QObject {
         QTest::qWait(600); // several steps' worth
         QCOMPARE(dot->property("step").toInt(), 6);
 
-        QTest::mouseMove(w.window, QPoint(610, 410));
-        QTRY_VERIFY(dot->property("step").toInt() != 6);
+        // The pointer keeps moving, as a user's does: on a starved machine a single movement's
+        // presence could run out before the dot's first step was due.
+        QSignalSpy stepped(dot, SIGNAL(stepChanged()));
+        int x = 610;
+        QTRY_VERIFY((QTest::mouseMove(w.window, QPoint(x = 1230 - x, 410)), stepped.count() > 0));
     }
 };
 

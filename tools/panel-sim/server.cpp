@@ -124,8 +124,11 @@ PanelServer::PanelServer(Options options, const std::string& certFile, const std
     : options_(std::move(options)), catalogue_(options_.movies, options_.series, options_.channels),
       media_(options_.cacheDir), images_(catalogue_), server_(certFile.c_str(), keyFile.c_str()) {
     if (options_.recent > 0) dateRecent(catalogue_, options_.recent, nowSeconds());
-    // Streams keep connections open, and tests hold requests back on purpose: plenty of workers.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // A worker serves one connection for its whole life, idle kept-alive ones included (up to
+    // 5 s after their last request). The client opens up to six connections per route, streams
+    // keep theirs and tests hold requests back on purpose. A busy client under load had 40 open
+    // at once; past the pool's size the newest would wait unserved until its deadline.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(256); };
     server_.set_keep_alive_max_count(1000);
     server_.set_read_timeout(30, 0);
     server_.set_write_timeout(30, 0);

@@ -46,13 +46,17 @@ Item {
             // A poster that scrolled away is not kept decoded for a later pass.
             cache: false
         }
-        LineIcon {
+        // Built only for a cell without a picture: the icon draws a path in a layer of its own,
+        // too much to make for every cell a fast scroll passes.
+        Loader {
             objectName: "posterPlaceholder"
             anchors.centerIn: parent
-            visible: !image.visible
-            nome: "filme"
-            tamanho: 40
-            cor: Style.iconIdle
+            active: !image.visible
+            sourceComponent: LineIcon {
+                nome: "filme"
+                tamanho: 40
+                cor: Style.iconIdle
+            }
         }
         CornerMask {
             anchors.fill: parent

@@ -50,12 +50,15 @@ Rectangle {
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }
-        LineIcon {
+        // Made only for a result without a picture (an icon is a layer of its own).
+        Loader {
             anchors.centerIn: parent
-            visible: !image.visible
-            nome: "filme"
-            tamanho: 20
-            cor: Style.iconIdle
+            active: poster.visible && !image.visible
+            sourceComponent: LineIcon {
+                nome: "filme"
+                tamanho: 20
+                cor: Style.iconIdle
+            }
         }
         CornerMask {
             anchors.fill: parent
