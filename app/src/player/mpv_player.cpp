@@ -47,14 +47,29 @@ std::atomic<bool> g_opening{false}; // written on the GUI thread only
 
 // The players' own workers for closing streams and tearing cores down: both block for a while
 // (up to kStreamWaitMs, or while mpv joins its threads), and on Qt's shared pool they would hold
-// back the catalogue decoding and the search that run there.
-Q_GLOBAL_STATIC(QThreadPool, g_corePool)
+// back the catalogue decoding and the search that run there. At the process's end the pool
+// waits for its work; what that work lets go meanwhile is torn down in place, as nothing may be
+// handed to a pool that is being destroyed.
+std::atomic<bool> g_poolClosing{false};
+struct CorePool {
+    QThreadPool pool;
+    ~CorePool() {
+        g_poolClosing = true;
+        pool.waitForDone();
+    }
+};
+Q_GLOBAL_STATIC(CorePool, g_corePool)
+
+QThreadPool* corePool() {
+    CorePool* p = g_poolClosing ? nullptr : g_corePool();
+    return p ? &p->pool : nullptr;
+}
 
 void tearDown(mpv_handle* h) {
     // Shutting a core down joins its threads (demuxer, audio): never on the GUI or render
     // thread, where it would cost a frame or more. Only at the very end of the process, when
-    // the pool is already gone, is it done here.
-    QThreadPool* pool = g_corePool();
+    // the pool is closing or gone, is it done here.
+    QThreadPool* pool = corePool();
     if (!pool) {
         mpv_terminate_destroy(h);
         --g_cores;
@@ -122,7 +137,7 @@ class MpvPlayer::Await {
 // closed (the file's end comes after its demuxer and connection are closed), then frees the
 // slot on the GUI thread.
 void MpvPlayer::closeOnWorker(std::shared_ptr<mpv_handle> core) {
-    QThreadPool* pool = g_corePool();
+    QThreadPool* pool = corePool();
     if (!pool) return; // the process is ending: the core goes with `core`
     ++g_closing;
     pool->start([core = std::move(core)]() mutable {
