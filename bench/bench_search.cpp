@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
             const double swapInKey = swapMs; // rows that came before the key returned are in keyMs
 
             while (!st->settled())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                eventLoopPass(1);
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
             uiThread.push_back(keyMs + swapMs - swapInKey);
             if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     for (QChar c : burst)
         key(w.window, c);
     while (!st->settled())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        eventLoopPass(1);
     QTest::qWait(300);
     const double burstStall = burstGaps.longestMs();
     for (int i = 0; i + 1 < shownDuringBurst.size(); ++i)

@@ -40,6 +40,15 @@ class GapMeter {
     qint64 m_longest = 0;
 };
 
+// One pass of the event loop as the program's own loop makes it: processEvents() alone never
+// runs the deferred deletions posted at its own level (deleteLater from inside it), so a
+// benchmark looping on it would keep every list cell it let go, pictures included, alive until
+// its end and measure neither their cost nor the memory they free.
+inline void eventLoopPass(int maxMs = 5) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The longest gap between ticks of a 1 ms timer while `step` runs and until `done` holds, and
 // for 300 ms after (the frames that follow the change count too).
 inline double longestGap(const std::function<void()>& step, const std::function<bool()>& done,
@@ -47,9 +56,9 @@ inline double longestGap(const std::function<void()>& step, const std::function<
     GapMeter gaps;
     step();
     while (!done() && gaps.elapsedMs() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        eventLoopPass();
     const qint64 until = gaps.elapsedMs() + 300;
     while (gaps.elapsedMs() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        eventLoopPass();
     return gaps.longestMs();
 }
