@@ -1,8 +1,9 @@
 // The "Filmes" grid at catalogue scale, drawn for real: the simulator at 168 000 movies and 20 000
 // series, the real program's window, and a 1 ms timer on the UI thread that records the longest
 // gap between its ticks while "Todos" opens, scrolls from top to bottom, filters, sorts and is
-// left. Each gap is printed as a ratio against the same timer's longest gap in an idle window,
-// measured in the same run; the goal is a longest stall of at most 32 ms in every step. It also
+// left. Each gap is printed as a ratio against the same timer's longest gap in the idle window
+// with this section shown, measured in the same run (the live section's playing stage is shown
+// too, for reference); the goal is a longest stall of at most 32 ms in every step. It also
 // prints the process's memory before and after the fast scroll through the whole grid.
 //
 //   bench/grid   (runs it under Xvfb when no display is set)
@@ -60,11 +61,14 @@ int main(int argc, char** argv) {
         double gapMs;
     };
     QList<Row> rows;
-    const double idle = longestGap([] {}, [] { return true; });
-    rows.append({"anchor: idle window", idle});
+    rows.append({"idle window, live section (stage playing)", longestGap([] {}, [] { return true; })});
 
     w.click(w.item(QStringLiteral("rail2")));
     rows.append({"show the section (168 000 loaded)", longestGap([] {}, [] { return true; })});
+    // The anchor: the same window left alone with this section shown, as the steps below run.
+    QTest::qWait(500);
+    const double idle = longestGap([] {}, [] { return true; }, 1000);
+    rows.append({"anchor: idle window, this section shown", idle});
 
     bool arranged = false;
     QObject::connect(st, &PosterSectionState::arranged, [&] { arranged = true; });

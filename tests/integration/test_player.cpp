@@ -375,6 +375,34 @@ class TestPlayer : public QObject {
         QCOMPARE(open.size(), 0);
     }
 
+    // A player waiting for the stream while the one holding it stops, closed in the very moment
+    // that stream's end frees it: it takes nothing with it. (It took the stream as it was being
+    // destroyed, and the next player to open read the freed one.)
+    void closedAsTheStreamFreesTakesNothing() {
+        auto holder = std::make_unique<MpvPlayer>();
+        QVERIFY(QCoro::waitFor(holder->abrir(media("live/1001.m3u8"))));
+        QCOMPARE(MpvPlayer::streamsHeld(), 1);
+
+        auto waiting = std::make_unique<MpvPlayer>();
+        bool closed = false;
+        // The holder's end of file frees the stream and answers the waiting player, then
+        // reports its new state: the waiting player is closed right there, before it resumes.
+        connect(holder.get(), &MpvPlayer::playbackStateChanged, this, [&] {
+            if (waiting && MpvPlayer::streamsHeld() == 0) {
+                waiting.reset();
+                closed = true;
+            }
+        });
+        QCoro::Task<bool> opening = waiting->abrir(media("live/1002.m3u8")); // stops the holder
+        QTRY_VERIFY(closed);
+        QCOMPARE(MpvPlayer::streamsHeld(), 0);
+
+        // The next player takes the stream as usual.
+        auto next = std::make_unique<MpvPlayer>();
+        QVERIFY(QCoro::waitFor(next->abrir(media("live/1003.m3u8"))));
+        QCOMPARE(MpvPlayer::streamsHeld(), 1);
+    }
+
     void fullPageStopsTheStage() {
         int stops = 0;
         int hookOwner = 0;

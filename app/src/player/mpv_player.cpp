@@ -262,8 +262,12 @@ MpvPlayer::~MpvPlayer() {
     // when no later pass comes (the program ending right after a close), and with them the
     // whole opening sequence that awaits them. New waits started while they unwind are
     // cancelled at once (see waitFor).
+    // Those already answered see the close too: resumed with their answer, the stream slot's
+    // wait went on to take the slot for this very player as it was being destroyed.
     m_closing = true;
     QList<std::shared_ptr<Wait>> finish = std::exchange(m_ready, {});
+    for (const auto& e : std::as_const(finish))
+        e->r = {kCancelled, {}};
     for (const auto& e : std::as_const(m_waits)) {
         e->r = {kCancelled, {}};
         e->done = true;
@@ -421,8 +425,10 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
         }
         g_waiting.append(this);
         const Reply r = co_await waitAtMost(m_streamWait, int(left));
-        if (!self || r.erro == kCancelled) co_return false;
+        if (!self || m_closing || r.erro == kCancelled) co_return false;
     }
+    // A closing player never takes the slot: it would hold it past its own end.
+    if (m_closing) co_return false;
     g_holder = this;
     co_return true;
 }
