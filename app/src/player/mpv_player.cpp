@@ -497,9 +497,9 @@ void MpvPlayer::videoAttached() {
     m_videoAttached = true;
 }
 
-void MpvPlayer::videoGone() {
-    m_videoGone = true;
-    release(m_videoWait);
+void MpvPlayer::videoInWindow(bool inWindow) {
+    m_videoGone = !inWindow;
+    if (m_videoGone) release(m_videoWait);
 }
 
 void MpvPlayer::videoReady() {

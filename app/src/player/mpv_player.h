@@ -131,8 +131,9 @@ class MpvPlayer : public QObject {
     // The video item: attached when it is created, ready once its render context exists.
     void videoAttached();
     void videoReady();
-    // The attached video item left its window: nothing opened from now on could be shown.
-    void videoGone();
+    // The attached video item left its window (nothing opened then could be shown) or came
+    // back to one.
+    void videoInWindow(bool inWindow);
 
   signals:
     void pauseChanged();

@@ -125,7 +125,7 @@ QQuickFramebufferObject::Renderer* MpvVideo::createRenderer() const {
 void MpvVideo::itemChange(ItemChange change, const ItemChangeData& value) {
     // Out of its window (a stage player thrown away by the next click), the renderer and its
     // render context go at the next frame: a stream opened after that has no video output.
-    if (change == ItemSceneChange && !value.window && m_player) m_player->videoGone();
+    if (change == ItemSceneChange && m_player) m_player->videoInWindow(value.window != nullptr);
     QQuickFramebufferObject::itemChange(change, value);
 }
 
