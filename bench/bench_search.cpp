@@ -1,11 +1,12 @@
 // Search at catalogue scale, drawn for real: the simulator at 10 000 channels, 168 000 movies and
 // 20 000 series, the real program's search page, and words typed into its field key by key. For
-// every keystroke it times how long until the page shows that text's results (the UI thread
-// hands the match to a worker and swaps the rows in when they come), and reports the median
-// and the 99th percentile against a plain scan of the same names in the same run: the names as
-// QStrings, each compared case-insensitively with the text on the UI thread, stopping at 40 per
-// kind as the page does. It also reports the UI thread's longest stall while typing, and a fast
-// burst of typing in which no answer for an older text may be shown after a newer one.
+// every keystroke it measures the UI thread's processor time from the key until the frame that
+// shows that text's results (the UI thread hands the match to a worker and swaps the rows in
+// when they come), the time until the results are ready, and the longest wall-clock stall; it
+// reports the median and the 99th percentile against a plain scan of the same texts over the
+// same names in the same run: the names as QStrings, each compared case-insensitively with the
+// text on the UI thread, stopping at 40 per kind as the page does. Then a fast burst of typing
+// in which no answer for an older text may be shown after a newer one.
 //
 //   bench/search   (runs it under Xvfb when no display is set)
 #include "gap_meter.h"
@@ -19,9 +20,12 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
@@ -95,16 +99,31 @@ int main(int argc, char** argv) {
         idleStall = idle.longestMs();
     }
     std::vector<double> ours, plain, uiThread;
-    // The UI thread's own share of a keystroke: the key's handling (the field, the new text, the
-    // worker's job handed over) and the swap of the rows when they come, drawing included.
-    QElapsedTimer swap;
-    double swapMs = 0;
-    QObject::connect(st->results(), &QAbstractItemModel::modelAboutToBeReset, [&] { swap.start(); });
-    QObject::connect(st, &SearchScreenState::resultsChanged, [&] {
-        if (swap.isValid()) swapMs += double(swap.nsecsElapsed()) / 1e6;
-        swap.invalidate();
-    });
-    GapMeter typingGaps;
+    // The UI thread's own share of a keystroke is its processor time from the key until the frame
+    // that shows the rows has been drawn: the key's handling (the field, the new text, the
+    // worker's job handed over), the rows swapped in, the list's cells rebound or built in that
+    // frame's polish. Its processor time, not the time passed: with software GL this machine's
+    // renderer takes both cores for every frame and the UI thread waits on it at each sync, a
+    // wait a graphics card does not make (the idle window's own stall below shows how long). The
+    // longest wall-clock stall is reported beside it.
+    // The scene graph's sync follows the polish of the same pass on the UI thread (the cells are
+    // made there); it is signalled on the render thread.
+    std::atomic<bool> synced = false;
+    QObject::connect(
+        w.window, &QQuickWindow::afterSynchronizing, w.window, [&] { synced = true; }, Qt::DirectConnection);
+    const auto threadCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
+    const auto waitPass = [] {
+        // Sleeps until something happens (a timer of the meter, the worker's answer, the
+        // frame): spinning would count as the UI thread's work.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    double typingStall = 0;
+    QStringList typed;
     QString text;
     int stale = 0;
     QString lastShown;
@@ -117,39 +136,49 @@ int main(int argc, char** argv) {
                 text.chop(1);
             else
                 text += c;
+            typed << text;
+            GapMeter gaps;
             QElapsedTimer t;
             t.start();
-            swapMs = 0;
+            const double cpu0 = threadCpuMs();
             key(w.window, c);
-            const double keyMs = double(t.nsecsElapsed()) / 1e6;
-            const double swapInKey = swapMs; // rows that came before the key returned are in keyMs
-
+            const double keyMs = threadCpuMs() - cpu0;
             while (!st->settled())
-                eventLoopPass(1);
-            ours.push_back(double(t.nsecsElapsed()) / 1e6);
-            uiThread.push_back(keyMs + swapMs - swapInKey);
+                waitPass();
+            const double readyMs = double(t.nsecsElapsed()) / 1e6;
+            synced = false;
+            QElapsedTimer frame;
+            frame.start();
+            while (!synced && frame.elapsed() < 50)
+                waitPass();
+            const double cpuMs = threadCpuMs() - cpu0;
+            const double stallMs = gaps.longestMs();
+            ours.push_back(readyMs);
+            uiThread.push_back(cpuMs);
+            typingStall = std::max(typingStall, stallMs);
             if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-                std::fprintf(stderr, "%-16s key %6.2f swap %6.2f ready %6.2f rows %d\n", qPrintable(text),
-                             keyMs, swapMs, ours.back(), st->results()->rowCount());
-
-            // The anchor: the same text against the same names, on this thread.
-            const QString q = text.trimmed();
-            QElapsedTimer a;
-            a.start();
-            int found = 0;
-            if (!q.isEmpty())
-                for (const QStringList& list : names) {
-                    int n = 0;
-                    for (const QString& name : list)
-                        if (name.contains(q, Qt::CaseInsensitive) && ++n == search::kMaxPerKind) break;
-                    found += n;
-                }
-            plain.push_back(double(a.nsecsElapsed()) / 1e6);
-            Q_UNUSED(found);
+                std::fprintf(stderr, "%-16s key %6.2f ui %6.2f stall %6.2f ready %6.2f rows %d\n",
+                             qPrintable(text), keyMs, cpuMs, stallMs, readyMs, st->results()->rowCount());
             QTest::qWait(30); // a brisk typist: one key every few frames
         }
     }
-    const double typingStall = typingGaps.longestMs();
+
+    // The anchor: the same texts against the same names, on this thread.
+    for (const QString& each : typed) {
+        const QString q = each.trimmed();
+        QElapsedTimer a;
+        a.start();
+        int found = 0;
+        if (!q.isEmpty())
+            for (const QStringList& list : names) {
+                int n = 0;
+                for (const QString& name : list)
+                    if (name.contains(q, Qt::CaseInsensitive) && ++n == search::kMaxPerKind) break;
+                found += n;
+            }
+        plain.push_back(double(a.nsecsElapsed()) / 1e6);
+        Q_UNUSED(found);
+    }
 
     // A burst: every key of a long text at once, nothing waited for in between.
     for (int i = 0; i < 20; ++i)
@@ -176,7 +205,8 @@ int main(int argc, char** argv) {
     const double am = percentile(plain, 0.5), ap99 = percentile(plain, 0.99);
     std::printf("Search, %lld names (10 000 channels, 168 000 movies, 20 000 series), %zu keystrokes:\n",
                 static_cast<long long>(total), ours.size());
-    std::printf("  UI thread per keystroke   median %6.2f ms  p99 %6.2f ms   (goal <= 4 ms and <= 16 ms)\n",
+    std::printf("  UI thread per keystroke   median %6.2f ms  p99 %6.2f ms   (its processor time; goal <= 4 "
+                "ms and <= 16 ms)\n",
                 percentile(uiThread, 0.5), percentile(uiThread, 0.99));
     std::printf("  key to results ready      median %6.2f ms  p99 %6.2f ms   (one frame: 16 ms)\n", m, p99);
     std::printf("  anchor: plain scan        median %6.2f ms  p99 %6.2f ms\n", am, ap99);

@@ -102,6 +102,56 @@ class TestSearch : public SignedInFixture {
             QCOMPARE(rows[i], i);
     }
 
+    // One keystroke's rows replace the last ones in place: whatever the old and new rows, the
+    // list then reads exactly as one built afresh, through row moves a view can follow (checked
+    // by the model tester), and never through a reset that would make it rebuild every cell.
+    void rowsReplacedInPlace() {
+        auto cs = std::make_shared<search::Catalogues>();
+        for (int k = 0; k < 3; ++k) {
+            QStringList names;
+            for (int i = 0; i < 8; ++i)
+                names << QStringLiteral("k%1 n%2").arg(k).arg(i);
+            cs->lists[size_t(k)] =
+                std::make_shared<const XtCatalogue>(std::move(*XtCatalogue::decode(k == 0   ? "live"
+                                                                                   : k == 1 ? "movie"
+                                                                                            : "series",
+                                                                                   reply(names))
+                                                                   .value));
+        }
+        using Found = std::array<std::vector<quint32>, 3>;
+        const std::vector<Found> steps = {
+            {{{0, 1, 2}, {0}, {}}},       // first rows
+            {{{0, 1, 2}, {0}, {}}},       // the same again
+            {{{0, 1}, {0}, {4, 5}}},      // fewer channels, series appear
+            {{{}, {}, {}}},               // nothing
+            {{{3}, {1, 2, 3, 4, 5}, {}}}, // from nothing
+            {{{3}, {1, 2}, {7}}},         // shorter, same start
+            {{{6, 7}, {}, {}}},           // other kind, fewer rows
+        };
+        const auto rowsOf = [](const SearchResultsModel& m) {
+            QStringList out;
+            for (int i = 0; i < m.rowCount(); ++i) {
+                const QModelIndex x = m.index(i);
+                out << QStringList{x.data(SearchResultsModel::HeadingRole).toString(),
+                                   x.data(SearchResultsModel::KindRole).toString(),
+                                   x.data(SearchResultsModel::NameRole).toString()}
+                           .join(u'|');
+            }
+            return out;
+        };
+        SearchResultsModel kept;
+        kept.setRows(cs, steps[0]);
+        QAbstractItemModelTester tester(&kept, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&kept, &QAbstractItemModel::modelReset);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            kept.setRows(cs, steps[i]);
+            SearchResultsModel fresh;
+            fresh.setRows(cs, steps[i]);
+            QCOMPARE(rowsOf(kept), rowsOf(fresh));
+        }
+        QCOMPARE(resets.size(), 0);
+    }
+
     // The demo catalogues: a heading per kind with matches, in the order channels, movies,
     // series, each with its count; nothing at all shows the empty state.
     void resultsByKind() {

@@ -170,6 +170,8 @@ class TestGuideUi : public QObject {
             QVERIFY(row > 0);
             const QString name = st->results()->item(row)->name;
             QQuickItem* result = find(rowOf(list, row), "resultado_" + kind);
+            // Rows are rebound in place as the text narrows: the cell shows this text's result.
+            QCOMPARE(HomeWindow::text(find(result, "nomeResultado")), name);
             w.photo(kind == QLatin1String("movie") ? "pesquisa-filmes" : "pesquisa-series");
             click(result);
             QTRY_COMPARE(w.currentPage(), QStringLiteral("detailScreen"));

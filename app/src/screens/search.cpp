@@ -101,17 +101,45 @@ QHash<int, QByteArray> SearchResultsModel::roleNames() const {
 
 void SearchResultsModel::setRows(std::shared_ptr<const search::Catalogues> c,
                                  std::array<std::vector<quint32>, 3> found) {
-    beginResetModel();
-    m_catalogues = std::move(c);
-    m_rows.clear();
+    std::vector<Row> rows;
     for (int k = 0; k < 3; ++k) {
         const auto& f = found[size_t(k)];
         if (f.empty()) continue;
-        m_rows.push_back({k, -1, int(f.size())});
+        rows.push_back({k, -1, int(f.size())});
         for (quint32 e : f)
-            m_rows.push_back({k, qint64(e), 0});
+            rows.push_back({k, qint64(e), 0});
     }
-    endResetModel();
+    if (c != m_catalogues) {
+        beginResetModel();
+        m_catalogues = std::move(c);
+        m_rows = std::move(rows);
+        endResetModel();
+        return;
+    }
+    // The list keeps its rows where it can: a keystroke rebinds the rows on screen in place and
+    // adds or removes only the difference at the end. A reset would make the view let go of
+    // every row and build them again, a screenful of cells per key.
+    const size_t before = m_rows.size(), after = rows.size();
+    const size_t common = std::min(before, after);
+    size_t first = 0;
+    while (first < common && m_rows[first] == rows[first])
+        ++first;
+    size_t last = common; // one past the last differing row among the common ones
+    while (last > first && m_rows[last - 1] == rows[last - 1])
+        --last;
+    if (after < before) {
+        beginRemoveRows({}, int(after), int(before) - 1);
+        m_rows.resize(after);
+        endRemoveRows();
+    }
+    for (size_t i = first; i < last; ++i)
+        m_rows[i] = rows[i];
+    if (first < last) emit dataChanged(index(int(first)), index(int(last) - 1));
+    if (after > before) {
+        beginInsertRows({}, int(before), int(after) - 1);
+        m_rows.insert(m_rows.end(), rows.begin() + qsizetype(before), rows.end());
+        endInsertRows();
+    }
 }
 
 std::optional<XtItem> SearchResultsModel::item(int row) const {

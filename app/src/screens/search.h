@@ -69,6 +69,7 @@ class SearchResultsModel : public QAbstractListModel {
         int kind;     // 0 live, 1 movie, 2 series
         qint64 entry; // -1 for the heading
         int count;    // the heading's number
+        bool operator==(const Row&) const = default;
     };
     std::shared_ptr<const search::Catalogues> m_catalogues;
     std::vector<Row> m_rows;
