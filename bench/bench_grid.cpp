@@ -8,6 +8,7 @@
 //
 //   bench/grid   (runs it under Xvfb when no display is set)
 #include "gap_meter.h"
+#include "redraw_anchor.h"
 
 #include "client.h"
 #include "home_window.h"
@@ -58,35 +59,38 @@ int main(int argc, char** argv) {
 
     struct Row {
         const char* what;
-        double gapMs;
+        Gap gap;
     };
     QList<Row> rows;
-    rows.append({"idle window, live section (stage playing)", longestGap([] {}, [] { return true; })});
+    rows.append({"idle window, live section (stage playing)", measureGap([] {}, [] { return true; })});
 
     w.click(w.item(QStringLiteral("rail2")));
-    rows.append({"show the section (168 000 loaded)", longestGap([] {}, [] { return true; })});
+    rows.append({"show the section (168 000 loaded)", measureGap([] {}, [] { return true; })});
     // The anchor: the same window left alone with this section shown, as the steps below run.
     QTest::qWait(500);
-    const double idle = longestGap([] {}, [] { return true; }, 1000);
+    const Gap idle = measureGap([] {}, [] { return true; }, 1000);
     rows.append({"anchor: idle window, this section shown", idle});
+    const Gap redraw = redrawingGap(w.window);
+    rows.append({"anchor: the same window redrawing every frame", redraw});
 
     bool arranged = false;
     QObject::connect(st, &PosterSectionState::arranged, [&] { arranged = true; });
     rows.append(
         {"open \"Todos\" again (fetch, decode, sort)",
-         longestGap([&] { st->chooseCategory(QStringLiteral("*")); }, [&] { return !st->loading(); })});
+         measureGap([&] { st->chooseCategory(QStringLiteral("*")); }, [&] { return !st->loading(); })});
 
     const long beforeScroll = rssKb();
     const double contentHeight = grid->property("contentHeight").toDouble();
-    double worstScroll = 0;
+    Gap worstScroll;
     {
         // Top to bottom in 2 s: about 60 frames, each a jump of a few thousand pixels.
         const double height = grid->height();
         const int steps = 120;
         for (int i = 1; i <= steps; ++i) {
             const double y = std::min(contentHeight - height, contentHeight * i / steps);
-            worstScroll = std::max(worstScroll, longestGap([&] { grid->setProperty("contentY", y); },
-                                                           [] { return true; }, 1000));
+            const Gap g = measureGap([&] { grid->setProperty("contentY", y); }, [] { return true; }, 1000);
+            worstScroll.wallMs = std::max(worstScroll.wallMs, g.wallMs);
+            worstScroll.workMs = std::max(worstScroll.workMs, g.workMs);
         }
     }
     rows.append({"scroll top to bottom (120 jumps)", worstScroll});
@@ -100,30 +104,36 @@ int main(int argc, char** argv) {
 
     arranged = false;
     rows.append({"filter \"ação\"",
-                 longestGap([&] { st->setFilter(QStringLiteral("ação")); }, [&] { return arranged; })});
+                 measureGap([&] { st->setFilter(QStringLiteral("ação")); }, [&] { return arranged; })});
     arranged = false;
-    rows.append({"filter cleared", longestGap([&] { st->setFilter(QString()); }, [&] { return arranged; })});
+    rows.append({"filter cleared", measureGap([&] { st->setFilter(QString()); }, [&] { return arranged; })});
     for (const char* mode : {"nome", "antigos", "novos"}) {
         arranged = false;
         rows.append(
             {mode == QByteArray("nome")      ? "sort \"Nome (A-Z)\""
              : mode == QByteArray("antigos") ? "sort \"Mais antigos\""
                                              : "sort \"Mais recentes\"",
-             longestGap([&] { st->chooseSort(QString::fromLatin1(mode)); }, [&] { return arranged; })});
+             measureGap([&] { st->chooseSort(QString::fromLatin1(mode)); }, [&] { return arranged; })});
     }
     rows.append({"leave for another section",
-                 longestGap([&] { w.click(w.item(QStringLiteral("rail0"))); }, [] { return true; })});
+                 measureGap([&] { w.click(w.item(QStringLiteral("rail0"))); }, [] { return true; })});
     w.click(w.item(QStringLiteral("rail2")));
     QTest::qWait(300);
     // A small category replaces the whole catalogue: the 168 000 entries are let go.
     const QString small = st->categories().value(1).id;
     rows.append({"leave \"Todos\" for a category (drops the list)",
-                 longestGap([&] { st->chooseCategory(small); }, [&] { return !st->loading(); })});
+                 measureGap([&] { st->chooseCategory(small); }, [&] { return !st->loading(); })});
 
-    std::printf("Filmes grid, 168 000 movies, longest UI-thread gap (1 ms timer), goal <= 32 ms:\n");
+    std::printf(
+        "Filmes grid, 168 000 movies: the UI thread's longest gap (1 ms timer; goal <= 32 ms) against\n"
+        "the idle window and the redrawing window, and the most processor time the UI thread used\n"
+        "within one gap (its own work; the rest of a gap is waiting):\n");
+    std::printf("  %-48s %9s %7s %8s %10s\n", "", "gap", "/idle", "/redraw", "work");
     for (const Row& r : rows)
-        std::printf("  %-48s %7.1f ms  %5.1fx idle%s\n", r.what, r.gapMs, r.gapMs / std::max(0.001, idle),
-                    r.gapMs <= 32.0 ? "" : "  (over 32 ms)");
+        std::printf("  %-48s %6.1f ms %6.1fx %7.2fx %7.1f ms%s\n", r.what, r.gap.wallMs,
+                    r.gap.wallMs / std::max(0.001, idle.wallMs),
+                    r.gap.wallMs / std::max(0.001, redraw.wallMs), r.gap.workMs,
+                    r.gap.wallMs <= 32.0 ? "" : "  (gap over 32 ms)");
     std::printf(
         "\nmemory: %.1f MiB before the scroll, %.1f MiB right after it (%+.1f MiB), %.1f MiB 3 s later; "
         "%.1f MiB once the allocator returns what is free; %.0f px of grid\n",

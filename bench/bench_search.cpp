@@ -111,17 +111,6 @@ int main(int argc, char** argv) {
     std::atomic<bool> synced = false;
     QObject::connect(
         w.window, &QQuickWindow::afterSynchronizing, w.window, [&] { synced = true; }, Qt::DirectConnection);
-    const auto threadCpuMs = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-    };
-    const auto waitPass = [] {
-        // Sleeps until something happens (a timer of the meter, the worker's answer, the
-        // frame): spinning would count as the UI thread's work.
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
     double typingStall = 0;
     QStringList typed;
     QString text;

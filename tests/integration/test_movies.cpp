@@ -68,8 +68,8 @@ class TestMovies : public SignedInFixture {
         QVERIFY(!full.plot.isEmpty());
         QVERIFY(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(full.releaseDate).hasMatch());
         QCOMPARE(full.year, full.releaseDate.left(4));
-        QVERIFY(full.backdrop.endsWith("/img/backdrop/20004.png"));
-        QVERIFY(full.cover.endsWith("/img/poster/20004.png"));
+        QVERIFY(full.backdrop.endsWith("/img/backdrop/20004.jpg"));
+        QVERIFY(full.cover.endsWith("/img/poster/20004.jpg"));
         QCOMPARE(full.tmdbId, QString("120004"));
         QVERIFY(DetailScreenState::allowed(DetailScreenState::kTrailerPrefix + full.trailer));
         QCOMPARE(full.container, QString("mp4"));
@@ -78,9 +78,9 @@ class TestMovies : public SignedInFixture {
 
         const VodInfo older = run(Gateway::vodInfo("20005"));
         QVERIFY(!older.plot.isEmpty());                                                    // from description
-        QVERIFY(older.cover.endsWith("/img/poster/20005.png"));                            // from movie_image
+        QVERIFY(older.cover.endsWith("/img/poster/20005.jpg"));                            // from movie_image
         QVERIFY(!older.cast.isEmpty());                                                    // from actors
-        QVERIFY(older.backdrop.startsWith("https://") && older.backdrop.endsWith(".png")); // text, trimmed
+        QVERIFY(older.backdrop.startsWith("https://") && older.backdrop.endsWith(".jpg")); // text, trimmed
         QVERIFY(!older.releaseDate.isEmpty());
         QCOMPARE(older.year, older.releaseDate.left(4));
 
@@ -286,7 +286,7 @@ class TestMovies : public SignedInFixture {
         QSignalSpy info(&st, &DetailScreenState::infoChanged);
         st.launch();
         QVERIFY(info.wait());
-        QVERIFY(st.posterUrl().endsWith("/img/poster/20004.png")); // the details' cover
+        QVERIFY(st.posterUrl().endsWith("/img/poster/20004.jpg")); // the details' cover
         QVERIFY(st.backgroundIsBackdrop());
         QVERIFY(st.metaText().contains(" · "));
         QStringList labels;

@@ -448,7 +448,7 @@ Json Catalogue::vodStream(const Movie& m, int num, const std::string& base) cons
     j["name"] = m.name;
     j["stream_type"] = "movie";
     j["stream_id"] = m.id;
-    j["stream_icon"] = base + "/img/poster/" + id + ".png";
+    j["stream_icon"] = base + "/img/poster/" + id + ".jpg";
     j["rating"] = rating(m.ratingTenths);
     j["rating_5based"] = rating5(m.ratingTenths);
     if (m.addedAsText)
@@ -477,7 +477,7 @@ Json Catalogue::seriesItem(const Series& s, int num, const std::string& base) co
     j["num"] = num;
     j["name"] = s.name;
     j["series_id"] = s.id;
-    j["cover"] = base + "/img/cover/" + id + ".png";
+    j["cover"] = base + "/img/cover/" + id + ".jpg";
     j["plot"] = plotFor(r, s.name);
     j["cast"] = personName(r) + ", " + personName(r) + ", " + personName(r);
     j["director"] = personName(r);
@@ -487,7 +487,7 @@ Json Catalogue::seriesItem(const Series& s, int num, const std::string& base) co
     j["last_modified"] = std::to_string(s.lastModified);
     j["rating"] = rating(s.ratingTenths);
     j["rating_5based"] = rating5(s.ratingTenths);
-    j["backdrop_path"] = Json::array({base + "/img/backdrop/" + id + ".png"});
+    j["backdrop_path"] = Json::array({base + "/img/backdrop/" + id + ".jpg"});
     j["youtube_trailer"] = fakeVideoId(static_cast<uint64_t>(s.id));
     j["episode_run_time"] = std::to_string(s.episodes.empty() ? 0 : s.episodes.front().durationSecs / 60);
     j["category_id"] = s.categoryId;
@@ -507,8 +507,8 @@ Json Catalogue::vodInfo(const Movie& m, const std::string& base) const {
     info["tmdb_id"] = std::to_string(100000 + m.id);
     info["name"] = m.name;
     info["o_name"] = m.name;
-    info["cover_big"] = base + "/img/poster/" + id + ".png";
-    info["movie_image"] = base + "/img/poster/" + id + ".png";
+    info["cover_big"] = base + "/img/poster/" + id + ".jpg";
+    info["movie_image"] = base + "/img/poster/" + id + ".jpg";
     const std::string date = std::to_string(m.year) + "-" + (r.chance(50) ? "0" : "1") +
                              std::to_string(r.range(0, 2)) + "-" + std::to_string(r.range(10, 28));
     info["releasedate"] = date;
@@ -525,7 +525,7 @@ Json Catalogue::vodInfo(const Movie& m, const std::string& base) const {
     info["country"] = r.chance(75) ? "Portugal" : "Portugal, Espanha";
     const size_t cat = static_cast<size_t>(m.id - 20001) % vodCategories.size();
     info["genre"] = vodCategories[cat].name;
-    info["backdrop_path"] = Json::array({base + "/img/backdrop/" + id + ".png"});
+    info["backdrop_path"] = Json::array({base + "/img/backdrop/" + id + ".jpg"});
     info["duration_secs"] = secs;
     info["duration"] = hms(secs);
     // Bit rates arrive as numbers from most servers and as text from some.
@@ -551,7 +551,7 @@ Json Catalogue::vodInfo(const Movie& m, const std::string& base) const {
         info.erase("releasedate");
         info.erase("cover_big");
         info.erase("cast");
-        info["backdrop_path"] = "  " + base + "/img/backdrop/" + id + ".png ";
+        info["backdrop_path"] = "  " + base + "/img/backdrop/" + id + ".jpg ";
     } else if (shape == 2) {
         info.erase("releasedate");
         info["year"] = std::to_string(m.year);
@@ -607,8 +607,8 @@ Json Catalogue::seriesInfo(const Series& s, const std::string& base) const {
             season["name"] = e.season == 0 ? "Especiais" : "Temporada " + key;
             season["overview"] = "";
             season["season_number"] = e.season;
-            season["cover"] = base + "/img/cover/" + id + ".png";
-            season["cover_big"] = base + "/img/cover/" + id + ".png";
+            season["cover"] = base + "/img/cover/" + id + ".jpg";
+            season["cover_big"] = base + "/img/cover/" + id + ".jpg";
             seasons.push_back(std::move(season));
         }
         Rng r(seedOf(kSeed, 6, static_cast<uint64_t>(e.id)));
@@ -627,8 +627,8 @@ Json Catalogue::seriesInfo(const Series& s, const std::string& base) const {
         else
             info["duration_secs"] = e.durationSecs;
         info["duration"] = hms(e.durationSecs);
-        info["movie_image"] = base + "/img/still/" + eid + ".png";
-        info["cover_big"] = base + "/img/still/" + eid + ".png";
+        info["movie_image"] = base + "/img/still/" + eid + ".jpg";
+        info["cover_big"] = base + "/img/still/" + eid + ".jpg";
         info["bitrate"] = 1200;
         info["rating"] = rating(60 + static_cast<int>(r.range(0, 30)));
         info["season"] = e.season;

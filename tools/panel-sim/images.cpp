@@ -67,17 +67,27 @@ QImage poster(const std::string& title, const QString& caption, int hue) {
     return img;
 }
 
-QByteArray encode(const QImage& img) {
+// A JPEG is made some thirty times faster than a PNG of the same picture and is a third of its
+// size: a fast scroll through a large catalogue asks for thousands of new posters, and the
+// simulator shares the machine with the client it serves.
+QByteArray encode(const QImage& img, const char* extension) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
+    if (qstrcmp(extension, "jpg") == 0)
+        img.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 85);
+    else
+        img.save(&buffer, "PNG");
     return bytes;
 }
 
 } // namespace
 
-std::shared_ptr<const std::string> Images::png(const std::string& kind, int64_t id) {
+const char* Images::extension(const std::string& kind) {
+    return kind == "poster" || kind == "cover" || kind == "backdrop" || kind == "still" ? "jpg" : "png";
+}
+
+std::shared_ptr<const std::string> Images::file(const std::string& kind, int64_t id) {
     std::lock_guard lock(mutex_);
     const auto key = std::make_pair(kind, id);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
@@ -171,7 +181,7 @@ std::shared_ptr<const std::string> Images::draw(const std::string& kind, int64_t
     } else {
         return nullptr;
     }
-    const QByteArray bytes = encode(img);
+    const QByteArray bytes = encode(img, extension(kind));
     return std::make_shared<const std::string>(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 

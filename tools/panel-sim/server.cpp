@@ -644,13 +644,14 @@ std::shared_ptr<const std::string> PanelServer::catalogueBody(const std::string&
 
 void PanelServer::pictures(const Req& req, Res& res) {
     const std::vector<std::string> parts = segments(req.path); // img, kind, file
-    if (parts.size() == 3 && endsWith(parts[2], ".png")) {
+    const std::string extension = parts.size() == 3 ? Images::extension(parts[1]) : "";
+    if (parts.size() == 3 && endsWith(parts[2], "." + extension)) {
         const std::string stem = parts[2].substr(0, parts[2].size() - 4);
         const int64_t id = parts[1] == "brand" ? (stem == "logo" ? 0 : -1) : parseId(stem);
         if (id >= 0) {
-            if (auto png = images_.png(parts[1], id)) {
+            if (auto bytes = images_.file(parts[1], id)) {
                 res.set_header("Cache-Control", "max-age=86400");
-                return sendShared(res, png, "image/png");
+                return sendShared(res, bytes, extension == "jpg" ? "image/jpeg" : "image/png");
             }
         }
     }

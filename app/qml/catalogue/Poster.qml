@@ -13,6 +13,17 @@ Item {
 
     signal triggered
 
+    // A cell a view keeps for reuse lets its picture go; taken up again for another item, it
+    // waits its moment in view before asking for that item's picture.
+    function release() {
+        settled.stop()
+        settled.done = false
+    }
+    function restart() {
+        settled.done = false
+        settled.restart()
+    }
+
     readonly property bool hovered: area.containsMouse
 
     Item {

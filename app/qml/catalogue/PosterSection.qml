@@ -188,13 +188,19 @@ Item {
                 cellWidth: cell + 16
                 cellHeight: cell / 0.6 + 16
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Cells that leave the view are kept and taken up again by those that come in:
+                // a jump of a screen rebinds a screenful of cells, it builds none.
+                reuseItems: true
 
                 delegate: Poster {
+                    id: poster
                     required property int index
                     objectName: "poster"
                     width: grid.cell
                     height: grid.cell / 0.6
                     onTriggered: st.open(index)
+                    GridView.onPooled: poster.release()
+                    GridView.onReused: poster.restart()
                 }
             }
         }
