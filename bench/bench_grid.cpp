@@ -57,25 +57,21 @@ int main(int argc, char** argv) {
     // The hidden section loaded while the live one was shown; for the opening figure load again.
     if (!QTest::qWaitFor([&] { return !st->loading(); }, 120000)) return 1;
 
-    struct Row {
-        const char* what;
-        Gap gap;
-    };
-    QList<Row> rows;
-    rows.append({"idle window, live section (stage playing)", measureGap([] {}, [] { return true; })});
+    std::vector<GapRow> rows;
+    rows.push_back({"idle window, live section (stage playing)", measureGap([] {}, [] { return true; })});
 
     w.click(w.item(QStringLiteral("rail2")));
-    rows.append({"show the section (168 000 loaded)", measureGap([] {}, [] { return true; })});
+    rows.push_back({"show the section (168 000 loaded)", measureGap([] {}, [] { return true; })});
     // The anchor: the same window left alone with this section shown, as the steps below run.
     QTest::qWait(500);
     const Gap idle = measureGap([] {}, [] { return true; }, 1000);
-    rows.append({"anchor: idle window, this section shown", idle});
+    rows.push_back({"anchor: idle window, this section shown", idle});
     const Gap redraw = redrawingGap(w.window);
-    rows.append({"anchor: the same window redrawing every frame", redraw});
+    rows.push_back({"anchor: the same window redrawing every frame", redraw});
 
     bool arranged = false;
     QObject::connect(st, &PosterSectionState::arranged, [&] { arranged = true; });
-    rows.append(
+    rows.push_back(
         {"open \"Todos\" again (fetch, decode, sort)",
          measureGap([&] { st->chooseCategory(QStringLiteral("*")); }, [&] { return !st->loading(); })});
 
@@ -88,12 +84,11 @@ int main(int argc, char** argv) {
         const int steps = 120;
         for (int i = 1; i <= steps; ++i) {
             const double y = std::min(contentHeight - height, contentHeight * i / steps);
-            const Gap g = measureGap([&] { grid->setProperty("contentY", y); }, [] { return true; }, 1000);
-            worstScroll.wallMs = std::max(worstScroll.wallMs, g.wallMs);
-            worstScroll.workMs = std::max(worstScroll.workMs, g.workMs);
+            worstScroll.keepWorst(
+                measureGap([&] { grid->setProperty("contentY", y); }, [] { return true; }, 1000));
         }
     }
-    rows.append({"scroll top to bottom (120 jumps)", worstScroll});
+    rows.push_back({"scroll top to bottom (120 jumps)", worstScroll});
     const long afterScroll = rssKb();
     QTest::qWait(3000); // what is still loading lands or is dropped
     const long settledRss = rssKb();
@@ -103,37 +98,33 @@ int main(int argc, char** argv) {
     const long trimmedRss = rssKb();
 
     arranged = false;
-    rows.append({"filter \"ação\"",
-                 measureGap([&] { st->setFilter(QStringLiteral("ação")); }, [&] { return arranged; })});
+    rows.push_back({"filter \"ação\"",
+                    measureGap([&] { st->setFilter(QStringLiteral("ação")); }, [&] { return arranged; })});
     arranged = false;
-    rows.append({"filter cleared", measureGap([&] { st->setFilter(QString()); }, [&] { return arranged; })});
+    rows.push_back(
+        {"filter cleared", measureGap([&] { st->setFilter(QString()); }, [&] { return arranged; })});
     for (const char* mode : {"nome", "antigos", "novos"}) {
         arranged = false;
-        rows.append(
+        rows.push_back(
             {mode == QByteArray("nome")      ? "sort \"Nome (A-Z)\""
              : mode == QByteArray("antigos") ? "sort \"Mais antigos\""
                                              : "sort \"Mais recentes\"",
              measureGap([&] { st->chooseSort(QString::fromLatin1(mode)); }, [&] { return arranged; })});
     }
-    rows.append({"leave for another section",
-                 measureGap([&] { w.click(w.item(QStringLiteral("rail0"))); }, [] { return true; })});
+    rows.push_back({"leave for another section",
+                    measureGap([&] { w.click(w.item(QStringLiteral("rail0"))); }, [] { return true; })});
     w.click(w.item(QStringLiteral("rail2")));
     QTest::qWait(300);
     // A small category replaces the whole catalogue: the 168 000 entries are let go.
     const QString small = st->categories().value(1).id;
-    rows.append({"leave \"Todos\" for a category (drops the list)",
-                 measureGap([&] { st->chooseCategory(small); }, [&] { return !st->loading(); })});
+    rows.push_back({"leave \"Todos\" for a category (drops the list)",
+                    measureGap([&] { st->chooseCategory(small); }, [&] { return !st->loading(); })});
 
     std::printf(
         "Filmes grid, 168 000 movies: the UI thread's longest gap (1 ms timer; goal <= 32 ms) against\n"
         "the idle window and the redrawing window, and the most processor time the UI thread used\n"
         "within one gap (its own work; the rest of a gap is waiting):\n");
-    std::printf("  %-48s %9s %7s %8s %10s\n", "", "gap", "/idle", "/redraw", "work");
-    for (const Row& r : rows)
-        std::printf("  %-48s %6.1f ms %6.1fx %7.2fx %7.1f ms%s\n", r.what, r.gap.wallMs,
-                    r.gap.wallMs / std::max(0.001, idle.wallMs),
-                    r.gap.wallMs / std::max(0.001, redraw.wallMs), r.gap.workMs,
-                    r.gap.wallMs <= 32.0 ? "" : "  (gap over 32 ms)");
+    printGaps(rows, idle, redraw);
     std::printf(
         "\nmemory: %.1f MiB before the scroll, %.1f MiB right after it (%+.1f MiB), %.1f MiB 3 s later; "
         "%.1f MiB once the allocator returns what is free; %.0f px of grid\n",

@@ -5,6 +5,7 @@
 //
 //   bench/guide   (runs it under Xvfb when no display is set)
 #include "gap_meter.h"
+#include "redraw_anchor.h"
 
 #include "client.h"
 #include "home_window.h"
@@ -33,36 +34,32 @@ int main(int argc, char** argv) {
     w.window->resize(1280, 720);
     QTest::qWait(2000);
 
-    struct Row {
-        const char* what;
-        double gapMs;
-    };
-    QList<Row> rows;
-    const double idle = longestGap([] {}, [] { return true; });
-    rows.append({"anchor: idle window", idle});
+    std::vector<GapRow> rows;
+    const Gap idle = measureGap([] {}, [] { return true; });
+    rows.push_back({"anchor: idle window", idle});
 
     auto* section = w.item(QStringLiteral("secaoGuia"));
     auto* st = section->property("screenState").value<GuideSectionState*>();
     if (!QTest::qWaitFor([&] { return !st->loadingChannels() && !st->loadingGuide(); }, 20000)) return 1;
     // Another section first, so that stopping the stage's preview is not counted here.
-    rows.append({"(another section: the stage's preview stops)",
-                 longestGap([&] { w.click(w.item(QStringLiteral("rail4"))); }, [] { return true; })});
+    rows.push_back({"(another section: the stage's preview stops)",
+                    measureGap([&] { w.click(w.item(QStringLiteral("rail4"))); }, [] { return true; })});
     QTest::qWait(500);
-    rows.append({"show the section for the first time",
-                 longestGap([&] { w.click(w.item(QStringLiteral("rail1"))); }, [] { return true; })});
+    rows.push_back({"show the section for the first time",
+                    measureGap([&] { w.click(w.item(QStringLiteral("rail1"))); }, [] { return true; })});
     w.click(w.item(QStringLiteral("rail4")));
     QTest::qWait(500);
-    rows.append({"show the section again",
-                 longestGap([&] { w.click(w.item(QStringLiteral("rail1"))); }, [] { return true; })});
+    rows.push_back({"show the section again",
+                    measureGap([&] { w.click(w.item(QStringLiteral("rail1"))); }, [] { return true; })});
     int listings = 0;
-    rows.append({"open a channel's guide", longestGap([&] { st->select(1); },
-                                                      [&] {
-                                                          listings = st->rows()->rowCount();
-                                                          return !st->loadingGuide();
-                                                      })});
+    rows.push_back({"open a channel's guide", measureGap([&] { st->select(1); },
+                                                         [&] {
+                                                             listings = st->rows()->rowCount();
+                                                             return !st->loadingGuide();
+                                                         })});
 
     auto* list = find(section, QStringLiteral("listaProgramas"));
-    double worstScroll = 0;
+    Gap worstScroll;
     {
         QTest::qWait(300);
         const double contentHeight = list->property("contentHeight").toDouble();
@@ -70,29 +67,32 @@ int main(int argc, char** argv) {
         const int steps = 60; // 61 positions, top and bottom included
         for (int i = 0; i <= steps; ++i) {
             const double y = std::max(0.0, std::min(contentHeight - height, contentHeight * i / steps));
-            worstScroll = std::max(worstScroll, longestGap([&] { list->setProperty("contentY", y); },
-                                                           [] { return true; }, 1000));
+            worstScroll.keepWorst(
+                measureGap([&] { list->setProperty("contentY", y); }, [] { return true; }, 1000));
         }
     }
-    rows.append({"scroll the guide top to bottom (61 steps)", worstScroll});
+    rows.push_back({"scroll the guide top to bottom (61 steps)", worstScroll});
     // The scroll is the worst of 61 windows: so is its own idle anchor.
-    double idleMany = 0;
-    for (int i = 0; i <= 60; ++i)
-        idleMany = std::max(idleMany, longestGap([] {}, [] { return true; }, 1000));
-    rows.append({"anchor: worst of 61 idle windows", idleMany});
+    Gap idleMany;
+    for (int i = 0; i <= 60; ++i) {
+        idleMany.keepWorst(measureGap([] {}, [] { return true; }, 1000));
+    }
+    rows.push_back({"anchor: worst of 61 idle windows", idleMany});
+    const Gap redraw = redrawingGap(w.window);
+    rows.push_back({"anchor: the same window redrawing every frame", redraw});
 
     w.click(w.item(QStringLiteral("rail0")));
     QTest::qWait(3000); // the stage's guide
     auto* live = w.item(QStringLiteral("secaoDireto"))->property("screenState").value<DiretoState*>();
-    rows.append({"open the stage's channel-guide sheet",
-                 longestGap([&] { live->_showChannelGuide(); }, [] { return true; })});
+    rows.push_back({"open the stage's channel-guide sheet",
+                    measureGap([&] { live->_showChannelGuide(); }, [] { return true; })});
 
     std::printf(
-        "Guide, %d listings in the guide opened, longest UI-thread gap (1 ms timer), goal <= 32 ms:\n",
+        "Guide, %d listings in the guide opened: the UI thread's longest gap (1 ms timer; goal <= 32 ms)\n"
+        "against the idle window and the redrawing window, and the most processor time the UI thread\n"
+        "used within one gap (its own work; the rest of a gap is waiting):\n",
         listings);
-    for (const Row& r : rows)
-        std::printf("  %-44s %7.1f ms  %5.1fx idle%s\n", r.what, r.gapMs, r.gapMs / std::max(0.001, idle),
-                    r.gapMs <= 32.0 ? "" : "  (over 32 ms)");
+    printGaps(rows, idle, redraw);
     w.dismiss();
     return 0;
 }

@@ -82,6 +82,11 @@ inline void waitPass() {
 struct Gap {
     double wallMs = 0; // the longest stall
     double workMs = 0; // the most the UI thread itself worked between two ticks
+    // The worst of several windows, each figure on its own.
+    void keepWorst(const Gap& g) {
+        wallMs = std::max(wallMs, g.wallMs);
+        workMs = std::max(workMs, g.workMs);
+    }
 };
 inline Gap measureGap(const std::function<void()>& step, const std::function<bool()>& done,
                       int timeoutMs = 60000) {

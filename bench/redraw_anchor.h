@@ -12,6 +12,9 @@
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 class RedrawProbe : public QQuickItem {
   public:
@@ -45,4 +48,21 @@ inline Gap redrawingGap(QQuickWindow* window, int ms = 1000) {
     while (gaps.elapsedMs() < ms)
         waitPass();
     return {gaps.longestMs(), gaps.longestWorkMs()};
+}
+
+// One step's row in a stall table.
+struct GapRow {
+    const char* what;
+    Gap gap;
+};
+
+// The table: each step's longest gap against both anchors (goal <= 32 ms), and the UI thread's
+// own work within one gap.
+inline void printGaps(const std::vector<GapRow>& rows, const Gap& idle, const Gap& redraw) {
+    std::printf("  %-48s %9s %7s %8s %10s\n", "", "gap", "/idle", "/redraw", "work");
+    for (const GapRow& r : rows)
+        std::printf("  %-48s %6.1f ms %6.1fx %7.2fx %7.1f ms%s\n", r.what, r.gap.wallMs,
+                    r.gap.wallMs / std::max(0.001, idle.wallMs),
+                    r.gap.wallMs / std::max(0.001, redraw.wallMs), r.gap.workMs,
+                    r.gap.wallMs <= 32.0 ? "" : "  (gap over 32 ms)");
 }
