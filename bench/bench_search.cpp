@@ -10,6 +10,7 @@
 //
 //   bench/search   (runs it under Xvfb when no display is set)
 #include "gap_meter.h"
+#include "redraw_anchor.h"
 
 #include "client.h"
 #include "home_window.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
         QTest::qWait(1000);
         idleStall = idle.longestMs();
     }
+    const Gap redraw = redrawingGap(w.window);
     std::vector<double> ours, plain, uiThread;
     // The UI thread's own share of a keystroke is its processor time from the key until the frame
     // that shows the rows has been drawn: the key's handling (the field, the new text, the
@@ -204,7 +206,9 @@ int main(int argc, char** argv) {
                 percentile(uiThread, 0.99) / std::max(0.001, ap99));
     std::printf("  ratio ready / anchor      median %6.2fx    p99 %6.2fx\n", m / std::max(0.001, am),
                 p99 / std::max(0.001, ap99));
-    std::printf("  (this machine stalls an idle window for up to %.1f ms by itself)\n", idleStall);
+    std::printf("  (this machine stalls an idle window for up to %.1f ms by itself, and the same window\n"
+                "   redrawing every frame and doing nothing else for up to %.1f ms)\n",
+                idleStall, redraw.wallMs);
     std::printf("  longest UI-thread stall while typing: %.1f ms; during a %lld-key burst: %.1f ms\n",
                 typingStall, static_cast<long long>(burst.size()), burstStall);
     std::printf("  burst: %lld results shown, %d older after newer, last shown is the last text: %s\n",
