@@ -133,7 +133,9 @@ void park(QQuickWindow* window, mpv_render_context* ctx, std::shared_ptr<mpv_han
         }
         *released = true;
         // A frame, so that the context is freed now and not whenever the window next changes.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [toUpdate] {
+        auto* app = QCoreApplication::instance();
+        if (!app) return; // the process is ending: the window frees it as it goes
+        QMetaObject::invokeMethod(app, [toUpdate] {
             if (toUpdate) toUpdate->update();
         });
     });
