@@ -133,9 +133,7 @@ void park(QQuickWindow* window, mpv_render_context* ctx, std::shared_ptr<mpv_han
         }
         *released = true;
         // A frame, so that the context is freed now and not whenever the window next changes.
-        auto* app = QCoreApplication::instance();
-        if (!app) return; // the process is ending: the window frees it as it goes
-        QMetaObject::invokeMethod(app, [toUpdate] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [toUpdate] {
             if (toUpdate) toUpdate->update();
         });
     });
