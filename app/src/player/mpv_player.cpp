@@ -162,13 +162,6 @@ void MpvPlayer::closeOnWorker(std::shared_ptr<mpv_handle> core) {
     });
 }
 
-bool MpvPlayer::runOnWorker(std::function<void()> job) {
-    QThreadPool* pool = corePool();
-    if (!pool) return false;
-    pool->start(std::move(job));
-    return true;
-}
-
 int MpvPlayer::liveCores() {
     return g_cores.load();
 }
