@@ -178,6 +178,12 @@ class TestGuideUi : public QObject {
             QCOMPARE(HomeWindow::text(item("detailTitle")), name);
             QVERIFY(backTo("searchScreen", "detailBack"));
         }
+        // Scrolled down to a series, one more letter: that text's results start at the top.
+        QVERIFY(!list->property("atYBeginning").toBool());
+        click(item("campoPesquisa"));
+        type(QStringLiteral("r"));
+        QTRY_VERIFY(st->query() == QStringLiteral("mar") && st->settled() && !st->empty());
+        QVERIFY(list->property("atYBeginning").toBool());
     }
 
     // "Rádio": the stations, one played in the full-page player as a non-live item; the volume

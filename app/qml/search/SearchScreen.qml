@@ -148,6 +148,12 @@ FocusScope {
             bottomMargin: 24
             boundsBehavior: Flickable.StopAtBounds
             model: st.results
+            // A new text's results start at the top: they are rebound in place, which would
+            // leave the list wherever the previous text's results had been scrolled to.
+            Connections {
+                target: st
+                function onQueryChanged() { results.positionViewAtBeginning() }
+            }
             ScrollBar.vertical: ScrollBar {}
             // One kind of delegate for headings and results alike, kept and reused as the rows
             // change under the typing: a keystroke rebinds a screenful of rows, it builds none.
