@@ -14,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -94,12 +95,21 @@ struct HomeWindow {
         click(i);
     }
 
+    // A picture at `tamanho` when TELUMA_SCREENSHOTS names a folder. The window then goes back
+    // to the size it had, and only once the window system has applied it and a frame has laid
+    // the screen out for it: the test goes on aiming at items placed for the size it runs at.
     void photo(const QString& nome, QSize tamanho = QSize(1280, 720)) {
         const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
         if (folder.isEmpty()) return;
+        const QSize before = window->size();
         window->resize(tamanho);
         QTest::mouseMove(window, QPoint(tamanho.width() - 2, tamanho.height() - 2));
         QTest::qWait(1200); // layouts, transitions and images settle
         QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + nome + QStringLiteral(".png")));
+        if (window->size() == before) return;
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        window->resize(before);
+        QTRY_COMPARE(window->contentItem()->size(), QSizeF(before));
+        QTRY_VERIFY(!drawn.isEmpty());
     }
 };

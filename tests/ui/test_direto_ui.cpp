@@ -115,13 +115,6 @@ class TestLiveUi : public QObject {
         // "Ecra inteiro" and "Parar" lie wholly inside the 16:9 picture, not across the black
         // band around it, and their tooltip opens below them, clear of the top bar.
         QQuickItem* panel = item("painelPalco");
-        if (w.window->size() != QSize(1280, 720)) {
-            // Back from the pictures' sizes: the stage is laid out anew once the window system
-            // has resized the window, and the pointer must aim at where the button is then.
-            const qreal was = panel->width();
-            w.window->resize(1280, 720);
-            QTRY_VERIFY(panel->width() != was);
-        }
         QQuickItem* buttons = item("botoesPalco");
         QTRY_VERIFY(buttons->y() > 0);
         const qreal band = (panel->height() - panel->property("pictureHeight").toReal()) / 2;
@@ -148,7 +141,6 @@ class TestLiveUi : public QObject {
         w.photo(QStringLiteral("direto-parado"));
         w.photo(QStringLiteral("direto-parado-1920x1080"), QSize(1920, 1080));
         w.photo(QStringLiteral("direto-parado-pequena"), QSize(1024, 640));
-        w.window->resize(1280, 720);
 
         // "Ver agora" brings a new player; pressing it again keeps that one.
         w.click(item("botaoVerAgora"));

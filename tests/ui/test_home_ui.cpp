@@ -167,7 +167,6 @@ class TestHomeUi : public QObject {
         photo(QStringLiteral("resultados"));
         photo(QStringLiteral("resultados-1920x1080"), QSize(1920, 1080));
         photo(QStringLiteral("resultados-pequena"), QSize(1024, 640));
-        window->resize(1280, 720);
         click(item("chip3")); // "Supertaça Ibérica"
         QTRY_COMPARE(text(item("contagemJogos")), QStringLiteral("2 jogos"));
         QCOMPARE(sports()->competicao(), QStringLiteral("Supertaça Ibérica"));
