@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
@@ -54,9 +53,6 @@ std::atomic<bool> g_opening{false}; // written on the GUI thread only
 std::atomic<bool> g_poolClosing{false};
 struct CorePool {
     QThreadPool pool;
-    // Its jobs mostly wait on mpv rather than compute: a stream closing, a parked video output
-    // being watched and a teardown must not queue behind each other on a two-core machine.
-    CorePool() { pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount())); }
     ~CorePool() {
         g_poolClosing = true;
         pool.waitForDone();
@@ -164,13 +160,6 @@ void MpvPlayer::closeOnWorker(std::shared_ptr<mpv_handle> core) {
             },
             Qt::QueuedConnection);
     });
-}
-
-bool MpvPlayer::runOnWorker(std::function<void()> job) {
-    QThreadPool* pool = corePool();
-    if (!pool) return false;
-    pool->start(std::move(job));
-    return true;
 }
 
 int MpvPlayer::liveCores() {

@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -82,9 +81,6 @@ class MpvPlayer : public QObject {
     ~MpvPlayer() override;
 
     std::shared_ptr<mpv_handle> core() const { return m_mpv; }
-    // Runs `job` on the players' own worker pool (jobs there block on mpv); false once the
-    // process is ending, when nothing is started.
-    static bool runOnWorker(std::function<void()> job);
 
     bool pause() const { return m_pause; }
     double volume() const { return m_volume; }

@@ -1,9 +1,7 @@
 // MpvVideo: draws a Leitor's video in the Qt Quick scene through libmpv's OpenGL render API.
 // The render context is created lazily on the render thread (with its GL context current) and
-// freed there before the core goes; a view that goes while its core still has a video output
-// parks the context until the core has let the output go, so that freeing it never holds the
-// render thread (and the UI thread's next sync) while the core stops. mpv's "new frame"
-// callback only posts a repaint request to the GUI thread.
+// freed there before the renderer lets go of the core. mpv's "new frame" callback only posts a
+// repaint request to the GUI thread.
 #pragma once
 
 #include "player/mpv_player.h"
