@@ -4,12 +4,15 @@
 #include "client.h"
 #include "core/statefile.h"
 #include "shell/notifications.h"
+#include "shell/session_bus.h"
 #include "support/files.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QLocalServer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -201,6 +204,45 @@ class TestNotifications : public SignedInFixture {
         QCOMPARE(listener.received[0].app, QStringLiteral("Teluma"));
         QCOMPARE(listener.received[0].summary, summary);
         QCOMPARE(listener.received[0].body, shown);
+    }
+
+    // A session that names no bus gets no notification, and no bus is started for it: libdbus's
+    // autolaunch forks this process and blocked the UI thread for good when the child stalled.
+    void sessionWithoutBus_data() {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QString>("runtimeBus"); // what $XDG_RUNTIME_DIR/bus is
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("address given") << QByteArray("unix:path=/nowhere") << "none" << true;
+        QTest::newRow("autolaunch address") << QByteArray("autolaunch:") << "socket" << false;
+        QTest::newRow("autolaunch among others") << QByteArray("unix:path=/x;autolaunch:") << "none" << false;
+        QTest::newRow("runtime folder's socket") << QByteArray() << "socket" << true;
+        QTest::newRow("runtime folder's plain file") << QByteArray() << "file" << false;
+        QTest::newRow("runtime folder without one") << QByteArray() << "none" << false;
+        QTest::newRow("no runtime folder") << QByteArray() << "" << false;
+    }
+    void sessionWithoutBus() {
+        QFETCH(QByteArray, address);
+        QFETCH(QString, runtimeBus);
+        QFETCH(bool, announced);
+        struct Restore {
+            QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS"), runtime = qgetenv("XDG_RUNTIME_DIR");
+            ~Restore() {
+                qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+                qputenv("XDG_RUNTIME_DIR", runtime);
+            }
+        } restore;
+        QTemporaryDir runtime;
+        QLocalServer socket;
+        if (runtimeBus == "socket") QVERIFY(socket.listen(runtime.filePath("bus")));
+        if (runtimeBus == "file") writeFile(runtime.filePath("bus"), "x");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        qputenv("XDG_RUNTIME_DIR", runtimeBus.isEmpty() ? QByteArray() : runtime.path().toUtf8());
+        QCOMPARE(sessionbus::announced(), announced);
+        if (announced) return;
+        QVERIFY(!sessionbus::connection());
+        run(ContentNotifications::toastWindows(1, QStringLiteral("Filme A")));
+        QTest::qWait(200);
+        QCOMPARE(listener.received.size(), 0);
     }
 
     // The toast script's texts cannot end their string or expand anything.

@@ -1,11 +1,11 @@
 #include "player/keep_awake.h"
 
 #include "platform.h"
+#include "shell/session_bus.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #ifndef Q_OS_WIN
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -29,7 +29,7 @@ void uninhibit() {
     QDBusMessage m = message("UnInhibit");
     m << g_cookie;
     g_cookie = 0;
-    QDBusConnection::sessionBus().asyncCall(m);
+    if (const auto bus = sessionbus::connection()) bus->asyncCall(m);
 }
 #endif
 } // namespace
@@ -54,11 +54,12 @@ void KeepAwake::apply(bool connect) {
         uninhibit();
         return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || g_cookie) return;
+    if (g_cookie) return;
+    const auto bus = sessionbus::connection();
+    if (!bus) return;
     QDBusMessage m = message("Inhibit");
     m << QCoreApplication::applicationName() << QStringLiteral("A reproduzir vídeo");
-    auto* w = new QDBusPendingCallWatcher(bus.asyncCall(m), QCoreApplication::instance());
+    auto* w = new QDBusPendingCallWatcher(bus->asyncCall(m), QCoreApplication::instance());
     QObject::connect(w, &QDBusPendingCallWatcher::finished, QCoreApplication::instance(),
                      [](QDBusPendingCallWatcher* w) {
                          w->deleteLater();

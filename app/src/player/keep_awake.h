@@ -1,7 +1,7 @@
 // Keeps the display awake while any player is playing. Each player asks and lets go under its
 // own key; the system is asked once while at least one key is held.
 // Windows: the thread execution state. Linux: the desktop's screen saver inhibit interface
-// over D-Bus (without a session bus, as under Xvfb, nothing happens).
+// over D-Bus (when the session names no bus, as under Xvfb, nothing happens).
 #pragma once
 
 #include <QSet>

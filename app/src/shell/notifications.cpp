@@ -5,6 +5,7 @@
 #include "panel/gateway.h"
 #include "platform.h"
 #include "services/qml_faces.h"
+#include "shell/session_bus.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -16,7 +17,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #else
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -135,11 +135,12 @@ QCoro::Task<void> ContentNotifications::toastWindows(int count, QString body) {
 #else
     // The desktop's notification service. Its body may be read as markup, and names from the
     // panel are plain text, so they are escaped whenever the service says it reads markup.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    const auto session = sessionbus::connection();
+    if (!session) {
         qCWarning(lcNotif) << "no session bus: the notification is not shown";
         co_return;
     }
+    QDBusConnection bus = *session;
     const QString service = QStringLiteral("org.freedesktop.Notifications");
     const QString path = QStringLiteral("/org/freedesktop/Notifications");
     QDBusPendingCallWatcher caps(bus.asyncCall(
