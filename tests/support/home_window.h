@@ -107,9 +107,11 @@ struct HomeWindow {
         QTest::qWait(1200); // layouts, transitions and images settle
         QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + nome + QStringLiteral(".png")));
         if (window->size() == before) return;
-        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
         window->resize(before);
         QTRY_COMPARE(window->contentItem()->size(), QSizeF(before));
+        // Counted from here: a frame swapped before the new size was laid out proves nothing.
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        window->update();
         QTRY_VERIFY(!drawn.isEmpty());
     }
 };
