@@ -125,9 +125,13 @@ class TestLiveUi : public QObject {
         QQuickItem* fullScreenButton = item("botaoEcraInteiro");
         QObject* tip = fullScreenButton->findChild<QObject*>(QStringLiteral("dicaBotao"));
         QVERIFY(tip);
-        // A popup reports where it is only while shown: hover the button, then compare.
-        QTest::mouseMove(w.window, fullScreenButton->mapToScene(QPointF(22, 22)).toPoint());
-        QTRY_VERIFY(tip->property("opened").toBool());
+        // A popup reports where it is only while shown: hover the button, then compare. The
+        // pointer keeps moving over it, as a user's does: once, on a busy machine, a single
+        // movement left the tooltip unopened (scripts/test, two tests at a time).
+        qreal x = 20;
+        QTRY_VERIFY(
+            (QTest::mouseMove(w.window, fullScreenButton->mapToScene(QPointF(x = 44 - x, 22)).toPoint()),
+             tip->property("opened").toBool()));
         QVERIFY(tip->property("y").toReal() >= fullScreenButton->height());
         QTest::mouseMove(w.window, QPoint(4, 4));
 
