@@ -158,6 +158,7 @@ class TestGuideSection : public SignedInFixture {
         QCOMPARE(props["title"].toString(), QStringLiteral("Lusa 1 · ") + e.title);
         QVERIFY(props["url"].toString().contains("/media/timeshift/1001.mp4?start=" + e.catchupStart()));
         QCOMPARE(props["live"].toBool(), true);
+        QCOMPARE(props["replay"].toBool(), true); // it ends by itself: no failure when it does
         QCOMPARE(props["inline"].toBool(), false);
         QVERIFY(!props.contains("itemId"));
 

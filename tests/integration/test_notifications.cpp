@@ -168,6 +168,72 @@ class TestNotifications : public SignedInFixture {
         QVERIFY(ContentNotifications::porAnunciar().isEmpty());
     }
 
+    // An addition dated in milliseconds is read as such, and a date beyond tomorrow is never
+    // taken: neither may move the marks past additions still to come. A mark already left in
+    // the future by an older client goes back to now when the file is read.
+    void datesOutOfRange() {
+        run(start(kNow - 1000, kNow - 1000));
+        const QString movies = QStringLiteral(R"([{"stream_id":1,"name":"Em milissegundos","added":"%1"},
+            {"stream_id":2,"name":"Do futuro","added":%2},{"stream_id":3,"name":"Normal","added":%3}])")
+                                   .arg((kNow - 20) * 1000 + 123)
+                                   .arg(kNow + 5 * 86400)
+                                   .arg(kNow - 10);
+        sim.override({{"path", "/api/v1/xt"}, {"action", "get_vod_streams"}, {"body", movies}});
+        sim.override({{"path", "/api/v1/xt"}, {"action", "get_series"}, {"status", 500}});
+        run(ContentNotifications::refresh());
+        QStringList names;
+        for (const XtItem& x : ContentNotifications::porAnunciar())
+            names << x.name;
+        QCOMPARE(names, QStringList({"Normal", "Em milissegundos"}));
+        ContentNotifications::markAnnounced();
+        QCOMPARE(ContentNotifications::_lastAnnounced, kNow - 10);
+
+        // The mark an earlier client stored from a millisecond date.
+        ContentNotifications::reset();
+        ContentNotifications::clock = [] { return kNow; };
+        run(start(kNow - 1000, (kNow - 20) * 1000));
+        QCOMPARE(ContentNotifications::_lastAnnounced, kNow);
+        QCOMPARE(ContentNotifications::_lastSeen, kNow - 1000);
+        QCOMPARE(saved()["lastAnnounced"].get<qint64>(), kNow);
+        ContentNotifications::clock = [] { return kNow + 3600; };
+        const QString later =
+            QStringLiteral(R"([{"stream_id":4,"name":"Depois","added":%1}])").arg(kNow + 60);
+        QVERIFY(sim.reset());
+        sim.override({{"path", "/api/v1/xt"}, {"action", "get_vod_streams"}, {"body", later}});
+        run(ContentNotifications::refresh());
+        QCOMPARE(ContentNotifications::porAnunciar().size(), 1);
+    }
+
+    // Refreshes asked for while one runs (start-up, the bell, the prompt) wait for it rather
+    // than fetch both whole catalogues again; one asked for afterwards fetches anew.
+    void refreshesShareOneFetch() {
+        run(start(kNow - 604800, kNow - 604800));
+        QVERIFY(sim.reset());
+        const auto wholeCatalogues = [this] {
+            int n = 0;
+            for (const QJsonValue& r : sim.requests("/api/v1/xt")) {
+                const QString q = r.toObject()["query"].toString();
+                if ((q.contains("action=get_vod_streams") || q.contains("action=get_series")) &&
+                    !q.contains("category_id"))
+                    ++n;
+            }
+            return n;
+        };
+        int done = 0;
+        const auto one = [&done]() -> QCoro::Task<void> {
+            co_await ContentNotifications::refresh();
+            ++done;
+        };
+        one();
+        one();
+        one();
+        QTRY_COMPARE_WITH_TIMEOUT(done, 3, 30000);
+        QVERIFY(ContentNotifications::loaded);
+        QCOMPARE(wholeCatalogues(), 2);
+        run(ContentNotifications::refresh());
+        QCOMPARE(wholeCatalogues(), 4);
+    }
+
     // What reaches the desktop's notification service: titles, the default body, and names from
     // the panel kept as plain text whether or not the service reads markup.
     void desktopNotification_data() {

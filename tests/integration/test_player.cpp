@@ -316,6 +316,42 @@ class TestPlayer : public QObject {
         QVERIFY(!l->playing() && !l->aCarregar() && !l->failed());
     }
 
+    // A live stream that the server stops serving is reported like one that cannot be opened,
+    // never left as a frozen picture; a stream with a known length that plays to its end (a
+    // catch-up programme) simply ends.
+    void liveStreamThatEnds() {
+        QVERIFY(sim.override({{"path", "/media/live/1040.ts"}, {"closeAfterMs", 3000}, {"times", 1}}));
+        auto live = screenRoot(media("live/1040.ts"), true, {}, true);
+        QVERIFY(abrir(*live));
+        QVERIFY(live->player()->loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(live->player()->failed(), 20000);
+        // Over TLS the cut connection is reported on its own first; the end always is.
+        QJsonObject e;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QJsonObject& o : events("player_error"))
+                    if (o["msg"].toString() == QLatin1String(MpvPlayer::kLiveEnded)) e = o;
+                return !e.isEmpty();
+            }(),
+            5000);
+        QCOMPARE(e["live"], QJsonValue(true));
+        live.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(MpvPlayer::liveCores(), 0, 10000);
+
+        const int before = int(events("player_error").size());
+        auto replay = screenRoot(media("timeshift/1001.mp4"), true);
+        replay->setReplay(true);
+        QVERIFY(abrir(*replay));
+        MpvPlayer* l = replay->player();
+        QTRY_VERIFY_WITH_TIMEOUT(l->duracao() > 0 && l->searchable(), 10000);
+        l->goTo(l->duracao() - 1);
+        // Played to its end: it rests there, paused, with nothing reported.
+        QTRY_VERIFY_WITH_TIMEOUT(l->pause() && l->exactPosition() > l->duracao() - 1.5, 15000);
+        QTest::qWait(500);
+        QVERIFY(!l->failed());
+        QCOMPARE(events("player_error").size(), before);
+    }
+
     void errorCut_data() {
         QTest::addColumn<QString>("msg");
         QTest::addColumn<int>("tamanho");

@@ -14,6 +14,7 @@
 #include "services/som.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,11 +74,10 @@ class TestSlowRoute : public SignedInFixture {
     }
 
     void slowRouteHoldsUpNothingElse() {
-        // The short guide trickles: each of its requests fails at its deadline, 6 s after it left.
-        // The first six leave at once, the next six when those give up, and the last six would
-        // leave after 12 s, past the 9 s they may wait here.
+        // The short guide trickles: each of its requests fails at its deadline, 6 s after the row
+        // asked. The first six leave at once; the other twelve wait for a connection until that
+        // same deadline, and are never sent.
         Gateway::timeouts.shortEpg = 6000;
-        Gateway::timeouts.queue = 9000;
         QVERIFY(sim.override({{"path", "/api/v1/xt"}, {"action", "get_short_epg"}, {"trickleMs", 1000}}));
 
         // The channel list's rows ask for their current programmes…
@@ -115,13 +115,14 @@ class TestSlowRoute : public SignedInFixture {
         QCOMPARE(rowsDone, 0);
         QCOMPARE(shortGuidesAsked(sim.requests("/api/v1/xt")).size(), 6);
 
-        QVERIFY(QTest::qWaitFor([&] { return rowsDone == kHeldRequests; }, 40000));
-        for (const auto& row : rows)
+        QVERIFY(QTest::qWaitFor([&] { return rowsDone == kHeldRequests; }, 10000));
+        for (const auto& row : rows) {
             QVERIFY(row->start().isEmpty());
-        // Twelve reached the panel: the six that waited here had their whole deadline once they
-        // left. The last six never left.
+            QCOMPARE(row->info(), QStringLiteral("Sem informação"));
+        }
+        // Only the first six reached the panel.
         const QSet<QString> reached = shortGuidesAsked(sim.requests("/api/v1/xt"));
-        QCOMPARE(reached.size(), 12);
+        QCOMPARE(reached.size(), 6);
 
         // The route answers again. Rows built anew for the same channels: the panel's own
         // failures stay known as "no guide", the others are asked now and show their programme.
@@ -134,11 +135,56 @@ class TestSlowRoute : public SignedInFixture {
         QTRY_VERIFY_WITH_TIMEOUT(
             std::all_of(again.begin(), again.end(), [](const auto& r) { return r->arrived(); }), 15000);
         const QSet<QString> askedAgain = shortGuidesAsked(sim.requests("/api/v1/xt"));
-        QCOMPARE(askedAgain.size(), kHeldRequests - 12);
+        QCOMPARE(askedAgain.size(), kHeldRequests - 6);
         for (const auto& row : again) {
             QCOMPARE(askedAgain.contains(row->channelId()), !reached.contains(row->channelId()));
             QCOMPARE(row->start().isEmpty(), reached.contains(row->channelId()));
         }
+    }
+
+    // The list scrolled while the short guide trickles: every row on screen shows its line or
+    // "Sem informação" within the short guide's time-out of appearing. The newest rows are asked
+    // first, and rows scrolled away before their request left never reach the panel.
+    void rowsOnScreenAnswerInTime() {
+        constexpr int kDeadlineMs = 4000;
+        Gateway::timeouts.shortEpg = kDeadlineMs;
+        QVERIFY(sim.override({{"path", "/api/v1/xt"}, {"action", "get_short_epg"}, {"trickleMs", 1000}}));
+        struct Row {
+            std::unique_ptr<ChannelRowState> state = std::make_unique<ChannelRowState>();
+            QElapsedTimer shown;
+            qint64 waitedMs = -1;
+        };
+        std::vector<std::unique_ptr<Row>> rows;
+        const auto show = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                auto row = std::make_unique<Row>();
+                Row* r = row.get();
+                connect(r->state.get(), &ChannelRowState::nowChanged, this, [r] {
+                    if (r->waitedMs < 0) r->waitedMs = r->shown.elapsed();
+                });
+                r->shown.start();
+                r->state->setChannelId(channel(i));
+                rows.push_back(std::move(row));
+            }
+        };
+        show(0, 18); // the first screen: six leave, twelve wait
+        QTest::qWait(1500);
+        rows.erase(rows.begin(), rows.begin() + 12); // scrolled down a screen…
+        show(18, 30);                                // …and these came into view
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r->waitedMs >= 0; }),
+            3 * kDeadlineMs);
+        qint64 longest = 0;
+        for (const auto& r : rows) {
+            longest = std::max(longest, r->waitedMs);
+            QVERIFY(r->state->info() != QStringLiteral("A carregar…"));
+        }
+        qInfo("longest wait of a row on screen: %lld ms (time-out %d ms)", longest, kDeadlineMs);
+        QVERIFY2(longest <= kDeadlineMs + 500, qPrintable(QString::number(longest)));
+        // Rows 6 to 11 were still waiting when they left the view.
+        const QSet<QString> asked = shortGuidesAsked(sim.requests("/api/v1/xt"));
+        for (int i = 6; i < 12; ++i)
+            QVERIFY2(!asked.contains(channel(i)), qPrintable(channel(i)));
     }
 
     // A panel that cannot be reached at all: no answer is kept, neither "no guide" for a channel

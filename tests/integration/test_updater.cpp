@@ -188,6 +188,12 @@ class TestUpdater : public SignedInFixture {
         } else {
             // Nothing that failed a check is kept in the folder, not even in part.
             QCOMPARE(folderFiles(), QStringList({"OLD.EXE", "Teluma-Setup-0.0.10.exe"}));
+            // With nothing else kept there, the folder made for the download goes too.
+            QVERIFY(QDir(Updater::_dir()).removeRecursively());
+            restoreSession();
+            offer(installerUrl(query));
+            run(Updater::descarregarEmSilencio());
+            QVERIFY2(!QFileInfo::exists(Updater::_dir()), qPrintable(folderFiles().join(' ')));
         }
     }
 

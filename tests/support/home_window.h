@@ -47,12 +47,32 @@ struct HomeWindow {
     }
 
     // The real start-up with this PC known to the panel: boot, hello, home screen.
-    bool startApp() {
+    bool startApp() { return startTo(QStringLiteral("homeScreen")); }
+
+    // The real start-up of a PC the panel does not know yet, up to the login screen.
+    bool startToLogin() { return startTo(QStringLiteral("loginScreen")); }
+
+    // The real start-up, as the host runs it, until `page` shows.
+    bool startTo(const QString& page) {
         engine = std::make_unique<QQmlApplicationEngine>();
         window = QCoro::waitFor(Entry::run(*engine, Entry::WindowSetup{}));
         if (!window) return false;
         Entry::showWithFirstFrame(window);
         if (!QTest::qWaitForWindowExposed(window)) return false;
+        return QTest::qWaitFor([this, page] { return currentPage() == page; }, 15000);
+    }
+
+    // Signs in on the login screen with the keyboard, as a user does, up to the home screen.
+    bool signIn(const QString& user = QStringLiteral("demo"),
+                const QString& password = QStringLiteral("demo")) {
+        for (const auto& [field, value] : {std::pair{"campoUtilizador", user}, {"campoPassword", password}}) {
+            QQuickItem* f = item(QString::fromLatin1(field));
+            if (!f) return false;
+            f->forceActiveFocus();
+            for (QChar c : value)
+                QTest::keyClick(window, c.toLatin1());
+        }
+        QTest::keyClick(window, Qt::Key_Return);
         return QTest::qWaitFor([this] { return currentPage() == QLatin1String("homeScreen"); }, 15000);
     }
 

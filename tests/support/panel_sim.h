@@ -62,7 +62,7 @@ class PanelSim {
 
     // Test controls. Each returns false (and warns) when the simulator did not accept it.
     bool reset(); // overrides, log and runtime state back to the start
-    // {path, action, query, status, delayMs, trickleMs, body, contentType, times}
+    // {path, action, query, status, delayMs, trickleMs, closeAfterMs, body, contentType, times}
     bool override(const QJsonObject& rule);
     QJsonArray requests(const QString& path = {}); // recorded requests, oldest first
     // The data of every client event of `type` that reached the panel, oldest first.

@@ -97,6 +97,24 @@ class TestMoviesUi : public QObject {
         QVERIFY(!item("detailSeasonsLoading")->isVisible());
         w.photo("filme-detalhe");
 
+        // The star's tooltip names the state after a click made before it opened.
+        QQuickItem* star = item("detailStar");
+        QObject* tip = star->findChild<QObject*>(QStringLiteral("dicaEstrela"));
+        QVERIFY(tip);
+        const bool wasFavorite = star->property("favorite").toBool();
+        click(star);
+        QTRY_COMPARE(star->property("favorite").toBool(), !wasFavorite);
+        qreal x = 14;
+        QTRY_VERIFY((QTest::mouseMove(w.window, star->mapToScene(QPointF(x = 40 - x, 20)).toPoint()),
+                     tip->property("opened").toBool()));
+        QCOMPARE(tip->property("text").toString(),
+                 wasFavorite ? QStringLiteral("Adicionar aos favoritos") : QStringLiteral("Nos favoritos"));
+        click(star); // as it was
+        QTRY_COMPARE(tip->property("text").toString(), wasFavorite
+                                                           ? QStringLiteral("Nos favoritos")
+                                                           : QStringLiteral("Adicionar aos favoritos"));
+        QTest::mouseMove(w.window, QPoint(4, 4));
+
         click(item("detailPlay"));
         QTRY_COMPARE(w.currentPage(), QString("playerScreen"));
         QCOMPARE(player()->itemId(), d->item().id);

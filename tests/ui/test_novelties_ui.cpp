@@ -6,7 +6,10 @@
 #include "support/files.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
+#include <QUrlQuery>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 
@@ -85,6 +88,68 @@ class TestNoveltiesUi : public QObject {
         QTRY_VERIFY(shown("semNovidades"));
         QVERIFY(!shown("grelhaNovidades"));
         QCOMPARE(HomeWindow::text(shown("novidadesContagem")), QStringLiteral("0 novos"));
+    }
+
+    // One start asks the panel for each whole catalogue exactly twice: once for the new-content
+    // check (the start-up's, the bell's and the prompt's share it) and once for the "Todos" of
+    // its grid section. The same on every way to the home screen.
+    void catalogueRequestsPerStart_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("known PC") << "known";
+        QTest::newRow("after sign-in") << "signIn";
+        QTest::newRow("after a session takeover") << "takeover";
+        QTest::newRow("after logout and sign-in again") << "again";
+    }
+    void catalogueRequestsPerStart() {
+        QFETCH(QString, way);
+        qsizetype from = 0;
+        // Requests for a whole catalogue (no category) since `from`: movies, series.
+        const auto wholeCatalogues = [&] {
+            const QJsonArray all = sim.requests("/api/v1/xt");
+            QPair<int, int> n;
+            for (qsizetype i = from; i < all.size(); ++i) {
+                const QUrlQuery q(all[i].toObject()["query"].toString());
+                if (q.hasQueryItem("category_id")) continue;
+                n.first += q.queryItemValue("action") == "get_vod_streams";
+                n.second += q.queryItemValue("action") == "get_series";
+            }
+            return n;
+        };
+        if (way == "known") {
+            QVERIFY(w.startApp());
+        } else if (way == "takeover") {
+            QVERIFY(sim.setConflict(true));
+            QVERIFY(w.startApp());
+            // The session question comes first; the news wait until it is answered.
+            QTRY_VERIFY_WITH_TIMEOUT(shown("botaoUsarAqui"), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(ContentNotifications::loaded, 15000);
+            QTest::qWait(1000);
+            QVERIFY(!shown("nomeNovidade"));
+            QVERIFY(sim.setConflict(false));
+            w.click(shown("botaoUsarAqui"));
+        } else {
+            QVERIFY(sim.reset()); // the panel does not know this PC
+            QVERIFY(w.startToLogin());
+            QVERIFY(w.signIn());
+            if (way == "again") {
+                QTRY_VERIFY_WITH_TIMEOUT(shown("dialogConfirm"), 15000);
+                w.click(shown("dialogDismiss"));
+                QTRY_COMPARE_WITH_TIMEOUT(wholeCatalogues(), qMakePair(2, 2), 20000);
+                w.click(w.item("railDefinicoes"));
+                QTRY_COMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
+                w.click(w.item("botaoTerminarSessao"));
+                QTRY_VERIFY(shown("dialogConfirm"));
+                w.click(shown("dialogConfirm"));
+                QTRY_COMPARE(w.currentPage(), QStringLiteral("loginScreen"));
+                from = sim.requests("/api/v1/xt").size();
+                QVERIFY(w.signIn());
+            }
+        }
+        if (way != "again") QTRY_VERIFY_WITH_TIMEOUT(shown("nomeNovidade"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(wholeCatalogues(), qMakePair(2, 2), 20000);
+        // Frames keep coming after the first one; none of them starts another check.
+        QTest::qWait(2500);
+        QCOMPARE(wholeCatalogues(), qMakePair(2, 2));
     }
 
     // Everything fresh was announced before: no prompt, while the bell still counts it.

@@ -38,6 +38,9 @@ class TestDecode : public QObject {
         QTest::newRow("last_modified as numeric string")
             << "series" << QByteArray("{\"series_id\":9,\"last_modified\":\"1690000000\"}") << "9" << none
             << "" << qint64(1690000000) << false;
+        QTest::newRow("added in milliseconds")
+            << "movie" << QByteArray("{\"stream_id\":1,\"added\":\"1765000000123\"}") << "1" << none << ""
+            << qint64(1765000000) << false;
         QTest::newRow("added of letters")
             << "movie" << QByteArray("{\"stream_id\":1,\"added\":\"ontem\",\"last_modified\":\"5\"}") << "1"
             << none << "" << qint64(0) << false;

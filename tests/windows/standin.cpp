@@ -1,5 +1,5 @@
 // Stand-in program for the Windows tests. With TELUMA_STANDIN_OUT set it first writes its
-// arguments there (UTF-8, each ended by a zero byte). Then, by its first argument:
+// arguments there (UTF-8, each ended by a zero byte; the file appears whole). Then, by its first argument:
 //   wait            stays alive for a minute (a tunnel program to be found and ended);
 //   window <title>  opens a host-class window with that title for a minute (a second copy
 //                   of the client);
@@ -25,12 +25,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (!argv) return 2;
     wchar_t out[MAX_PATH * 2];
     if (::GetEnvironmentVariableW(L"TELUMA_STANDIN_OUT", out, MAX_PATH * 2) > 0) {
-        if (FILE* f = ::_wfopen(out, L"wb")) {
+        // Written beside it and renamed into place: whoever waits for the record never reads one
+        // still being written.
+        const std::wstring part = std::wstring(out) + L".part";
+        if (FILE* f = ::_wfopen(part.c_str(), L"wb")) {
             for (int i = 1; i < argc; ++i) {
                 const std::string a = utf8(argv[i]);
                 std::fwrite(a.data(), 1, a.size() + 1, f);
             }
             std::fclose(f);
+            ::MoveFileExW(part.c_str(), out, MOVEFILE_REPLACE_EXISTING);
         }
     }
     const std::wstring mode = argc > 1 ? argv[1] : L"";

@@ -459,9 +459,10 @@ void installerSignature() {
     auto startedWith = [&](const fs::path& file) {
         fs::remove(marker);
         const platform::InstallerStart r = startInFreshProcess(file);
-        // A start is detached: give a started program the time to write its record.
+        // A start is detached: give a started program the time to write its record (it appears
+        // whole). Generous: Wine on a busy machine can take many seconds to start a program.
         if (r == platform::InstallerStart::Started)
-            waitFor([&] { return fs::exists(marker); });
+            waitFor([&] { return fs::exists(marker); }, 90s);
         else
             std::this_thread::sleep_for(500ms);
         return std::make_pair(r, recordedArgs(marker));

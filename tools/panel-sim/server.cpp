@@ -221,6 +221,19 @@ void PanelServer::dispatch(const Req& req, Res& res) {
         if (o && o->status) res.status = *o->status;
     }
     if (o && o->trickleMs > 0) trickle(res, o->trickleMs);
+    if (o && o->closeAfterMs > 0) cutOff(res, o->closeAfterMs);
+}
+
+void PanelServer::cutOff(Res& res, int afterMs) {
+    // Only a streamed reply can break off; one made in memory goes out whole.
+    if (!res.content_provider_) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs);
+    res.content_provider_ = [inner = res.content_provider_, until](size_t offset, size_t length,
+                                                                   httplib::DataSink& sink) {
+        // Failing the provider drops the connection without the stream's proper end.
+        if (std::chrono::steady_clock::now() >= until) return false;
+        return inner(offset, length, sink);
+    };
 }
 
 void PanelServer::trickle(Res& res, int intervalMs) {
@@ -323,6 +336,8 @@ void PanelServer::admin(const Req& req, Res& res) {
         if (body.contains("delayMs") && body["delayMs"].is_number()) o.delayMs = body["delayMs"].get<int>();
         if (body.contains("trickleMs") && body["trickleMs"].is_number())
             o.trickleMs = body["trickleMs"].get<int>();
+        if (body.contains("closeAfterMs") && body["closeAfterMs"].is_number())
+            o.closeAfterMs = body["closeAfterMs"].get<int>();
         if (body.contains("body")) {
             const Json& b = body["body"];
             o.body = b.is_string() ? b.get<std::string>() : dump(b); // JSON may be given as it is

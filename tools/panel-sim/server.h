@@ -60,6 +60,8 @@ class PanelServer {
     void endlessTs(const Req& req, Res& res, const Channel& ch);
     // Makes the reply come out one byte every `intervalMs` (headers first).
     static void trickle(Res& res, int intervalMs);
+    // Drops a streamed reply's connection `afterMs` after it began.
+    static void cutOff(Res& res, int afterMs);
 
     // The session user behind a valid bearer token, absent otherwise.
     std::optional<std::string> sessionUser(const Req& req) const;

@@ -24,6 +24,9 @@ struct Override {
     // Above 0: the reply's headers go at once, then its body one byte every trickleMs, as a
     // panel route that answers but never finishes in time.
     int trickleMs = 0;
+    // Above 0: a streamed reply (an endless live stream) is cut off this long after it began,
+    // the connection dropped as a streaming server that stops serving a channel drops it.
+    int closeAfterMs = 0;
     std::optional<std::string> body;
     std::string contentType = "application/json";
     int times = -1; // -1: until reset

@@ -107,9 +107,14 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: Favorites.toggle(page.item)
             }
-            ToolTip.visible: starArea.containsMouse
-            ToolTip.delay: 500
-            ToolTip.text: star.favorite ? "Nos favoritos" : "Adicionar aos favoritos"
+            // A tooltip of its own: the shared one takes its text when asked to show, so a click
+            // during its delay left it naming the state before the click.
+            ToolTip {
+                objectName: "dicaEstrela"
+                visible: starArea.containsMouse
+                delay: 500
+                text: star.favorite ? "Nos favoritos" : "Adicionar aos favoritos"
+            }
         }
     }
 

@@ -34,7 +34,12 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: b.triggered()
     }
-    ToolTip.visible: area.containsMouse && b.hint !== ""
-    ToolTip.text: b.hint
-    ToolTip.delay: 600
+    // Its own tooltip, bound to the hint: the shared one keeps the text it was shown with, and
+    // a click during its delay ("Pausa" to "Reproduzir") would open it naming the old action.
+    ToolTip {
+        objectName: "dicaBotao"
+        visible: area.containsMouse && b.hint !== ""
+        delay: 600
+        text: b.hint
+    }
 }

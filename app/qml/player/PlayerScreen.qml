@@ -14,6 +14,8 @@ FocusScope {
     property string title
     property string url
     property bool live: false
+    // A catch-up programme (live, with an end of its own).
+    property bool replay: false
     property string itemId
     property bool inline: false
     property LeitorPega pega: null
@@ -26,6 +28,7 @@ FocusScope {
         title: root.title
         url: root.url
         live: root.live
+        replay: root.replay
         itemId: root.itemId
         inlineMode: root.inline
     }

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -27,6 +28,8 @@ namespace {
 // one it sends). A route never hands its manager more than this, so a request given to Qt goes
 // out at once and its deadline measures the server; the wait before is ours, with its own bound.
 constexpr int kConnectionsPerRoute = 6;
+// The least time left worth sending an on-screen request with (see HttpRequest::onScreen).
+constexpr int kLeastUsefulMs = 300;
 
 class Turn;
 
@@ -43,7 +46,9 @@ struct Route {
 // given back with Route::release().
 class Turn {
   public:
-    Turn(Route& route, int limitMs) : m_route(route), m_limitMs(limitMs) {}
+    // `first`: waits at the head of the queue. `wantedBy`: withdrawn when it is destroyed.
+    Turn(Route& route, int limitMs, bool first = false, QObject* wantedBy = nullptr)
+        : m_route(route), m_limitMs(limitMs), m_first(first), m_wantedBy(wantedBy) {}
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
     ~Turn() { std::erase(m_route.waiting, this); }
@@ -62,6 +67,10 @@ class Turn {
         m_granted = true;
         resumeLater();
     }
+    // The turn did not come because whoever wanted the request let it go.
+    bool withdrawn() const { return m_withdrawn; }
+    // It had to wait in the queue.
+    bool queued() const { return bool(m_waiter); }
 
   private:
     bool takeFree() {
@@ -73,14 +82,26 @@ class Turn {
     }
     void wait(std::coroutine_handle<> waiter) {
         m_waiter = waiter;
-        m_route.waiting.push_back(this);
+        if (m_first)
+            m_route.waiting.push_front(this);
+        else
+            m_route.waiting.push_back(this);
         m_limit.setSingleShot(true);
-        QObject::connect(&m_limit, &QTimer::timeout, &m_limit, [this] {
-            std::erase(m_route.waiting, this);
-            resumeLater();
-        });
+        QObject::connect(&m_limit, &QTimer::timeout, &m_limit, [this] { giveUp(false); });
+        if (m_wantedBy) QObject::connect(m_wantedBy, &QObject::destroyed, &m_limit, [this] { giveUp(true); });
         m_limit.start(m_limitMs);
     }
+    // Leaves the queue unserved: out of time, or withdrawn by whoever wanted it.
+    void giveUp(bool withdrawn) {
+        if (m_granted ||
+            std::find(m_route.waiting.begin(), m_route.waiting.end(), this) == m_route.waiting.end())
+            return;
+        std::erase(m_route.waiting, this);
+        m_limit.stop();
+        m_withdrawn = withdrawn;
+        resumeLater();
+    }
+
     // Never inside the caller that gave the turn up or inside the timer's own signal: from the
     // event loop, and not at all once this turn is gone.
     void resumeLater() {
@@ -90,7 +111,10 @@ class Turn {
 
     Route& m_route;
     int m_limitMs;
+    bool m_first;
+    QPointer<QObject> m_wantedBy;
     bool m_granted = false;
+    bool m_withdrawn = false;
     std::coroutine_handle<> m_waiter;
     QTimer m_limit;
 };
@@ -165,9 +189,24 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
 
     HttpResponse out;
     Route& route = routeFor(req.route.isEmpty() ? req.url.path().toUtf8() : req.route);
-    Turn turn(route, req.queueLimitMs);
-    if (!co_await turn.come()) {
-        out.error = unsentText(req.queueLimitMs);
+    QElapsedTimer called;
+    called.start();
+    const int queueLimitMs = req.onScreen ? std::min(req.queueLimitMs, req.timeoutMs) : req.queueLimitMs;
+    Turn turn(route, queueLimitMs, req.onScreen, req.wantedBy);
+    const bool granted = co_await turn.come();
+    out.queued = turn.queued();
+    if (!granted && turn.withdrawn()) {
+        out.error = QStringLiteral("pedido retirado");
+        co_return out; // nobody looks any more: nothing to warn about
+    }
+    // What is left of an on-screen request's deadline once it leaves. When its wait left too
+    // little to hope for an answer it is not sent at all: the connection goes to the next one.
+    const int timeoutMs = req.onScreen ? req.timeoutMs - int(called.elapsed()) : req.timeoutMs;
+    if (!granted || (out.queued && req.onScreen && timeoutMs < kLeastUsefulMs)) {
+        if (granted) route.release();
+        // An on-screen request is out of its whole deadline; another one waited its limit.
+        out.timedOut = req.onScreen;
+        out.error = req.onScreen ? timeoutText(req.timeoutMs) : unsentText(req.queueLimitMs);
         qCWarning(lcRede).noquote() << req.method << req.url.toString(QUrl::RemoveQuery)
                                     << "failed:" << out.error;
         co_return out;
@@ -191,7 +230,7 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
         timedOut = true;
         reply->abort();
     });
-    deadline->start(req.timeoutMs);
+    deadline->start(timeoutMs);
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [&sent] { sent = true; });
 
     QByteArray body;

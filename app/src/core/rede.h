@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 #include <QUrl>
@@ -38,6 +39,12 @@ struct HttpRequest {
     // busy); past it the request fails without having been sent.
     int queueLimitMs = 60000;
     qint64 maxBytes = 4 * 1024 * 1024; // a bigger reply fails like a broken connection
+    // For what a person is looking at right now. The total deadline then counts from the call,
+    // the wait inside this PC included, so an answer or a failure always comes within it; the
+    // request waits at the head of its route's queue, the most recently wanted first; and it is
+    // withdrawn from the queue, never sent, once `wantedBy` (when given) is gone.
+    bool onScreen = false;
+    QPointer<QObject> wantedBy;
 };
 
 struct HttpResponse {
@@ -50,6 +57,8 @@ struct HttpResponse {
     // here ran out, no connection, TLS refused) says nothing about the server's answer, so
     // callers never keep it as one.
     bool sent = false;
+    // It waited inside this PC for one of its route's connections.
+    bool queued = false;
     bool transportOk() const { return error.isEmpty(); }
     bool failedUnsent() const { return !transportOk() && !sent; }
 };

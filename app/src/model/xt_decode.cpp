@@ -301,7 +301,7 @@ Result<XtCatalogue> XtCatalogue::decode(const QString& kind, const QByteArray& u
             const Slot& url = got[kTlUrl];
             if (url.present && !url.isNull) en.url = out.append(url.text);
             const Slot& added = got[kAdded].present ? got[kAdded] : got[kLastModified];
-            en.added = added.present ? wholeNumber(added.view()) : 0;
+            en.added = added.present ? addedSeconds(wholeNumber(added.view())) : 0;
             en.tvArchive = got[kTvArchive].present && got[kTvArchive].view() == "1";
             out.m_entries.push_back(en);
             return SUCCESS;

@@ -25,6 +25,7 @@ struct XtItem {
     std::optional<QString> icon; // stream_icon, else cover; absent when empty
     QString url;                 // ready-to-play address (tl_url); empty when absent
     qint64 added = 0;            // Unix seconds: added, else last_modified; 0 when not a whole number
+                                 // (a date given in milliseconds is read as such: addedSeconds)
     bool tvArchive = false;      // tv_archive's text is exactly "1"
     bool operator==(const XtItem&) const = default;
 
@@ -78,4 +79,12 @@ class XtCatalogue {
 
 // The same reply as a list of items (the catalogue above, turned into values).
 Result<QList<XtItem>> decodeItems(const QString& kind, const QByteArray& utf8);
+// An addition time as panels send it, in Unix seconds. Some send milliseconds (13 digits): a
+// value that large would lie past the year 5000 in seconds, so it is read as milliseconds.
+// Compared as it came, one such item would sort above every other and, once announced, would
+// leave no later addition newer than it.
+constexpr qint64 addedSeconds(qint64 raw) {
+    constexpr qint64 kMillisecondsFrom = 100'000'000'000; // 1973 in milliseconds, 5138 in seconds
+    return raw >= kMillisecondsFrom ? raw / 1000 : raw;
+}
 Result<QList<XtCat>> decodeCategories(const QByteArray& utf8); // without the synthetic entry

@@ -23,19 +23,24 @@ std::optional<QList<EpgEntry>> listings(const HttpResponse& r, bool dayGuide) {
 }
 } // namespace
 
-QCoro::Task<NowNext> Gateway::nowNext(QString id) {
+QCoro::Task<NowNext> Gateway::nowNext(QString id, QObject* wantedBy) {
     if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return NowNext(*it);
+    // A row on screen shows its line or "Sem informação" within the short guide's time-out of
+    // appearing, however slowly the route answers: the newest rows go first, and a row scrolled
+    // away before its request left gives its place up.
     const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/xt"),
                                                       PanelRequest::Auth::Session, timeouts.shortEpg)
                                .raw(QStringLiteral("action"), QStringLiteral("get_short_epg"))
                                .raw(QStringLiteral("stream_id"), id)
                                .raw(QStringLiteral("limit"), QStringLiteral("2"))
+                               .onScreen(wantedBy)
                                .send();
     NowNext result;
     if (const auto list = listings(r, false); list && !list->isEmpty()) result.now = list->first();
     // The panel's failures are cached too: a channel without a guide is not asked again this
     // run. A request that never left this PC (its route busy, no connection) is no answer.
-    if (!r.failedUnsent()) _epgCache.insert(id, result);
+    // Nor is a time-out whose deadline was partly spent waiting here.
+    if (!r.failedUnsent() && !(r.timedOut && r.queued)) _epgCache.insert(id, result);
     co_return result;
 }
 

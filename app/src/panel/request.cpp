@@ -59,6 +59,12 @@ QByteArray PanelRequest::address() const {
     return out;
 }
 
+PanelRequest& PanelRequest::onScreen(QObject* wantedBy) {
+    m_onScreen = true;
+    m_wantedBy = wantedBy;
+    return *this;
+}
+
 HttpRequest PanelRequest::build() const {
     HttpRequest req;
     req.method = m_method;
@@ -79,5 +85,7 @@ HttpRequest PanelRequest::build() const {
     req.timeoutMs = m_timeoutMs;
     req.queueLimitMs = Gateway::timeouts.queue;
     req.maxBytes = m_maxBytes;
+    req.onScreen = m_onScreen;
+    req.wantedBy = m_wantedBy;
     return req;
 }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -31,6 +32,8 @@ class PanelRequest {
     // Adds the headers Gateway::_assina gives for the address (hello and login).
     PanelRequest& sign();
     PanelRequest& maxBytes(qint64 bytes);
+    // For what is on screen now: see HttpRequest::onScreen. `wantedBy` may be null.
+    PanelRequest& onScreen(QObject* wantedBy);
     // The body, sent with Content-Type: application/json.
     PanelRequest& json(QByteArray body);
 
@@ -51,5 +54,7 @@ class PanelRequest {
     int m_timeoutMs;
     qint64 m_maxBytes = HttpRequest{}.maxBytes;
     bool m_signed = false;
+    bool m_onScreen = false;
+    QPointer<QObject> m_wantedBy;
     std::optional<QByteArray> m_json;
 };

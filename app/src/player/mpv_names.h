@@ -19,6 +19,8 @@ inline constexpr char kTimePos[] = "time-pos";
 inline constexpr char kDuration[] = "duration";
 inline constexpr char kSeekable[] = "seekable";
 inline constexpr char kPausedForCache[] = "paused-for-cache";
+// With keep-open a stream that ends stays on its last picture, paused, and says so here.
+inline constexpr char kEofReached[] = "eof-reached";
 
 // Read by the renderer to tell a frame with video from an empty one.
 inline constexpr char kWidth[] = "width";
@@ -68,6 +70,7 @@ enum class Observed : std::uint64_t {
     Duration,
     Seekable,
     PausedForCache,
+    EofReached,
 };
 
 struct ObservedProperty {
@@ -85,6 +88,7 @@ inline constexpr ObservedProperty kObserved[] = {
     {Observed::Duration, kDuration, MPV_FORMAT_DOUBLE},
     {Observed::Seekable, kSeekable, MPV_FORMAT_FLAG},
     {Observed::PausedForCache, kPausedForCache, MPV_FORMAT_FLAG},
+    {Observed::EofReached, kEofReached, MPV_FORMAT_FLAG},
 };
 
 constexpr const ObservedProperty& observed(Observed id) {

@@ -225,7 +225,7 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     mpv_request_log_messages(h, "error");
     using mpvprop::Observed;
     for (Observed id : {Observed::Pause, Observed::Mute, Observed::TimePos, Observed::Duration,
-                        Observed::Seekable, Observed::PausedForCache})
+                        Observed::Seekable, Observed::PausedForCache, Observed::EofReached})
         observe(id);
     // The volume is observed from the first write on (see definirNumero), so the default of a
     // fresh core is never reported as a change of the user's volume.
@@ -527,6 +527,14 @@ void MpvPlayer::setDataWait(bool v) {
     updatePlaybackState();
 }
 
+void MpvPlayer::liveEnded() {
+    m_liveEndReported = true;
+    m_finished = true;
+    m_failed = true;
+    updatePlaybackState();
+    emit erro(QString::fromLatin1(kLiveEnded));
+}
+
 void MpvPlayer::updatePlaybackState() {
     PlaybackState s;
     if (m_finished)
@@ -596,6 +604,11 @@ void MpvPlayer::handle(const mpv_event& e) {
         case mpvprop::Observed::PausedForCache:
             setDataWait(flag);
             break;
+        case mpvprop::Observed::EofReached:
+            // Kept open, an ended stream rests on its last picture: for a live channel that is
+            // the server having closed it, never the end of the programme.
+            if (flag && m_endless && m_loaded && !m_stopSent && !m_finished) liveEnded();
+            break;
         }
         break;
     }
@@ -621,6 +634,7 @@ void MpvPlayer::handle(const mpv_event& e) {
     case MPV_EVENT_FILE_LOADED:
         m_loaded = true;
         m_finished = false;
+        m_liveEndReported = false;
         updatePlaybackState();
         if (m_loadWait) {
             const quint64 id = *m_loadWait;
@@ -646,14 +660,21 @@ void MpvPlayer::handle(const mpv_event& e) {
                 answer(*std::exchange(m_loadWait, std::nullopt), {f->error < 0 ? f->error : -1, {}});
             break;
         }
+        // mpv knows a cut live stream's length once it has all of it, so only the kind of
+        // stream tells a cut from an end.
+        // liveEnded() may have said it already, while the stream rested on its last picture.
+        const bool reported = std::exchange(m_liveEndReported, false);
+        const bool cutShort =
+            m_endless && f && f->reason == MPV_END_FILE_REASON_EOF && !m_stopSent && !reported;
         m_finished = true;
         m_loaded = false;
-        m_failed = f && f->reason == MPV_END_FILE_REASON_ERROR && !m_stopSent;
+        m_failed = (f && f->reason == MPV_END_FILE_REASON_ERROR && !m_stopSent) || cutShort || reported;
         updatePlaybackState();
         int code = -1;
-        if (m_failed) {
+        if (m_failed && !reported) {
             code = f->error;
-            emit erro(QString::fromUtf8(mpv_error_string(f->error)));
+            emit erro(cutShort ? QString::fromLatin1(kLiveEnded)
+                               : QString::fromUtf8(mpv_error_string(f->error)));
         }
         if (m_loadWait) {
             const quint64 id = *m_loadWait;

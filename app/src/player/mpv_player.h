@@ -119,6 +119,12 @@ class MpvPlayer : public QObject {
     static constexpr int kRetryDelayMs = 300;
     // Streams held right now: players with one open or opening, plus cores still closing one.
     static int streamsHeld();
+    // A live channel has no end of its own: when its stream ends anyway (the server closed it)
+    // that is a failure, reported as an error like a stream that could not be opened, never a
+    // frozen last picture. Set before abrir(); a catch-up programme is not endless.
+    void setEndless(bool endless) { m_endless = endless; }
+    // The error reported for a live channel's stream that ended.
+    static constexpr const char* kLiveEnded = "live stream ended";
 
     // Controls (fire and forget).
     Q_INVOKABLE void togglePause();
@@ -174,6 +180,8 @@ class MpvPlayer : public QObject {
     static void closeOnWorker(std::shared_ptr<mpv_handle> core);
     // Derives the state from what mpv reported (loaded, ended, failed, paused, waiting for
     // data) and announces it when it changed.
+    // A live channel's stream ended: failed, and said so once.
+    void liveEnded();
     void updatePlaybackState();
 
     std::shared_ptr<mpv_handle> m_mpv;
@@ -201,6 +209,8 @@ class MpvPlayer : public QObject {
     bool m_streamOpen = false; // a file was sent to mpv and has not ended yet
     bool m_stopSent = false;
     bool m_holdErrors = false; // a first attempt that may be retried: its errors wait
+    bool m_endless = false;
+    bool m_liveEndReported = false; // the open stream's end was reported before its END_FILE
     QStringList m_heldErrors;
     std::optional<quint64> m_streamWait;
     std::optional<quint64> m_delayWait;

@@ -110,6 +110,7 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
     step(QStringLiteral("abrir"));
     // Reported as through the tunnel only when the stream really goes through it.
     const bool viaVpn = viaProxy && WinVpn::inUse();
+    l->setEndless(m_live && !m_replay);
     co_await l->abrir(m_url);
     if (closed()) co_return;
 

@@ -22,6 +22,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY fieldsChanged)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY fieldsChanged)
     Q_PROPERTY(bool live READ live WRITE setLive NOTIFY fieldsChanged)
+    // A catch-up programme: live, but with an end of its own (see MpvPlayer::setEndless).
+    Q_PROPERTY(bool replay READ replay WRITE setReplay NOTIFY fieldsChanged)
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY fieldsChanged)
     Q_PROPERTY(bool inlineMode READ inlineMode WRITE setInlineMode NOTIFY fieldsChanged)
     Q_PROPERTY(MpvPlayer* player READ player CONSTANT)
@@ -53,6 +55,11 @@ class PlayerScreenState : public QObject {
     bool live() const { return m_live; }
     void setLive(bool v) {
         m_live = v;
+        emit fieldsChanged();
+    }
+    bool replay() const { return m_replay; }
+    void setReplay(bool v) {
+        m_replay = v;
         emit fieldsChanged();
     }
     QString itemId() const { return m_id; }
@@ -91,6 +98,7 @@ class PlayerScreenState : public QObject {
 
     QString m_title, m_url, m_id;
     bool m_live = false;
+    bool m_replay = false;
     bool m_inlineMode = false;
     bool m_started = false;
     bool m_closed = false;

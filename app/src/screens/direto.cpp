@@ -146,6 +146,8 @@ void ChannelRowState::setChannelId(const QString& id) {
     m_now.reset();
     m_askedPast.reset();
     if (had) emit nowChanged();
+    // A request for the channel shown before gives its place in the queue up (see nowNext).
+    m_ticket = std::make_unique<QObject>();
     if (!id.isEmpty()) request(id);
 }
 
@@ -159,7 +161,7 @@ double ChannelRowState::progress() const {
 
 QCoro::Task<void> ChannelRowState::request(QString id) {
     QPointer<ChannelRowState> self(this);
-    NowNext r = co_await Gateway::nowNext(id);
+    NowNext r = co_await Gateway::nowNext(id, m_ticket.get());
     // The row went away, or shows another channel by now.
     if (!self || m_channelId != id) co_return;
     m_now = std::move(r);

@@ -18,6 +18,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -109,6 +110,9 @@ class ChannelRowState : public QObject {
     QCoro::Task<void> request(QString id);
     QCoro::Task<void> moveOn(QString id);
     QString m_channelId;
+    // Lives while the row wants its current request: a row that goes away or moves to another
+    // channel withdraws a request still waiting to leave.
+    std::unique_ptr<QObject> m_ticket;
     std::optional<NowNext> m_now;
     // The programme already found over and asked past, so a guide that has nothing newer is not
     // asked again on every tick.

@@ -146,7 +146,8 @@ QCoro::Task<void> GuideSectionState::_replay(EpgEntry entry) {
         co_return;
     }
     if (!m_navigator) co_return;
-    m_navigator->pushPlayer(channel.name + QStringLiteral(" · ") + entry.title, *address, true);
+    m_navigator->pushPlayer(channel.name + QStringLiteral(" · ") + entry.title, *address, true, {},
+                            /*replay=*/true);
 }
 
 // ---- Channel-guide sheet ----

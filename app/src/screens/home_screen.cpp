@@ -13,8 +13,6 @@
 #include <QLoggingCategory>
 #include <QQuickWindow>
 
-#include <memory>
-
 Q_LOGGING_CATEGORY(lcStart, "teluma.inicio")
 
 HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent) {
@@ -124,19 +122,19 @@ void HomeScreenState::openSearch() {
 }
 
 void HomeScreenState::waitFirstFrame(QQuickWindow* window) {
+    // Once per screen, whoever calls: the prompt and the download start a single time.
+    if (m_firstFrameAwaited) return;
+    m_firstFrameAwaited = true;
     if (!window) {
         QTimer::singleShot(0, this, [this] { afterFirstFrame(); });
         return;
     }
-    // frameSwapped comes from the render thread; the queued call brings it back here.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(
-        window, &QQuickWindow::frameSwapped, this,
-        [this, connection] {
-            QObject::disconnect(*connection);
-            afterFirstFrame();
-        },
-        Qt::QueuedConnection);
+    // frameSwapped comes from the render thread; the queued call brings it back here. The
+    // connection is single-shot at the emitting end: a disconnect made in the handler would
+    // come too late for the frames swapped while the first delivery still waited in the queue,
+    // and each of those would start the prompt's whole catalogue check again.
+    connect(window, &QQuickWindow::frameSwapped, this, &HomeScreenState::afterFirstFrame,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void HomeScreenState::afterFirstFrame() {
@@ -148,9 +146,22 @@ QCoro::Task<void> HomeScreenState::_novidades() {
     QPointer<HomeScreenState> self(this);
     if (!ContentNotifications::loaded) co_await ContentNotifications::refresh();
     if (!self) co_return;
+    m_noveltiesWaiting = true;
+    announceWhenFree();
+}
+
+void HomeScreenState::announceWhenFree() {
+    // The session question comes first: the news wait for the first heartbeat's answer, which
+    // tells whether it will be asked, and then until it is answered (answerTakeover).
+    if (!m_noveltiesWaiting || !m_beatAnswered || m_dialogOpen) return;
+    m_noveltiesWaiting = false;
+    announceNovelties();
+}
+
+void HomeScreenState::announceNovelties() {
     const QList<XtItem> list = ContentNotifications::porAnunciar();
     const int n = int(list.size());
-    if (n == 0) co_return;
+    if (n == 0) return;
     QStringList names;
     for (const XtItem& item : list)
         names.append(item.name);
@@ -197,10 +208,13 @@ QCoro::Task<void> HomeScreenState::_bater() {
 
     const bool conflict = co_await Gateway::heartbeat();
     if (!self) co_return;
+    m_beatAnswered = true;
     // The timer keeps beating while the dialog is open; one dialog is enough.
-    if (!conflict || m_dialogOpen) co_return;
-    qCInfo(lcStart) << "the account is in use on another device";
-    setDialogOpen(true);
+    if (conflict && !m_dialogOpen) {
+        qCInfo(lcStart) << "the account is in use on another device";
+        setDialogOpen(true);
+    }
+    announceWhenFree();
 }
 
 QCoro::Task<void> HomeScreenState::takeSession() {
@@ -212,7 +226,10 @@ void HomeScreenState::answerTakeover(bool useHere) {
     setDialogOpen(false);
     if (useHere) {
         takeSession();
+        announceWhenFree();
         return;
     }
+    // Leaving: the news stay unannounced for the next start.
+    m_noveltiesWaiting = false;
     if (leave) leave();
 }

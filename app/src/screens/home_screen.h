@@ -123,6 +123,10 @@ class HomeScreenState : public QObject {
     QCoro::Task<void> takeSession();
     void openPage(const QString& page);
     void setDialogOpen(bool open);
+    // The toast, the announced mark and the dialog for what porAnunciar gives now.
+    void announceNovelties();
+    // Announces the news that wait, once no session question is pending or to come.
+    void announceWhenFree();
     void refreshClock();
 
     QPointer<Navigator> m_navigator;
@@ -137,4 +141,8 @@ class HomeScreenState : public QObject {
     QString m_noveltyTitle;
     QStringList m_noveltyNames;
     QString m_noveltyMore;
+    bool m_firstFrameAwaited = false;
+    // The news are ready but wait for the session question (announceWhenFree).
+    bool m_noveltiesWaiting = false;
+    bool m_beatAnswered = false; // the first heartbeat came back
 };

@@ -115,13 +115,10 @@ void Entry::showWithFirstFrame(QQuickWindow* w) {
         return;
     }
     w->setOpacity(0.0);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        w, &QQuickWindow::frameSwapped, w,
-        [w, connection] {
-            QObject::disconnect(*connection);
-            w->setOpacity(1.0);
-        },
-        Qt::QueuedConnection);
+    // Single-shot where the signal is emitted: frames swapped before the first delivery runs
+    // queue nothing more.
+    QObject::connect(
+        w, &QQuickWindow::frameSwapped, w, [w] { w->setOpacity(1.0); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     w->show();
 }

@@ -59,10 +59,12 @@ bool Navigator::pop() {
     return true;
 }
 
-void Navigator::pushPlayer(const QString& title, const QString& url, bool live, const QString& itemId) {
+void Navigator::pushPlayer(const QString& title, const QString& url, bool live, const QString& itemId,
+                           bool replay) {
     QVariantMap props{{QStringLiteral("title"), title},
                       {QStringLiteral("url"), url},
                       {QStringLiteral("live"), live},
+                      {QStringLiteral("replay"), replay},
                       {QStringLiteral("inline"), false}};
     if (!itemId.isEmpty()) props.insert(QStringLiteral("itemId"), itemId);
     push(QStringLiteral("PlayerScreen"), props);

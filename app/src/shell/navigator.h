@@ -35,7 +35,8 @@ class Navigator : public QObject {
     Q_INVOKABLE bool pop();
     // The full-page player over the current page: every stream opened as a page goes this way.
     // `itemId` keys a catalogue item's resume position; live streams have none.
-    void pushPlayer(const QString& title, const QString& url, bool live, const QString& itemId = {});
+    void pushPlayer(const QString& title, const QString& url, bool live, const QString& itemId = {},
+                    bool replay = false);
     // Makes `pagina` the only page.
     Q_INVOKABLE void replaceAll(const QString& page, const QVariantMap& props = {});
 

@@ -7,11 +7,15 @@
 #include "services/qml_faces.h"
 #include "shell/session_bus.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QStringList>
 #include <algorithm>
+#include <coroutine>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <QtConcurrent/QtConcurrentRun>
@@ -58,6 +62,15 @@ QCoro::Task<void> ContentNotifications::init() {
                 _lastAnnounced = it->get<qint64>();
         }
     }
+    // A mark in the future (left by a date the panel once sent in milliseconds) would hide every
+    // addition until that time: it goes back to now, so what comes next is announced again.
+    const qint64 now = _now();
+    for (qint64* mark : {&_lastSeen, &_lastAnnounced}) {
+        if (*mark > now + kFutureSlack) {
+            *mark = now;
+            _save();
+        }
+    }
     if (_lastSeen == 0) {
         _lastSeen = _now() - kFirstRunWindow;
         _save();
@@ -69,23 +82,60 @@ QCoro::Task<void> ContentNotifications::init() {
     co_return;
 }
 
+namespace {
+// The refresh in flight, if any. The start-up, the bell and the prompt each ask for one, often
+// within the same second; each would fetch both whole catalogues (tens of megabytes apiece on a
+// big panel) to reach the same answer, so a refresh asked for while one runs waits for that one
+// instead. Its result is what a second refresh would have replaced it with a moment later.
+bool g_refreshing = false;
+// Bumped by reset(): a refresh still running from before it neither applies its result nor
+// wakes those who joined a later one.
+int g_generation = 0;
+std::vector<std::coroutine_handle<>> g_joined;
+
+struct JoinRunning {
+    bool await_ready() const noexcept { return !g_refreshing; }
+    void await_suspend(std::coroutine_handle<> h) { g_joined.push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+void wakeJoined() {
+    // From the event loop, never inside the refresh that just finished.
+    for (std::coroutine_handle<> h : std::exchange(g_joined, {}))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+}
+} // namespace
+
 QCoro::Task<void> ContentNotifications::refresh() {
+    if (g_refreshing) {
+        co_await JoinRunning{};
+        co_return;
+    }
+    g_refreshing = true;
+    const int generation = g_generation;
     // Both catalogues at once; a failed one counts as empty.
     auto moviesTask = Gateway::items(QStringLiteral("movie"), QStringLiteral("*"));
     auto seriesTask = Gateway::items(QStringLiteral("series"), QStringLiteral("*"));
     const auto movies = co_await std::move(moviesTask);
     const auto series = co_await std::move(seriesTask);
+    if (generation != g_generation) co_return; // reset meanwhile (tests)
+    const qint64 future = _now() + kFutureSlack;
     QList<XtItem> fresh;
     for (const auto* list : {&movies, &series}) {
         if (!list->isOk()) continue;
         for (const XtItem& item : *list->value)
-            if (item.added > 0 && item.added > _lastSeen) fresh.append(item);
+            // A date beyond tomorrow is a panel's mistake: were it kept, the marks would move
+            // past every real addition to come and nothing would be announced again.
+            if (item.added > 0 && item.added > _lastSeen && item.added <= future) fresh.append(item);
     }
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const XtItem& a, const XtItem& b) { return a.added > b.added; });
     if (fresh.size() > kMaxFresh) fresh.resize(kMaxFresh);
     _fresh = std::move(fresh);
     loaded = true;
+    g_refreshing = false;
+    wakeJoined();
     ContentNotificationsQml::notifyAll();
 }
 
@@ -158,6 +208,9 @@ QCoro::Task<void> ContentNotifications::toastWindows(int count, QString body) {
 }
 
 void ContentNotifications::reset() {
+    ++g_generation;
+    g_refreshing = false;
+    wakeJoined(); // they find nothing loaded and end
     _lastSeen = 0;
     _lastAnnounced = 0;
     _fresh.clear();

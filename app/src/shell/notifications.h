@@ -20,6 +20,8 @@ class ContentNotifications {
     static constexpr int kMaxFresh = 60;
     // On a first run the additions of the last seven days count as new.
     static constexpr qint64 kFirstRunWindow = 604800;
+    // How far past now an addition's date may lie (clocks differ) before it counts as wrong.
+    static constexpr qint64 kFutureSlack = 86400;
 
     static qint64 _lastSeen;
     static qint64 _lastAnnounced;

@@ -312,17 +312,24 @@ QCoro::Task<void> Updater::descarregarEmSilencio() {
     if (!QDir().mkpath(_dir())) co_return;
     const QString target = _dir() + QLatin1Char('/') + name;
     const QString part = target + QStringLiteral(".part");
+    // The folder exists only while it keeps a file: a refused download takes its partial file
+    // and, when nothing else is kept there, the folder made for it.
+    const auto dropPart = [&part] {
+        QFile::remove(part);
+        QDir().rmdir(_dir()); // only when empty
+    };
 
     const QUrl address(u, QUrl::TolerantMode);
     const Fetched got = co_await fetch(address, part, true);
     if (!got.ok() || got.bytes < kMinBytes) {
         // Nothing usable arrived; what did is not left looking like a download in progress.
-        QFile::remove(part);
+        dropPart();
         qCInfo(lcUpdate) << "update download ended without an installer:" << got.status << got.bytes
                          << got.error;
         co_return;
     }
     if (!got.executable) {
+        dropPart();
         qCWarning(lcUpdate) << "update refused: the file is not a Windows executable";
         nlohmann::ordered_json data;
         data["versao"] = v.toStdString();
@@ -332,7 +339,7 @@ QCoro::Task<void> Updater::descarregarEmSilencio() {
     std::error_code ec;
     std::filesystem::rename(fsPath(part), fsPath(target), ec);
     if (ec) {
-        QFile::remove(part);
+        dropPart();
         co_return;
     }
     _limparAntigos(target);
