@@ -22,7 +22,7 @@ set(TELUMA_CORE_SOURCES
 
 # ... and what only the app links: the build's compiled-in configuration and the HTTP factory
 # (Qt Network and Qml).
-set(TELUMA_CORE_APP_SOURCES core/config.h core/config.cpp core/rede.h core/rede.cpp)
+set(TELUMA_CORE_APP_SOURCES core/config.h core/config.cpp core/log.h core/log.cpp core/rede.h core/rede.cpp)
 
 # model: panel replies decoded into typed values (Qt Core only).
 set(TELUMA_MODEL_SOURCES

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     QTest::qWait(3000); // the stage's guide
     auto* live = w.item(QStringLiteral("secaoDireto"))->property("screenState").value<DiretoState*>();
     rows.push_back({"open the stage's channel-guide sheet",
-                    measureGap([&] { live->_showChannelGuide(); }, [] { return true; })});
+                    measureGap([&] { live->showChannelGuide(); }, [] { return true; })});
 
     std::printf(
         "Guide, %d listings in the guide opened: the UI thread's longest gap (1 ms timer; goal <= 32 ms)\n"

@@ -207,10 +207,10 @@ int main(int argc, char** argv) {
         QTemporaryDir data;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LOCALAPPDATA", data.path()); // a cold start: no state from earlier rounds
-        env.insert("QT_LOGGING_RULES", "teluma.leitor.info=true");
+        env.insert("QT_LOGGING_RULES", "teluma.player.info=true");
         env.insert("QT_QPA_PLATFORM", "xcb");
         sim.addDevice(Gateway::sn.value_or(QString()));
-        startupNodes << toLine(teluma, {}, env, QRegularExpression("primeira imagem"));
+        startupNodes << toLine(teluma, {}, env, QRegularExpression("first picture"));
         startupMpv << toLine("mpv",
                              {"--no-config", "--msg-level=all=v", "--vo=gpu", "--gpu-api=opengl",
                               "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes",

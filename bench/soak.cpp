@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     home->setPeriodMs(25); // 45 s in the product
     auto* sports = new SportsState(&owner);
     sports->setPeriodMs(100); // 60 s in the product
-    home->_iniciarSessao();
+    home->iniciarSessao();
     sports->launch();
 
     // A timer started twice would show as more requests in the same window, so the number of

@@ -3,6 +3,7 @@
 #include "client.h"
 #include "core/config.h"
 #include "core/rede.h"
+#include "core/statefile.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
 #include "services.h"
@@ -44,7 +45,7 @@ class TestBrand : public QObject {
     void init() {
         sim.reset();
         resetAllServices();
-        QDir(UltimoCanal::_dir()).removeRecursively();
+        QDir(statefile::dataDir()).removeRecursively();
         sim.setBrand(QJsonValue::Null); // the sign-in's own hello must not brand anything
         QCOMPARE(run(Gateway::login("demo", "demo")), std::nullopt); // device known from here on
         Brand::reset();
@@ -99,7 +100,7 @@ class TestBrand : public QObject {
     }
     void imageSignatures() {
         QFETCH(QByteArray, bytes);
-        QTEST(Brand::_pareceImagem(bytes), "image");
+        QTEST(Brand::pareceImagem(bytes), "image");
     }
 
     void panelBrandIsAppliedSavedAndRestored() {
@@ -112,7 +113,7 @@ class TestBrand : public QObject {
         QCOMPARE(Fx::onAccent, QColor(Qt::white));
         QCOMPARE(logoDownloads(), 1);
         QVERIFY(Brand::imagemLogo.has_value());
-        QVERIFY(Brand::_pareceImagem(readFile(Brand::_ficheiroLogo())));
+        QVERIFY(Brand::pareceImagem(readFile(Brand::_ficheiroLogo())));
         const QByteArray saved = readFile(Brand::_ficheiro());
         const QByteArray expected = "{\"name\":\"Lusa TV\",\"accent\":\"#C0392B\",\"logo\":\"" +
                                     (sim.baseUrl() + "/img/brand/logo.png").toUtf8() + "\",\"logo_ok\":\"" +

@@ -3,6 +3,7 @@
 // stage's actions and the stop hook through Palco; and what the stage and a row make of a
 // guide (current programme, next three, the row's information text).
 #include "client.h"
+#include "core/statefile.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
 #include "screens/direto.h"
@@ -59,7 +60,7 @@ class TestLive : public SignedInFixture {
     // The section as the home screen builds it, started and with its first guide in.
     std::unique_ptr<DiretoState> abrir() {
         auto st = std::make_unique<DiretoState>();
-        run(st->_start());
+        run(st->start());
         if (st->hasSelected() && !QTest::qWaitFor([&] { return !st->guideDay().isEmpty(); }, 5000))
             qWarning("the first channel's guide did not arrive");
         return st;
@@ -92,7 +93,7 @@ class TestLive : public SignedInFixture {
 
     void init() {
         restoreSession();
-        QDir(UltimoCanal::_dir()).removeRecursively();
+        QDir(statefile::dataDir()).removeRecursively();
     }
 
     // First start: "Todos" first, every channel listed, the first one selected, staged and
@@ -102,7 +103,7 @@ class TestLive : public SignedInFixture {
         QAbstractItemModelTester tester(st->list(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(st->aCarregar());
         QCOMPARE(st->count(), QStringLiteral("0 canais"));
-        run(st->_start());
+        run(st->start());
 
         QCOMPARE(st->categories().size(), 14);
         QCOMPARE(st->categories().first(), (XtCat{"*", "Todos"}));
@@ -244,7 +245,7 @@ class TestLive : public SignedInFixture {
     void lateGuideIsDropped() {
         guideA("get_simple_data_table", "1001", 700);
         auto st = std::make_unique<DiretoState>();
-        run(st->_start());
+        run(st->start());
         QCOMPARE(st->selectedId(), QStringLiteral("1001"));
         QVERIFY(st->guideDay().isEmpty());
         st->select(1);
@@ -284,7 +285,7 @@ class TestLive : public SignedInFixture {
         QCOMPARE(palco.size(), 0);
 
         QSignalSpy guide(st.get(), &DiretoState::channelGuideRequested);
-        st->_showChannelGuide();
+        st->showChannelGuide();
         QCOMPARE(guide.size(), 1);
         QCOMPARE(guide.at(0).at(0).value<XtItem>(), *st->selected());
         QCOMPARE(guide.at(0).at(1).value<QList<EpgEntry>>(), st->guideDay());

@@ -3,6 +3,7 @@
 #include "client.h"
 #include "core/config.h"
 #include "core/rede.h"
+#include "core/statefile.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
 #include "services.h"
@@ -51,7 +52,7 @@ class TestGateway : public QObject {
     void init() {
         sim.reset();
         resetAllServices();
-        QDir(UltimoCanal::_dir()).removeRecursively();
+        QDir(statefile::dataDir()).removeRecursively();
         setMachineId(kMachineId);
     }
 

@@ -28,7 +28,7 @@ class TestGuideSection : public SignedInFixture {
     std::unique_ptr<GuideSectionState> opened(Navigator* nav = nullptr) {
         auto st = std::make_unique<GuideSectionState>();
         st->setNavigator(nav);
-        run(st->_start());
+        run(st->start());
         return st;
     }
 
@@ -56,7 +56,7 @@ class TestGuideSection : public SignedInFixture {
         auto st = std::make_unique<GuideSectionState>();
         QAbstractItemModelTester tester(st->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(st->loadingChannels());
-        run(st->_start());
+        run(st->start());
         QVERIFY(!st->loadingChannels());
         QCOMPARE(st->channels()->rowCount(), 156);
         QCOMPARE(st->selectedId(), QStringLiteral("1001"));
@@ -74,7 +74,7 @@ class TestGuideSection : public SignedInFixture {
 
         const int plain = lineOf(*st, false);
         QVERIFY(plain > 0);
-        run(st->_select(st->channels()->channels().at(plain)));
+        run(st->selectChannel(st->channels()->channels().at(plain)));
         QVERIFY(st->rows()->rowCount() > 0);
         QCOMPARE(rowWithReplay(*st), -1);
     }
@@ -102,8 +102,8 @@ class TestGuideSection : public SignedInFixture {
                       {"query", "stream_id=" + a.id},
                       {"delayMs", 600},
                       {"body", kOneListing}});
-        auto first = st->_select(a);
-        run(st->_select(b));
+        auto first = st->selectChannel(a);
+        run(st->selectChannel(b));
         QCOMPARE(st->selectedId(), b.id);
         const auto bRows = st->rows()->entries();
         QVERIFY(bRows.size() > 1);
@@ -201,9 +201,9 @@ class TestGuideSection : public SignedInFixture {
         ChannelGuideState sheet;
         QSignalSpy opened(&sheet, &ChannelGuideState::opened);
         sheet.setSource(live.get());
-        run(live->_start());
+        run(live->start());
         QTRY_VERIFY_WITH_TIMEOUT(!live->guideDay().isEmpty(), 5000);
-        live->_showChannelGuide();
+        live->showChannelGuide();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(sheet.channelQml()["name"].toString(), QStringLiteral("Lusa 1"));
         QCOMPARE(sheet.rows()->entries(), live->guideDay());

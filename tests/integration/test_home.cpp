@@ -66,18 +66,18 @@ class TestHome : public QObject {
 
     void helloOnThe40thBeatNotThe41st() {
         auto st = screenRoot();
-        st->_iniciarSessao(); // beat 1, at once
+        st->iniciarSessao(); // beat 1, at once
         for (int i = 2; i <= 39; ++i)
-            run(st->_bater());
+            run(st->bater());
         QTRY_COMPARE(beats(), 39);
         QCOMPARE(st->counter(), 39);
         QCOMPARE(hellos(), 0);
 
-        run(st->_bater()); // the 40th starts the silent hello
+        run(st->bater()); // the 40th starts the silent hello
         QCOMPARE(st->counter(), 0);
         QTRY_COMPARE(hellos(), 1);
 
-        run(st->_bater()); // the 41st does not
+        run(st->bater()); // the 41st does not
         QCOMPARE(st->counter(), 1);
         QTRY_COMPARE(beats(), 41);
         QTest::qWait(100);
@@ -90,7 +90,7 @@ class TestHome : public QObject {
     void timerBeatsUntilDisposalThenReleases() {
         auto st = screenRoot(10);
         QSignalSpy counter(st.get(), &HomeScreenState::counterChanged);
-        st->_iniciarSessao();
+        st->iniciarSessao();
         QCOMPARE(counter.size(), 1); // the first beat does not wait for the timer
         QTRY_VERIFY_WITH_TIMEOUT(counter.size() >= 41, 20000);
         st.reset();
@@ -125,7 +125,7 @@ class TestHome : public QObject {
         else
             sim.override({{"path", "/api/v1/heartbeat"}, {"status", status}, {"body", reply}});
         auto st = screenRoot();
-        run(st->_bater());
+        run(st->bater());
         QTEST(st->dialogOpen(), "dialog");
         QCOMPARE(outputs, 0);
     }
@@ -136,9 +136,9 @@ class TestHome : public QObject {
         sim.setConflict(true);
         auto st = screenRoot();
         QSignalSpy opens(st.get(), &HomeScreenState::dialogOpenChanged);
-        run(st->_bater());
+        run(st->bater());
         QVERIFY(st->dialogOpen());
-        run(st->_bater());
+        run(st->bater());
         QCOMPARE(beats(), 2);
         QCOMPARE(opens.size(), 1);
 
@@ -147,7 +147,7 @@ class TestHome : public QObject {
         QTRY_COMPARE(beats(), 3);
         QCOMPARE(bodies().last(), QStringLiteral("{\"takeover\":true}"));
         st->answerTakeover(true); // a second click on the closing dialog sends nothing more
-        run(st->_bater());        // the session is ours again
+        run(st->bater());         // the session is ours again
         QVERIFY(!st->dialogOpen());
         QCOMPARE(bodies().count(QStringLiteral("{\"takeover\":true}")), 1);
         QCOMPARE(outputs, 0);
@@ -156,7 +156,7 @@ class TestHome : public QObject {
     void closeEndsTheApplication() {
         sim.setConflict(true);
         auto st = screenRoot();
-        run(st->_bater());
+        run(st->bater());
         QVERIFY(st->dialogOpen());
         st->answerTakeover(false);
         QCOMPARE(outputs, 1);
@@ -169,8 +169,8 @@ class TestHome : public QObject {
         Gateway::token.reset();
         sim.setConflict(true);
         auto st = screenRoot();
-        st->_iniciarSessao();
-        run(st->_bater());
+        st->iniciarSessao();
+        run(st->bater());
         QVERIFY(!st->dialogOpen());
         st.reset(); // no release either
         QTest::qWait(150);
@@ -182,7 +182,7 @@ class TestHome : public QObject {
         sim.setConflict(true);
         sim.override({{"path", "/api/v1/heartbeat"}, {"delayMs", 300}});
         auto st = screenRoot();
-        QCoro::Task<void> beat = st->_bater();
+        QCoro::Task<void> beat = st->bater();
         QTRY_COMPARE(beats(), 1);
         st.reset();
         run(std::move(beat));
@@ -204,7 +204,7 @@ class TestHome : public QObject {
     }
     void inicialConta() {
         QFETCH(QString, conta);
-        QTEST(HomeScreenState::_inicialConta(conta), "inicial");
+        QTEST(HomeScreenState::accountInitial(conta), "inicial");
     }
 
     void clock_data() {

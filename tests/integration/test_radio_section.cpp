@@ -23,7 +23,7 @@ class TestRadioSection : public SignedInFixture {
     void stationsOnce() {
         RadioSectionState st;
         QCOMPARE(st.count(), QStringLiteral("0 estações"));
-        run(st._start());
+        run(st.start());
         QVERIFY(!st.loading());
         QCOMPARE(st.count(), QStringLiteral("24 estações"));
         const auto& all = st.stations()->channels();
@@ -42,7 +42,7 @@ class TestRadioSection : public SignedInFixture {
                       {"body", R"([{"category_id":1,"category_name":"Generalistas"},
                                    {"category_id":2,"category_name":"FMX Música"}])"}});
         RadioSectionState st;
-        run(st._start());
+        run(st.start());
         QVERIFY(!st.loading());
         QCOMPARE(st.count(), QStringLiteral("0 estações"));
     }
@@ -50,7 +50,7 @@ class TestRadioSection : public SignedInFixture {
     void categoriesFailKeepTheIndicator() {
         sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_categories"}, {"status", 503}});
         RadioSectionState st;
-        run(st._start());
+        run(st.start());
         QVERIFY(st.loading());
     }
 
@@ -66,7 +66,7 @@ class TestRadioSection : public SignedInFixture {
         QSignalSpy pushed(&nav, &Navigator::pushed);
         RadioSectionState st;
         st.setNavigator(&nav);
-        run(st._start());
+        run(st.start());
         const int silent = st.stations()->lineOf(QStringLiteral("9"));
         QVERIFY(silent >= 0);
         st.play(silent);

@@ -40,7 +40,7 @@ class TestSearch : public SignedInFixture {
     std::unique_ptr<SearchScreenState> loaded(Navigator* nav = nullptr) {
         auto st = std::make_unique<SearchScreenState>();
         st->setNavigator(nav);
-        run(st->_load());
+        run(st->load());
         return st;
     }
     QStringList headings(SearchScreenState& st) {
@@ -159,7 +159,7 @@ class TestSearch : public SignedInFixture {
         QAbstractItemModelTester tester(st->results(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(st->loading());
-        run(st->_load());
+        run(st->load());
         QVERIFY(!st->loading());
         QVERIFY(st->settled() && st->results()->rowCount() == 0);
 
@@ -190,7 +190,7 @@ class TestSearch : public SignedInFixture {
     void typingWhileLoading() {
         sim.override({{"path", "/api/v1/xt"}, {"action", "get_vod_streams"}, {"delayMs", 400}});
         SearchScreenState st;
-        auto loading = st._load();
+        auto loading = st.load();
         st.setText(QStringLiteral("lu"));
         st.setText(QStringLiteral("lusa 2"));
         QVERIFY(st.loading());

@@ -4,6 +4,7 @@
 // short guide that never left this PC is asked again later instead of being kept as "no guide".
 // Also: failures before any request reached the panel are never kept as its answer.
 #include "client.h"
+#include "core/statefile.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
 #include "player/mpv_names.h"
@@ -65,7 +66,7 @@ class TestSlowRoute : public SignedInFixture {
 
     void init() {
         restoreSession();
-        QDir(UltimoCanal::_dir()).removeRecursively();
+        QDir(statefile::dataDir()).removeRecursively();
     }
 
     void cleanup() {

@@ -52,7 +52,7 @@ class TestSports : public QObject {
     int requests() { return static_cast<int>(sim.requests("/api/v1/sports").size()); }
 
     // Loads and waits for the answer.
-    void carregar(SportsState& st, bool silencioso = false) { QCoro::waitFor(st._load(silencioso)); }
+    void carregar(SportsState& st, bool silencioso = false) { QCoro::waitFor(st.load(silencioso)); }
 
   private slots:
     void initTestCase() {
@@ -182,7 +182,7 @@ class TestSports : public QObject {
     void answerAfterDisposalIsDropped() {
         sim.override({{"path", "/api/v1/sports"}, {"delayMs", 300}});
         auto st = section();
-        QCoro::Task<void> load = st->_load();
+        QCoro::Task<void> load = st->load();
         QTRY_COMPARE(requests(), 1);
         st.reset();
         QCoro::waitFor(std::move(load));

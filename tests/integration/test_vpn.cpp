@@ -5,6 +5,7 @@
 #include "client.h"
 #include "core/config.h"
 #include "core/rede.h"
+#include "core/statefile.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
 #include "platform.h"
@@ -135,7 +136,7 @@ class TestVpn : public QObject {
         qunsetenv("TELUMA_STANDIN_FAIL");
         sim.reset();
         sim.setVpn({{"voucher", kVoucher}});
-        QDir(UltimoCanal::_dir()).removeRecursively();
+        QDir(statefile::dataDir()).removeRecursively();
         QFile::remove(logFile());
         Gateway::sn = kSn;
     }

@@ -4,6 +4,7 @@
 
 #include "client.h"
 #include "core/config.h"
+#include "core/statefile.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
 #include "services.h"
@@ -35,7 +36,7 @@ struct Environment {
     // panel address back to the simulator's included).
     void prepare() {
         QVERIFY(sim.reset());
-        QDir(UltimoCanal::_dir()).removeRecursively();
+        QDir(statefile::dataDir()).removeRecursively();
         writeMachineId(tmp.path()); // fails the test itself when it cannot write
         resetAllServices();
     }

@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/rede.h"
 #include "panel/gateway.h"
+#include "player/keep_awake.h"
 #include "player/player_screen.h"
 #include "services/brand.h"
 #include "services/brand_qml.h"
@@ -12,6 +13,7 @@
 #include "services/palco.h"
 #include "services/som.h"
 #include "services/theme.h"
+#include "services/user_presence.h"
 #include "services/win_titulo.h"
 #include "shell/app_exit.h"
 #include "shell/notifications.h"
@@ -41,6 +43,8 @@ inline void resetAllServices() {
     AppExit::reset();
     Updater::reset();
     ContentNotifications::reset();
+    UserPresence::reset();
+    KeepAwake::reset();
     PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
 
     const QString caBefore = Config::get().caFile;

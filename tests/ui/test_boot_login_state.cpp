@@ -135,7 +135,7 @@ class TestBootLoginState : public QObject {
         st.setNavigator(nav);
         st.setUser(user);
         st.setPassword(pass);
-        QCoro::waitFor(st.submit());
+        QCoro::waitFor(st.trySignIn());
         QCOMPARE(st.erro(), QStringLiteral("Preenche o utilizador e a password."));
         QVERIFY(!st.busy());
         QCOMPARE(env.requests(kLogin), 0);
@@ -148,7 +148,7 @@ class TestBootLoginState : public QObject {
         st.setNavigator(nav);
         st.setUser(QStringLiteral("  ana "));
         st.setPassword(QStringLiteral(" pass word&1\t"));
-        QCoro::waitFor(st.submit());
+        QCoro::waitFor(st.trySignIn());
         QCOMPARE(env.requests(kLogin), 1);
         QCOMPARE(env.value(kLogin, 0, QStringLiteral("username")), QStringLiteral("ana"));
         QCOMPARE(env.value(kLogin, 0, QStringLiteral("password")), QStringLiteral("pass word&1"));
@@ -166,11 +166,11 @@ class TestBootLoginState : public QObject {
         st.setUser(QStringLiteral("demo"));
         st.setPassword(QStringLiteral("demo"));
         QVERIFY(env.delay(kLogin, 800));
-        auto first = st.submit();
+        auto first = st.trySignIn();
         QVERIFY(st.busy());
         QTRY_COMPARE(env.requests(kLogin), 1);
-        st._submit(); // Enter again, twice, while the first request is out
-        st._submit();
+        st.submit(); // Enter again, twice, while the first request is out
+        st.submit();
         QCoro::waitFor(std::move(first));
         QCOMPARE(nav->current(), QStringLiteral("HomeScreen"));
         QCOMPARE(env.requests(kLogin), 1);
@@ -182,7 +182,7 @@ class TestBootLoginState : public QObject {
         st.setNavigator(nav);
         st.setUser(QStringLiteral("demo"));
         st.setPassword(QStringLiteral("errada"));
-        QCoro::waitFor(st.submit());
+        QCoro::waitFor(st.trySignIn());
         QCOMPARE(st.erro(), QStringLiteral("Utilizador ou password errados."));
         QVERIFY(!st.busy());
         QCOMPARE(st.user(), QStringLiteral("demo"));
@@ -193,7 +193,7 @@ class TestBootLoginState : public QObject {
         st.setPassword(QStringLiteral("demo"));
         QCOMPARE(st.erro(), QStringLiteral("Utilizador ou password errados."));
         QVERIFY(env.delay(kLogin, 300));
-        auto task = st.submit();
+        auto task = st.trySignIn();
         QVERIFY(st.erro().isEmpty());
         QVERIFY(st.busy());
         QCoro::waitFor(std::move(task));
@@ -207,7 +207,7 @@ class TestBootLoginState : public QObject {
         st->setUser(QStringLiteral("demo"));
         st->setPassword(QStringLiteral("demo"));
         QVERIFY(env.delay(kLogin, 800));
-        auto task = st->submit();
+        auto task = st->trySignIn();
         QTRY_COMPARE(env.requests(kLogin), 1);
         delete st;
         QCoro::waitFor(std::move(task));

@@ -111,7 +111,7 @@ class TestHomeUi : public QObject {
 
         // The top bar.
         QCOMPARE(text(item("nomeConta")), Gateway::contaVisivel());
-        QCOMPARE(text(item("inicialConta")), HomeScreenState::_inicialConta(Gateway::contaVisivel()));
+        QCOMPARE(text(item("inicialConta")), HomeScreenState::accountInitial(Gateway::contaVisivel()));
         QVERIFY(text(item("clock")).contains(QStringLiteral(" · ")));
         QCOMPARE(item("lancadorPesquisa")->width(), 320.0);
         QCOMPARE(item("barraTopo")->height(), 60.0);
@@ -210,7 +210,7 @@ class TestHomeUi : public QObject {
         AppExit::quit = [&] { quitAt = clock.elapsed(); };
         if (byDialog) {
             sim.setConflict(true);
-            QCoro::waitFor(st->_bater());
+            QCoro::waitFor(st->bater());
             QTRY_VERIFY(st->dialogOpen());
             clock.start();
             st->answerTakeover(false);
@@ -258,7 +258,7 @@ class TestHomeUi : public QObject {
         QTRY_COMPARE(sim.requests("/api/v1/heartbeat").size(), 1);
 
         sim.setConflict(true);
-        QCoro::waitFor(st->_bater());
+        QCoro::waitFor(st->bater());
         QObject* dialog = findTakeoverDialog();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
@@ -288,7 +288,7 @@ class TestHomeUi : public QObject {
 
         // Taken back elsewhere: this time the user closes the application.
         sim.setConflict(true);
-        QCoro::waitFor(st->_bater());
+        QCoro::waitFor(st->bater());
         QTRY_VERIFY(dialog->property("opened").toBool());
         click(noOverlay("botaoFechar"));
         QCOMPARE(outputs, 1);

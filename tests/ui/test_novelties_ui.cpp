@@ -134,8 +134,10 @@ class TestNoveltiesUi : public QObject {
             if (way == "again") {
                 QTRY_VERIFY_WITH_TIMEOUT(shown("dialogConfirm"), 15000);
                 w.click(shown("dialogDismiss"));
+                // Gone, not only closing: a dialog on its way out still takes the clicks.
+                QTRY_VERIFY(!shown("dialogDismiss"));
                 QTRY_COMPARE_WITH_TIMEOUT(wholeCatalogues(), qMakePair(2, 2), 20000);
-                w.click(w.item("railDefinicoes"));
+                w.clickSettled(w.item("railDefinicoes"));
                 QTRY_COMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
                 w.click(w.item("botaoTerminarSessao"));
                 QTRY_VERIFY(shown("dialogConfirm"));

@@ -57,7 +57,7 @@ class TestSmoke : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", screenRoot);
-        env.insert("QT_LOGGING_RULES", "teluma.leitor.info=true");
+        env.insert("QT_LOGGING_RULES", "teluma.player.info=true");
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(TELUMA_PC, {});
@@ -66,11 +66,11 @@ class TestSmoke : public QObject {
         QByteArray exit;
         QElapsedTimer t;
         t.start();
-        while (!exit.contains("primeira imagem") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        while (!exit.contains("first picture") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
             p.waitForReadyRead(200);
             exit += p.readAll();
         }
-        QVERIFY2(exit.contains("primeira imagem"), exit.right(3000).constData());
+        QVERIFY2(exit.contains("first picture"), exit.right(3000).constData());
         // The stream is the remembered channel's, not the first of the list.
         QVERIFY(!sim.requests("/media/live/1007.m3u8").isEmpty());
         QVERIFY(sim.requests("/media/live/1001.m3u8").isEmpty());

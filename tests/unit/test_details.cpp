@@ -294,7 +294,7 @@ class TestDetails : public QObject {
         QList<QUrl> opened;
         DetailScreenState::urlOpener = [&](const QUrl& u) { opened << u; };
         DetailScreenState st;
-        QCOMPARE(st._abrir(address), allowed);
+        QCOMPARE(st.openLink(address), allowed);
         QCOMPARE(opened.size(), allowed ? 1 : 0);
         if (allowed) QCOMPARE(opened.first().toString(), address);
     }

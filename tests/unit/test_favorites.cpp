@@ -1,4 +1,5 @@
 // Favourites: the file format, loading odd files, and toggling.
+#include "core/statefile.h"
 #include "services/favorites.h"
 #include "services/som.h"
 #include "support/services.h"
@@ -40,7 +41,7 @@ class TestFavorites : public QObject {
     QTemporaryDir tmp;
 
     void writeFile(const QByteArray& content) {
-        QDir().mkpath(UltimoCanal::_dir());
+        QDir().mkpath(statefile::dataDir());
         QFile f(Favorites::_file());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
@@ -49,7 +50,7 @@ class TestFavorites : public QObject {
   private slots:
     void init() {
         qputenv("LOCALAPPDATA", tmp.path().toUtf8());
-        QDir(UltimoCanal::_dir()).removeRecursively();
+        QDir(statefile::dataDir()).removeRecursively();
         resetAllServices();
     }
 

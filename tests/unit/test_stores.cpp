@@ -18,16 +18,16 @@ class TestStores : public QObject {
   private slots:
     void init() {
         qputenv("LOCALAPPDATA", tmp.path().toUtf8());
-        QDir(UltimoCanal::_dir()).removeRecursively();
+        QDir(statefile::dataDir()).removeRecursively();
         resetAllServices();
     }
 
     void dataDirectoryFollowsLocalAppData() {
-        QCOMPARE(UltimoCanal::_dir(), tmp.path() + "/Teluma");
-        QVERIFY(!QFileInfo::exists(UltimoCanal::_dir())); // nothing is created before a write
+        QCOMPARE(statefile::dataDir(), tmp.path() + "/Teluma");
+        QVERIFY(!QFileInfo::exists(statefile::dataDir())); // nothing is created before a write
         qunsetenv("LOCALAPPDATA");
         const QString xdg = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share");
-        QCOMPARE(UltimoCanal::_dir(), QDir::cleanPath(xdg) + "/Teluma");
+        QCOMPARE(statefile::dataDir(), QDir::cleanPath(xdg) + "/Teluma");
         qputenv("LOCALAPPDATA", tmp.path().toUtf8());
     }
 
@@ -127,16 +127,16 @@ class TestStores : public QObject {
         QVERIFY(statefile::write(path, "old"));
         // A directory that refuses new files: the temporary file cannot be made, so the
         // write fails and the old content stays whole.
-        QFile::setPermissions(UltimoCanal::_dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const bool root = QFileInfo(UltimoCanal::_dir()).isWritable();
+        QFile::setPermissions(statefile::dataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const bool root = QFileInfo(statefile::dataDir()).isWritable();
         if (!root) QVERIFY(!statefile::write(path, "new"));
-        QFile::setPermissions(UltimoCanal::_dir(),
+        QFile::setPermissions(statefile::dataDir(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (!root) QCOMPARE(readFile(path), QByteArray("old"));
         QVERIFY(statefile::write(path, "new"));
         QCOMPARE(readFile(path), QByteArray("new"));
         // No temporary files are left beside it.
-        QCOMPARE(QDir(UltimoCanal::_dir()).entryList(QDir::Files), QStringList{"favs.json"});
+        QCOMPARE(QDir(statefile::dataDir()).entryList(QDir::Files), QStringList{"favs.json"});
     }
 
     void secretFilesAreUserOnly() {

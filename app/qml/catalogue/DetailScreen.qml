@@ -312,7 +312,7 @@ Item {
                                     anchors.fill: parent
                                     hoverEnabled: true
                                     cursorShape: Qt.PointingHandCursor
-                                    onClicked: st._abrir(modelData.address)
+                                    onClicked: st.openLink(modelData.address)
                                 }
                             }
                         }

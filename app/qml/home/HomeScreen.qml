@@ -333,7 +333,7 @@ FocusScope {
     }
 
     Component.onCompleted: {
-        st._iniciarSessao()
+        st.iniciarSessao()
         st.waitFirstFrame(Window.window)
         sections.focusShown()
     }

@@ -308,7 +308,7 @@ Item {
                         objectName: "botaoGuiaCanal"
                         iconName: "calendario"
                         label: "Guia do canal"
-                        onTriggered: palco.screenState._showChannelGuide()
+                        onTriggered: palco.screenState.showChannelGuide()
                     }
                 }
             }

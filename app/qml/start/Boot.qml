@@ -14,7 +14,7 @@ Item {
         navigator: Navigator
     }
 
-    Component.onCompleted: st._go()
+    Component.onCompleted: st.begin()
 
     ColumnLayout {
         objectName: "vistaLigar"
@@ -66,7 +66,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
             text: "Tentar de novo"
-            onClicked: st._go()
+            onClicked: st.begin()
         }
     }
 }

@@ -90,7 +90,7 @@ Item {
                     iconName: "pessoa"
                     label: "Utilizador"
                     onTextChanged: st.user = text
-                    onSubmit: st._submit()
+                    onSubmit: st.submit()
                     KeyNavigation.tab: passwordField
                 }
                 InputField {
@@ -101,7 +101,7 @@ Item {
                     label: "Password"
                     obscure: st.hidden
                     onTextChanged: st.password = text
-                    onSubmit: st._submit()
+                    onSubmit: st.submit()
                     suffix: ToolButton {
                         objectName: "botaoOlho"
                         focusPolicy: Qt.NoFocus
@@ -177,7 +177,7 @@ Item {
                     Layout.topMargin: 4
                     text: "Entrar"
                     busy: st.busy
-                    onClicked: st._submit()
+                    onClicked: st.submit()
                 }
 
                 LiteralLabel {

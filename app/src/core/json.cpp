@@ -12,9 +12,6 @@ using namespace simdjson;
 using jsontext::fromView;
 using jsontext::trimmed;
 
-// Depth guard: a hostile reply of nested brackets must not exhaust the stack.
-constexpr int kMaxDepth = 64;
-
 error_code readValue(ondemand::value v, JNode& out, int depth);
 
 error_code readObject(ondemand::object obj, JNode& out, int depth) {
@@ -98,7 +95,7 @@ QString containerText(const JNode& n) {
 }
 
 error_code readValue(ondemand::value v, JNode& out, int depth) {
-    if (depth > kMaxDepth) return DEPTH_ERROR;
+    if (depth > jsontext::kMaxJsonDepth) return DEPTH_ERROR;
     ondemand::json_type t;
     if (auto e = v.type().get(t)) return e;
     switch (t) {

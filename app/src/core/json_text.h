@@ -6,6 +6,9 @@
 
 namespace jsontext {
 
+// Depth guard of both readers: a hostile reply of nested brackets must not exhaust the stack.
+inline constexpr int kMaxJsonDepth = 64;
+
 inline QString fromView(std::string_view v) {
     return QString::fromUtf8(v.data(), qsizetype(v.size()));
 }

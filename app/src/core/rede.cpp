@@ -1,10 +1,10 @@
 #include "core/rede.h"
+#include "core/log.h"
 
 #include "core/config.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -18,8 +18,6 @@
 #include <deque>
 #include <map>
 #include <utility>
-
-Q_LOGGING_CATEGORY(lcRede, "teluma.rede")
 
 namespace {
 // Qt opens at most this many HTTP/1.1 connections per host for one access manager and keeps
@@ -157,7 +155,7 @@ void RedeImagens::install() {
     if (!caFile.isEmpty()) {
         const auto extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
         if (extra.isEmpty())
-            qCWarning(lcRede) << "no certificate could be read from the configured CA file" << caFile;
+            qCWarning(lcNetwork) << "no certificate could be read from the configured CA file" << caFile;
         cas += extra;
     }
     conf.setCaCertificates(cas);
@@ -207,8 +205,8 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
         // An on-screen request is out of its whole deadline; another one waited its limit.
         out.timedOut = req.onScreen;
         out.error = req.onScreen ? timeoutText(req.timeoutMs) : unsentText(req.queueLimitMs);
-        qCWarning(lcRede).noquote() << req.method << req.url.toString(QUrl::RemoveQuery)
-                                    << "failed:" << out.error;
+        qCWarning(lcNetwork).noquote()
+            << req.method << req.url.toString(QUrl::RemoveQuery) << "failed:" << out.error;
         co_return out;
     }
     QNetworkReply* reply = nullptr;
@@ -289,8 +287,8 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
         if (out.error.isEmpty()) out.error = QStringLiteral("erro de rede");
     }
     if (!out.transportOk())
-        qCWarning(lcRede).noquote() << req.method << req.url.toString(QUrl::RemoveQuery)
-                                    << "failed:" << out.error;
+        qCWarning(lcNetwork).noquote()
+            << req.method << req.url.toString(QUrl::RemoveQuery) << "failed:" << out.error;
     reply->disconnect(); // nothing may reach this frame's locals any more
     reply->deleteLater();
     co_return out;

@@ -11,15 +11,12 @@ using namespace simdjson;
 using jsontext::fromView;
 using jsontext::trimmed;
 
-// Nesting guard for values read in full: a reply of nested brackets must not exhaust a worker's
-// stack (the text-form reader in json.cpp refuses the same depth).
-constexpr int kMaxDepth = 64;
-
 // Reads a value in full for its validity alone. On-Demand checks nothing of what it skips, so an
 // unused member could otherwise hide broken JSON ("tru", a missing colon) and such a reply would
 // pass as if it were JSON.
 error_code validate(ondemand::value v, int depth) {
-    if (depth > kMaxDepth) return DEPTH_ERROR;
+    // A reply of nested brackets must not exhaust a worker's stack.
+    if (depth > jsontext::kMaxJsonDepth) return DEPTH_ERROR;
     ondemand::json_type t;
     if (auto e = v.type().get(t)) return e;
     switch (t) {

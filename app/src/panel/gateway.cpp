@@ -1,6 +1,7 @@
 // Gateway: the session (device serial, hello, login, forced logout) and the events. The other
 // concerns have a file each: catalogue, guide, keep-alive and resume, VPN, sports.
 #include "panel/gateway.h"
+#include "core/log.h"
 
 #include "core/config.h"
 #include "core/json.h"
@@ -9,12 +10,9 @@
 #include "services/brand.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include "platform.h"
-
-Q_LOGGING_CATEGORY(lcGateway, "teluma.gateway")
 
 std::optional<QString> Gateway::token;
 std::optional<QString> Gateway::conta;
@@ -46,10 +44,9 @@ QString textOr(const JNode& obj, QStringView key, const QString& fallback) {
 }
 
 QCoro::Task<HttpResponse> hello(const QString& serial) {
-    return PanelRequest::get(QStringLiteral("/api/v1/pc/hello"), PanelRequest::Auth::Key,
+    return Gateway::panelGet(QStringLiteral("/api/v1/pc/hello"), PanelRequest::Auth::Key,
                              Gateway::timeouts.hello)
         .raw(QStringLiteral("device_id"), serial)
-        .sign()
         .send();
 }
 
@@ -77,8 +74,17 @@ HttpHeaders Gateway::_h() {
             {"Authorization", QByteArray("Bearer ") + token.value_or(QString()).toUtf8()}};
 }
 
-HttpHeaders Gateway::_assina(const QString&) {
-    return {};
+PanelRequest Gateway::panelGet(QString path, PanelRequest::Auth auth, int timeoutMs) {
+    return PanelRequest::get(std::move(path), headersFor(auth), timeoutMs, timeouts.queue);
+}
+
+PanelRequest Gateway::panelPost(QString path, PanelRequest::Auth auth, int timeoutMs) {
+    return PanelRequest::post(std::move(path), headersFor(auth), timeoutMs, timeouts.queue);
+}
+
+HttpHeaders Gateway::headersFor(PanelRequest::Auth auth) {
+    if (auth == PanelRequest::Auth::Session) return _h();
+    return {{"X-Api-Key", Config::get().apiKey.toUtf8()}};
 }
 
 QString Gateway::_ficheiroSn() {
@@ -185,12 +191,11 @@ QCoro::Task<std::optional<QString>> Gateway::connect(bool silencioso) {
 
 QCoro::Task<std::optional<QString>> Gateway::login(QString user, QString password) {
     const QString serial = co_await deviceSn();
-    const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/pc/login"),
+    const HttpResponse r = co_await Gateway::panelGet(QStringLiteral("/api/v1/pc/login"),
                                                       PanelRequest::Auth::Key, timeouts.login)
                                .raw(QStringLiteral("device_id"), serial)
                                .form(QStringLiteral("username"), user)
                                .form(QStringLiteral("password"), password)
-                               .sign()
                                .send();
     if (!r.transportOk()) co_return noConnection(r.error);
     if (r.status == 401) co_return QStringLiteral("Utilizador ou password errados.");
@@ -233,7 +238,7 @@ QCoro::Task<void> Gateway::eventAwaitable(QString type, nlohmann::ordered_json d
     body["type"] = type.toStdString();
     body["data"] = payload;
 
-    co_await PanelRequest::post(QStringLiteral("/api/v1/event"), PanelRequest::Auth::Session, timeouts.event)
+    co_await Gateway::panelPost(QStringLiteral("/api/v1/event"), PanelRequest::Auth::Session, timeouts.event)
         .json(QByteArray::fromStdString(body.dump()))
         .send(); // the reply, or its absence, does not matter
 }

@@ -10,6 +10,7 @@
 #include "model/sports_data.h"
 #include "model/vod_info.h"
 #include "model/xt_decode.h"
+#include "panel/request.h"
 
 #include <QHash>
 #include <QList>
@@ -74,8 +75,11 @@ class Gateway {
     static QString contaVisivel();
     // Headers of an authenticated request: X-Api-Key and Authorization: Bearer <token>.
     static HttpHeaders _h();
-    // Where a request signature would be added; none today.
-    static HttpHeaders _assina(const QString& address);
+    // The one way a panel request is begun: its headers from `auth`, and the wait bound
+    // inside this PC from `timeouts.queue`.
+    static PanelRequest panelGet(QString path, PanelRequest::Auth auth, int timeoutMs);
+    static PanelRequest panelPost(QString path, PanelRequest::Auth auth, int timeoutMs);
+    static HttpHeaders headersFor(PanelRequest::Auth auth);
     static QCoro::Task<QString> _machineId();
     static QString _snDoHardware(const QString& machineId);
     static std::optional<QString> _snGuardado();

@@ -13,7 +13,7 @@
 
 QCoro::Task<Result<QByteArray>> Gateway::_xt(QString action, QList<std::pair<QString, QString>> params) {
     PanelRequest req =
-        PanelRequest::get(QStringLiteral("/api/v1/xt"), PanelRequest::Auth::Session, timeouts.xt)
+        Gateway::panelGet(QStringLiteral("/api/v1/xt"), PanelRequest::Auth::Session, timeouts.xt)
             .raw(QStringLiteral("action"), action)
             .maxBytes(kCatalogueMaxBytes);
     for (const auto& [k, v] : params)

@@ -26,21 +26,21 @@ QCoro::Task<VodInfo> info(PanelRequest req, bool series) {
 
 QCoro::Task<VodInfo> Gateway::vodInfo(QString id) {
     // The id goes in as the panel gave it.
-    return info(PanelRequest::get(kXtPath, PanelRequest::Auth::Session, timeouts.details)
+    return info(Gateway::panelGet(kXtPath, PanelRequest::Auth::Session, timeouts.details)
                     .raw(QStringLiteral("action"), QStringLiteral("get_vod_info"))
                     .raw(QStringLiteral("vod_id"), id),
                 false);
 }
 
 QCoro::Task<VodInfo> Gateway::seriesInfo(QString id) {
-    return info(PanelRequest::get(kXtPath, PanelRequest::Auth::Session, timeouts.details)
+    return info(Gateway::panelGet(kXtPath, PanelRequest::Auth::Session, timeouts.details)
                     .raw(QStringLiteral("action"), QStringLiteral("get_series_info"))
                     .raw(QStringLiteral("series_id"), id),
                 true);
 }
 
 QCoro::Task<Result<QList<XtTemporada>>> Gateway::temporadas(QString id) {
-    const HttpResponse r = co_await PanelRequest::get(kXtPath, PanelRequest::Auth::Session, timeouts.xt)
+    const HttpResponse r = co_await Gateway::panelGet(kXtPath, PanelRequest::Auth::Session, timeouts.xt)
                                .raw(QStringLiteral("action"), QStringLiteral("get_series_info"))
                                .percent(QStringLiteral("series_id"), id)
                                .maxBytes(kCatalogueMaxBytes)

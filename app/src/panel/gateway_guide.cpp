@@ -28,7 +28,7 @@ QCoro::Task<NowNext> Gateway::nowNext(QString id, QObject* wantedBy) {
     // A row on screen shows its line or "Sem informação" within the short guide's time-out of
     // appearing, however slowly the route answers: the newest rows go first, and a row scrolled
     // away before its request left gives its place up.
-    const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/xt"),
+    const HttpResponse r = co_await Gateway::panelGet(QStringLiteral("/api/v1/xt"),
                                                       PanelRequest::Auth::Session, timeouts.shortEpg)
                                .raw(QStringLiteral("action"), QStringLiteral("get_short_epg"))
                                .raw(QStringLiteral("stream_id"), id)
@@ -46,7 +46,7 @@ QCoro::Task<NowNext> Gateway::nowNext(QString id, QObject* wantedBy) {
 
 QCoro::Task<QList<EpgEntry>> Gateway::dayEpg(QString id) {
     const HttpResponse r =
-        co_await PanelRequest::get(QStringLiteral("/api/v1/xt"), PanelRequest::Auth::Session, timeouts.dayEpg)
+        co_await Gateway::panelGet(QStringLiteral("/api/v1/xt"), PanelRequest::Auth::Session, timeouts.dayEpg)
             .raw(QStringLiteral("action"), QStringLiteral("get_simple_data_table"))
             .raw(QStringLiteral("stream_id"), id)
             .send();
@@ -58,7 +58,7 @@ QCoro::Task<std::optional<QString>> Gateway::catchupUrl(QString id, EpgEntry ent
     const qint64 minutes =
         (entry.startTs > 0 && entry.startTs < entry.stopTs) ? (entry.stopTs - entry.startTs) / 60 : 0;
     if (start.isEmpty() || minutes <= 0) co_return std::nullopt;
-    const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/stream"),
+    const HttpResponse r = co_await Gateway::panelGet(QStringLiteral("/api/v1/stream"),
                                                       PanelRequest::Auth::Session, timeouts.timeshift)
                                .raw(QStringLiteral("type"), QStringLiteral("timeshift"))
                                .raw(QStringLiteral("id"), id)

@@ -17,7 +17,7 @@ std::optional<JNode> objectReply(const HttpResponse& r) {
 
 QCoro::Task<bool> Gateway::heartbeat(bool takeover) {
     if (!token) co_return false;
-    const HttpResponse r = co_await PanelRequest::post(QStringLiteral("/api/v1/heartbeat"),
+    const HttpResponse r = co_await Gateway::panelPost(QStringLiteral("/api/v1/heartbeat"),
                                                        PanelRequest::Auth::Session, timeouts.heartbeat)
                                .json(takeover ? "{\"takeover\":true}" : "{\"takeover\":false}")
                                .send();
@@ -29,14 +29,14 @@ QCoro::Task<bool> Gateway::heartbeat(bool takeover) {
 QCoro::Task<void> Gateway::releaseSession(int deadlineMs) {
     if (!token) co_return;
     // No body and so no Content-Type: the panel only needs the token.
-    co_await PanelRequest::post(QStringLiteral("/api/v1/release"), PanelRequest::Auth::Session,
+    co_await Gateway::panelPost(QStringLiteral("/api/v1/release"), PanelRequest::Auth::Session,
                                 deadlineMs > 0 ? deadlineMs : timeouts.release)
         .send();
 }
 
 QCoro::Task<QString> Gateway::perfilAtivo() {
     if (perfil) co_return QString(*perfil); // a copy, see deviceSn
-    const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/config"),
+    const HttpResponse r = co_await Gateway::panelGet(QStringLiteral("/api/v1/config"),
                                                       PanelRequest::Auth::Session, timeouts.profile)
                                .send();
     QString id;
@@ -61,7 +61,7 @@ QCoro::Task<void> Gateway::guardarRetoma(QString id, qint64 positionMs, qint64 d
     body["id"] = (co_await chaveRetoma(id)).toStdString();
     body["positionMs"] = positionMs;
     body["durationMs"] = durationMs;
-    co_await PanelRequest::post(QStringLiteral("/api/v1/resume"), PanelRequest::Auth::Session,
+    co_await Gateway::panelPost(QStringLiteral("/api/v1/resume"), PanelRequest::Auth::Session,
                                 timeouts.resume)
         .json(QByteArray::fromStdString(body.dump()))
         .send();
@@ -70,7 +70,7 @@ QCoro::Task<void> Gateway::guardarRetoma(QString id, qint64 positionMs, qint64 d
 QCoro::Task<std::optional<qint64>> Gateway::retomaDe(QString id) {
     const QString key = co_await chaveRetoma(id);
     // Percent-encoded (a space is %20, not "+"): the resume store looks the key up as it was saved.
-    const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/resume"),
+    const HttpResponse r = co_await Gateway::panelGet(QStringLiteral("/api/v1/resume"),
                                                       PanelRequest::Auth::Session, timeouts.resume)
                                .percent(QStringLiteral("id"), key)
                                .send();

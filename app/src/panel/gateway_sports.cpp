@@ -8,7 +8,7 @@ QCoro::Task<Result<QList<Match>>> Gateway::sports() {
     const QString serial = co_await deviceSn();
     // The key alone: the results need no session.
     const HttpResponse r =
-        co_await PanelRequest::get(QStringLiteral("/api/v1/sports"), PanelRequest::Auth::Key, timeouts.sports)
+        co_await Gateway::panelGet(QStringLiteral("/api/v1/sports"), PanelRequest::Auth::Key, timeouts.sports)
             .form(QStringLiteral("sn"), serial)
             .send();
     if (!r.transportOk()) co_return Result<QList<Match>>::fail(r.error);

@@ -7,7 +7,7 @@
 
 QCoro::Task<std::optional<Gateway::UpdateOffer>> Gateway::checkUpdate() {
     const QString machineId = co_await _machineId();
-    const HttpResponse r = co_await PanelRequest::get(QStringLiteral("/api/v1/pc/update"),
+    const HttpResponse r = co_await Gateway::panelGet(QStringLiteral("/api/v1/pc/update"),
                                                       PanelRequest::Auth::Key, timeouts.update)
                                .raw(QStringLiteral("device_id"), machineId)
                                .raw(QStringLiteral("version"), Config::get().version)

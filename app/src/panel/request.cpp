@@ -1,20 +1,21 @@
 #include "panel/request.h"
 
 #include "core/config.h"
-#include "panel/gateway.h"
 
 #include <QUrl>
 #include <utility>
 
-PanelRequest::PanelRequest(QByteArray method, QString path, Auth auth, int timeoutMs)
-    : m_method(std::move(method)), m_path(std::move(path)), m_auth(auth), m_timeoutMs(timeoutMs) {}
+PanelRequest::PanelRequest(QByteArray method, QString path, HttpHeaders headers, int timeoutMs,
+                           int queueLimitMs)
+    : m_method(std::move(method)), m_path(std::move(path)), m_headers(std::move(headers)),
+      m_timeoutMs(timeoutMs), m_queueLimitMs(queueLimitMs) {}
 
-PanelRequest PanelRequest::get(QString path, Auth auth, int timeoutMs) {
-    return PanelRequest("GET", std::move(path), auth, timeoutMs);
+PanelRequest PanelRequest::get(QString path, HttpHeaders headers, int timeoutMs, int queueLimitMs) {
+    return PanelRequest("GET", std::move(path), std::move(headers), timeoutMs, queueLimitMs);
 }
 
-PanelRequest PanelRequest::post(QString path, Auth auth, int timeoutMs) {
-    return PanelRequest("POST", std::move(path), auth, timeoutMs);
+PanelRequest PanelRequest::post(QString path, HttpHeaders headers, int timeoutMs, int queueLimitMs) {
+    return PanelRequest("POST", std::move(path), std::move(headers), timeoutMs, queueLimitMs);
 }
 
 PanelRequest& PanelRequest::add(const QString& name, QByteArray encoded) {
@@ -36,11 +37,6 @@ PanelRequest& PanelRequest::form(const QString& name, const QString& value) {
 
 PanelRequest& PanelRequest::percent(const QString& name, const QString& value) {
     return add(name, QUrl::toPercentEncoding(value));
-}
-
-PanelRequest& PanelRequest::sign() {
-    m_signed = true;
-    return *this;
 }
 
 PanelRequest& PanelRequest::maxBytes(qint64 bytes) {
@@ -71,11 +67,7 @@ HttpRequest PanelRequest::build() const {
     const QByteArray encoded = address();
     // Tolerant parsing keeps the bytes as written: escapes stay escapes, raw values stay raw.
     req.url = QUrl::fromEncoded(encoded);
-    if (m_auth == Auth::Session)
-        req.headers = Gateway::_h();
-    else
-        req.headers = {{"X-Api-Key", Config::get().apiKey.toUtf8()}};
-    if (m_signed) req.headers += Gateway::_assina(QString::fromUtf8(encoded));
+    req.headers = m_headers;
     if (m_json) {
         req.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
         req.body = *m_json;
@@ -83,7 +75,7 @@ HttpRequest PanelRequest::build() const {
     req.route = m_path.toUtf8();
     if (!m_action.isEmpty()) req.route += "?action=" + m_action;
     req.timeoutMs = m_timeoutMs;
-    req.queueLimitMs = Gateway::timeouts.queue;
+    req.queueLimitMs = m_queueLimitMs;
     req.maxBytes = m_maxBytes;
     req.onScreen = m_onScreen;
     req.wantedBy = m_wantedBy;

@@ -17,11 +17,13 @@
 class PanelRequest {
   public:
     // Which headers identify the request: the API key alone (before a session exists, and for
-    // the sports results), or the key with the session's bearer token.
+    // the sports results), or the key with the session's bearer token. Gateway turns it into
+    // the headers (Gateway::panelGet, panelPost).
     enum class Auth { Key, Session };
 
-    static PanelRequest get(QString path, Auth auth, int timeoutMs);
-    static PanelRequest post(QString path, Auth auth, int timeoutMs);
+    // `headers` identify the request; `queueLimitMs` bounds its wait inside this PC.
+    static PanelRequest get(QString path, HttpHeaders headers, int timeoutMs, int queueLimitMs);
+    static PanelRequest post(QString path, HttpHeaders headers, int timeoutMs, int queueLimitMs);
 
     // Query parameters, in the order added. `raw` writes the value as it is (serials, ids,
     // numbers and actions the panel defines); `form` encodes it as HTML forms do (user input and
@@ -29,8 +31,6 @@ class PanelRequest {
     PanelRequest& raw(const QString& name, const QString& value);
     PanelRequest& form(const QString& name, const QString& value);
     PanelRequest& percent(const QString& name, const QString& value);
-    // Adds the headers Gateway::_assina gives for the address (hello and login).
-    PanelRequest& sign();
     PanelRequest& maxBytes(qint64 bytes);
     // For what is on screen now: see HttpRequest::onScreen. `wantedBy` may be null.
     PanelRequest& onScreen(QObject* wantedBy);
@@ -43,17 +43,17 @@ class PanelRequest {
     QCoro::Task<HttpResponse> send() const { return RedeImagens::send(build()); }
 
   private:
-    PanelRequest(QByteArray method, QString path, Auth auth, int timeoutMs);
+    PanelRequest(QByteArray method, QString path, HttpHeaders headers, int timeoutMs, int queueLimitMs);
     PanelRequest& add(const QString& name, QByteArray encoded);
 
     QByteArray m_method;
     QString m_path;
     QByteArray m_query;  // "name=value&…", already encoded
     QByteArray m_action; // the `action` value, which with the path makes the route
-    Auth m_auth;
+    HttpHeaders m_headers;
     int m_timeoutMs;
+    int m_queueLimitMs;
     qint64 m_maxBytes = HttpRequest{}.maxBytes;
-    bool m_signed = false;
     bool m_onScreen = false;
     QPointer<QObject> m_wantedBy;
     std::optional<QByteArray> m_json;

@@ -1,17 +1,15 @@
 #include "player/keep_awake.h"
+#include "core/log.h"
 
 #include "platform.h"
 #include "shell/session_bus.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #ifndef Q_OS_WIN
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #endif
-
-Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
 namespace {
 #ifndef Q_OS_WIN
@@ -65,7 +63,7 @@ void KeepAwake::apply(bool connect) {
                          w->deleteLater();
                          QDBusPendingReply<uint> r = *w;
                          if (r.isError()) {
-                             qCWarning(lcPlayer) << "o ecrã pode adormecer:" << r.error().message();
+                             qCWarning(lcPlayer) << "the screen may go to sleep:" << r.error().message();
                              return;
                          }
                          g_cookie = r.value();

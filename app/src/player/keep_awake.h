@@ -11,6 +11,11 @@ class KeepAwake {
     static void request(const void* hookOwner);
     static void release(const void* hookOwner);
     static bool active() { return !s_owners.isEmpty(); }
+    // Lets every key go (tests): the display may sleep again.
+    static void reset() {
+        if (active()) apply(false);
+        s_owners.clear();
+    }
 
   private:
     static void apply(bool connect);

@@ -1,11 +1,11 @@
 #include "player/mpv_player.h"
+#include "core/log.h"
 
 #include "core/config.h"
 #include "player/mpv_names.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -16,8 +16,6 @@
 #include <cstring>
 #include <mpv/client.h>
 #include <mutex>
-
-Q_LOGGING_CATEGORY(lcPlayer, "teluma.leitor")
 
 QList<std::pair<QString, QString>> MpvPlayer::extraOptions;
 
@@ -182,7 +180,7 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
 
     auto option = [h](const char* nome, const QByteArray& value) {
         if (mpv_set_option_string(h, nome, value.constData()) < 0)
-            qCWarning(lcPlayer) << "opção recusada:" << nome;
+            qCWarning(lcPlayer) << "option refused:" << nome;
     };
     // A private, predictable player: no user configuration, scripts, on-screen controller or
     // downloader helpers, and no key bindings of its own (the page has its controls).
@@ -221,7 +219,7 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     for (const auto& [nome, value] : extraOptions)
         option(nome.toUtf8().constData(), value.toUtf8());
 
-    if (mpv_initialize(h) < 0) qCWarning(lcPlayer) << "o leitor não arrancou";
+    if (mpv_initialize(h) < 0) qCWarning(lcPlayer) << "the player did not start";
     mpv_request_log_messages(h, "error");
     using mpvprop::Observed;
     for (Observed id : {Observed::Pause, Observed::Mute, Observed::TimePos, Observed::Duration,
@@ -411,8 +409,8 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
     while ((g_holder && g_holder != this) || g_closing > 0) {
         const qint64 left = kStreamWaitMs - waited.elapsed();
         if (left <= 0) {
-            qCWarning(lcPlayer) << "o fluxo anterior não fechou em" << kStreamWaitMs
-                                << "ms; abre mesmo assim";
+            qCWarning(lcPlayer) << "the previous stream did not close within" << kStreamWaitMs
+                                << "ms; opening anyway";
             break;
         }
         if (g_holder && g_holder != this) {
@@ -437,7 +435,7 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
     QPointer<MpvPlayer> self(this);
     if (m_videoAttached && !m_videoReady) {
         const Reply video = co_await waitAtMost(m_videoWait, kVideoWaitMs, [] {
-            qCWarning(lcPlayer) << "sem saída de vídeo ao fim de" << kVideoWaitMs << "ms; abre mesmo assim";
+            qCWarning(lcPlayer) << "no video output after" << kVideoWaitMs << "ms; opening anyway";
         });
         // Cancelled when the player closed meanwhile: nothing is opened on a closing core.
         if (!self || video.erro == kCancelled) co_return false;
@@ -446,7 +444,7 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
     bool mayRetry = false;
     for (int attempt = 0; attempt < (mayRetry ? 2 : 1); ++attempt) {
         if (attempt > 0) {
-            qCInfo(lcPlayer) << "recusado logo após fechar o fluxo anterior; tenta outra vez:"
+            qCInfo(lcPlayer) << "refused right after the previous stream closed; trying again:"
                              << m_heldErrors.join(QStringLiteral(" | "));
             m_heldErrors.clear();
             if (!co_await delay(kRetryDelayMs) || !self) co_return false;
@@ -694,7 +692,7 @@ void MpvPlayer::handle(const mpv_event& e) {
             // of every core to the newest one, so those are only ours while we have a stream.
             const bool foreign = prefix.startsWith(QLatin1String("ffmpeg")) && !m_streamOpen;
             if (m_stopSent || foreign)
-                qCDebug(lcPlayer) << "não reportado:" << text;
+                qCDebug(lcPlayer) << "not reported:" << text;
             else if (m_holdErrors)
                 m_heldErrors << text;
             else

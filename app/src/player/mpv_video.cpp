@@ -1,15 +1,13 @@
 #include "player/mpv_video.h"
+#include "core/log.h"
 
 #include "player/mpv_names.h"
 
-#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QQuickWindow>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
-
-Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
 namespace {
 
@@ -52,7 +50,7 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (mpv_render_context_create(&m_ctx, m_core.get(), params) < 0) {
-            qCWarning(lcPlayer) << "sem contexto de desenho do vídeo";
+            qCWarning(lcPlayer) << "no render context for the video";
             m_ctx = nullptr;
             return;
         }
@@ -137,7 +135,7 @@ void MpvVideo::_firstImage() {
     if (m_withImage) return;
     m_withImage = true;
     // Info level (off unless asked for): the start-up benchmark waits for this line.
-    qCInfo(lcPlayer) << "primeira imagem";
+    qCInfo(lcPlayer) << "first picture";
     emit withImageChanged();
     emit firstImage();
 }

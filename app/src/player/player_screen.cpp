@@ -1,4 +1,5 @@
 #include "player/player_screen.h"
+#include "core/log.h"
 
 #include "panel/gateway.h"
 #include "player/keep_awake.h"
@@ -8,9 +9,6 @@
 #include "vpn/win_vpn.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
 
 int PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
 
@@ -59,7 +57,7 @@ void PlayerScreenState::launch() {
     if (m_started) return;
     m_started = true;
     if (!m_inlineMode) Palco::desligar();
-    _abrir();
+    openStream();
 }
 
 QString PlayerScreenState::cutError(const QString& msg) {
@@ -69,7 +67,7 @@ QString PlayerScreenState::cutError(const QString& msg) {
     return msg.left(n);
 }
 
-QCoro::Task<void> PlayerScreenState::_abrir() {
+QCoro::Task<void> PlayerScreenState::openStream() {
     QPointer<PlayerScreenState> self(this);
     // Gone, or closing: the player's steps are then answered as cancelled from our destructor.
     const auto closed = [&self, this] { return !self || m_closed; };
@@ -99,7 +97,7 @@ QCoro::Task<void> PlayerScreenState::_abrir() {
     step(QStringLiteral("subscricoes"));
     m_subscriptions << connect(l, &MpvPlayer::volumeChanged, this, [](double v) { Som::guardar(v); });
     m_subscriptions << connect(l, &MpvPlayer::erro, this, [this](const QString& msg) {
-        qCWarning(lcPlayer) << "erro do leitor:" << cutError(msg);
+        qCWarning(lcPlayer) << "player error:" << cutError(msg);
         nlohmann::ordered_json d;
         d["msg"] = cutError(msg).toStdString();
         d["title"] = m_title.toStdString();

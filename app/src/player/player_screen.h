@@ -79,7 +79,7 @@ class PlayerScreenState : public QObject {
     // Start: a full page stops the live preview first; then the sequence runs in the
     // background (the page is shown at once).
     Q_INVOKABLE void launch();
-    QCoro::Task<void> _abrir();
+    QCoro::Task<void> openStream();
     // One resume save from the player's position, when position and duration are both known.
     void _guardarRetoma();
 

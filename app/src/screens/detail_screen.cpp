@@ -230,7 +230,7 @@ bool DetailScreenState::allowed(const QString& address) {
     return pattern.match(address).hasMatch();
 }
 
-bool DetailScreenState::_abrir(const QString& address) {
+bool DetailScreenState::openLink(const QString& address) {
     if (!allowed(address)) return false;
     urlOpener(QUrl(address, QUrl::StrictMode));
     return true;

@@ -46,7 +46,7 @@ class DetailScreenState : public QObject {
     Q_PROPERTY(QVariantList seasons READ seasonsQml NOTIFY seasonsChanged)
 
   public:
-    // The two outside pages a detail links to; `_abrir` opens nothing else.
+    // The two outside pages a detail links to; `openLink` opens nothing else.
     static inline const QString kTrailerPrefix = QStringLiteral("https://www.youtube.com/watch?v=");
     static inline const QString kMovieDbPrefix = QStringLiteral("https://www.themoviedb.org/movie/");
     // Hands an approved address to the desktop's browser. Tests replace it.
@@ -85,7 +85,7 @@ class DetailScreenState : public QObject {
     Q_INVOKABLE void playEpisode(int season, int episode);
     void _play(const QString& title, const QString& address, const QString& id);
     // A link button: opens the address only when it is one of the two page forms.
-    Q_INVOKABLE bool _abrir(const QString& address);
+    Q_INVOKABLE bool openLink(const QString& address);
     static bool allowed(const QString& address);
 
     // Texts, public for their tests.

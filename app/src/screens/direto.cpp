@@ -1,4 +1,5 @@
 #include "screens/direto.h"
+#include "core/log.h"
 
 #include "model/item_map.h"
 #include "panel/gateway.h"
@@ -6,12 +7,9 @@
 #include "services/som.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickItem>
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcLive, "teluma.direto")
 
 namespace live {
 
@@ -253,7 +251,7 @@ void DiretoState::redraw() {
     }
 }
 
-QCoro::Task<void> DiretoState::_start() {
+QCoro::Task<void> DiretoState::start() {
     QPointer<DiretoState> self(this);
     auto r = co_await Gateway::categories(QStringLiteral("live"));
     if (!self) co_return;
@@ -264,10 +262,10 @@ QCoro::Task<void> DiretoState::_start() {
     }
     m_categories = std::move(*r.value);
     emit categoriesChanged();
-    co_await _load();
+    co_await load();
 }
 
-QCoro::Task<void> DiretoState::_load() {
+QCoro::Task<void> DiretoState::load() {
     QPointer<DiretoState> self(this);
     setACarregar(true);
     auto r = co_await Gateway::items(QStringLiteral("live"), m_category);
@@ -287,14 +285,14 @@ QCoro::Task<void> DiretoState::_load() {
                                       : m_channels.cend();
     if (last != m_channels.cend()) {
         const XtItem channel = *last;
-        _select(channel); // its guide arrives on its own
+        selectChannel(channel); // its guide arrives on its own
         if (self) setPalco(channel);
     } else {
-        _select(m_channels.first());
+        selectChannel(m_channels.first());
     }
 }
 
-QCoro::Task<void> DiretoState::_select(XtItem channel) {
+QCoro::Task<void> DiretoState::selectChannel(XtItem channel) {
     QPointer<DiretoState> self(this);
     m_selected = channel;
     const bool hadGuide = !m_day.isEmpty();
@@ -317,7 +315,7 @@ QCoro::Task<void> DiretoState::_select(XtItem channel) {
 void DiretoState::select(int line) {
     const QList<XtItem>& shown = m_list.channels();
     if (line < 0 || line >= shown.size()) return;
-    _select(shown.at(line));
+    selectChannel(shown.at(line));
 }
 
 void DiretoState::chooseFavorites() {
@@ -338,7 +336,7 @@ void DiretoState::chooseCategory(const QString& id) {
     }
     redraw();
     // Loads are not cancelled: each one that completes stores its list and selects.
-    _load();
+    load();
 }
 
 void DiretoState::watch() {
@@ -365,7 +363,7 @@ void DiretoState::stop() {
     redraw();
 }
 
-void DiretoState::_showChannelGuide() {
+void DiretoState::showChannelGuide() {
     if (!m_selected) return;
     emit channelGuideRequested(*m_selected, m_day);
 }

@@ -171,12 +171,12 @@ class DiretoState : public QObject {
     QVariantList followingQml() const;
 
     // Start, once, when the section is built: the categories, then the load.
-    Q_INVOKABLE void launch() { _start(); }
-    QCoro::Task<void> _start();
+    Q_INVOKABLE void launch() { start(); }
+    QCoro::Task<void> start();
     // Loads the selected category and selects the last channel, else the first one.
-    QCoro::Task<void> _load();
+    QCoro::Task<void> load();
     // Selects and stages the channel, remembers it as the last channel and fetches its guide.
-    QCoro::Task<void> _select(XtItem channel);
+    QCoro::Task<void> selectChannel(XtItem channel);
 
     // The row and play actions: select the channel of shown row `linha`.
     Q_INVOKABLE void select(int line);
@@ -189,7 +189,7 @@ class DiretoState : public QObject {
     Q_INVOKABLE void stop();
     // "Guia do canal": asks for the channel-guide sheet with the selected channel and the day
     // guide already held.
-    Q_INVOKABLE void _showChannelGuide();
+    Q_INVOKABLE void showChannelGuide();
 
     // The stop hook: clears the staged channel, keeping the selection.
     void _desligarPalco();

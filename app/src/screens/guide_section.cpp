@@ -1,12 +1,10 @@
 #include "screens/guide_section.h"
+#include "core/log.h"
 
 #include "model/item_map.h"
 #include "panel/gateway.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcGuide, "teluma.guide")
 
 // ---- Rows ----
 
@@ -73,10 +71,10 @@ bool GuideSectionState::replayable(const XtItem& channel, const EpgEntry& e, qin
 void GuideSectionState::launch() {
     if (m_started) return;
     m_started = true;
-    _start();
+    start();
 }
 
-QCoro::Task<void> GuideSectionState::_start() {
+QCoro::Task<void> GuideSectionState::start() {
     QPointer<GuideSectionState> self(this);
     auto r = co_await Gateway::items(QStringLiteral("live"), QStringLiteral("*"));
     // Without channels the indicator stays: there is nothing else to show.
@@ -88,7 +86,7 @@ QCoro::Task<void> GuideSectionState::_start() {
     m_channels.definir(std::move(*r.value));
     m_loadingChannels = false;
     emit loadingChannelsChanged();
-    if (!m_channels.channels().isEmpty()) co_await _select(m_channels.channels().first());
+    if (!m_channels.channels().isEmpty()) co_await selectChannel(m_channels.channels().first());
 }
 
 void GuideSectionState::setRows(QList<EpgEntry> entries) {
@@ -97,7 +95,7 @@ void GuideSectionState::setRows(QList<EpgEntry> entries) {
     m_rows.setRows(std::move(entries), [&](const EpgEntry& e) { return replayable(channel, e, now); });
 }
 
-QCoro::Task<void> GuideSectionState::_select(XtItem channel) {
+QCoro::Task<void> GuideSectionState::selectChannel(XtItem channel) {
     QPointer<GuideSectionState> self(this);
     m_selected = channel;
     m_loadingGuide = true;
@@ -115,7 +113,7 @@ QCoro::Task<void> GuideSectionState::_select(XtItem channel) {
 void GuideSectionState::select(int line) {
     const QList<XtItem>& all = m_channels.channels();
     if (line < 0 || line >= all.size()) return;
-    _select(all.at(line));
+    selectChannel(all.at(line));
 }
 
 void GuideSectionState::replay(int row) {

@@ -76,9 +76,9 @@ class GuideSectionState : public QObject {
 
     // Once, when the section is built: the channels, then the first channel's guide.
     Q_INVOKABLE void launch();
-    QCoro::Task<void> _start();
+    QCoro::Task<void> start();
     // Selects the channel and fetches its guide; an answer for an earlier selection is dropped.
-    QCoro::Task<void> _select(XtItem channel);
+    QCoro::Task<void> selectChannel(XtItem channel);
     Q_INVOKABLE void select(int line);
     // A click on a row: replays it when it offers "Rever", else nothing.
     Q_INVOKABLE void replay(int row);

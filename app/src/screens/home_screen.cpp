@@ -1,4 +1,5 @@
 #include "screens/home_screen.h"
+#include "core/log.h"
 
 #include "shell/app_exit.h"
 #include "shell/notifications.h"
@@ -10,16 +11,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QQuickWindow>
-
-Q_LOGGING_CATEGORY(lcStart, "teluma.inicio")
 
 HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent) {
     leave = [] { AppExit::leave(); };
     now = [] { return QDateTime::currentDateTime(); };
     m_beat.setTimerType(Qt::CoarseTimer);
-    connect(&m_beat, &QTimer::timeout, this, [this] { _bater(); });
+    connect(&m_beat, &QTimer::timeout, this, [this] { bater(); });
     // Precise: a coarse timer may fire up to 5 % late, a few seconds on a minute.
     m_clockTimer.setSingleShot(true);
     m_clockTimer.setTimerType(Qt::PreciseTimer);
@@ -48,7 +46,7 @@ void HomeScreenState::setPeriodMs(int ms) {
     emit periodMsChanged();
 }
 
-QString HomeScreenState::_inicialConta(const QString& conta) {
+QString HomeScreenState::accountInitial(const QString& conta) {
     const QString t = conta.trimmed();
     if (t.isEmpty()) return QStringLiteral("•");
     return t.left(1).toUpper();
@@ -107,7 +105,7 @@ void HomeScreenState::openPage(const QString& page) {
     // The page is pushed only when the application carries it, so that the entry keeps
     // working the day the page is added to the module and does nothing until then.
     if (!Navigator::knows(page)) {
-        qCInfo(lcStart) << "page not available yet:" << page;
+        qCInfo(lcHome) << "page not available yet:" << page;
         return;
     }
     if (m_navigator) m_navigator->push(page);
@@ -139,10 +137,10 @@ void HomeScreenState::waitFirstFrame(QQuickWindow* window) {
 
 void HomeScreenState::afterFirstFrame() {
     Updater::descarregarEmSilencio();
-    _novidades();
+    novidades();
 }
 
-QCoro::Task<void> HomeScreenState::_novidades() {
+QCoro::Task<void> HomeScreenState::novidades() {
     QPointer<HomeScreenState> self(this);
     if (!ContentNotifications::loaded) co_await ContentNotifications::refresh();
     if (!self) co_return;
@@ -178,9 +176,9 @@ void HomeScreenState::seeNovelties() {
     select(2); // every section but "Direto" stops the preview first
 }
 
-void HomeScreenState::_iniciarSessao() {
+void HomeScreenState::iniciarSessao() {
     if (m_beat.isActive()) return; // once per screen
-    _bater();
+    bater();
     m_beat.start(m_periodMs);
 }
 
@@ -197,7 +195,7 @@ QCoro::Task<void> HomeScreenState::renewSession() {
     refreshAccount();
 }
 
-QCoro::Task<void> HomeScreenState::_bater() {
+QCoro::Task<void> HomeScreenState::bater() {
     QPointer<HomeScreenState> self(this);
     m_counter += 1;
     if (m_counter >= kBeatsPerHello) {
@@ -211,7 +209,7 @@ QCoro::Task<void> HomeScreenState::_bater() {
     m_beatAnswered = true;
     // The timer keeps beating while the dialog is open; one dialog is enough.
     if (conflict && !m_dialogOpen) {
-        qCInfo(lcStart) << "the account is in use on another device";
+        qCInfo(lcHome) << "the account is in use on another device";
         setDialogOpen(true);
     }
     announceWhenFree();

@@ -31,7 +31,7 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(QString inicialConta READ inicialConta NOTIFY contaChanged)
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
     Q_PROPERTY(int counter READ counter NOTIFY counterChanged)
-    // The heartbeat period; only tests change it, before _iniciarSessao().
+    // The heartbeat period; only tests change it, before iniciarSessao().
     Q_PROPERTY(int periodMs READ periodMs WRITE setPeriodMs NOTIFY periodMsChanged)
     // The new-content dialog's texts: its title, the first four names and the "e mais N…" line
     // ("" when there are four or fewer).
@@ -54,7 +54,7 @@ class HomeScreenState : public QObject {
     int section() const { return m_section; }
     QString clock() const { return m_clock; }
     QString conta() const { return m_conta; }
-    QString inicialConta() const { return _inicialConta(m_conta); }
+    QString inicialConta() const { return accountInitial(m_conta); }
     bool dialogOpen() const { return m_dialogOpen; }
     int counter() const { return m_counter; }
     int periodMs() const { return m_periodMs; }
@@ -76,7 +76,7 @@ class HomeScreenState : public QObject {
     void afterFirstFrame();
     // The new-content prompt: additions not announced before go out as a desktop notification
     // and, while the screen is shown, as the dialog (noveltiesArrived).
-    QCoro::Task<void> _novidades();
+    QCoro::Task<void> novidades();
     // The dialog's "Ver": the live preview stops and the movies section shows.
     Q_INVOKABLE void seeNovelties();
     QString noveltyTitle() const { return m_noveltyTitle; }
@@ -84,9 +84,9 @@ class HomeScreenState : public QObject {
     QString noveltyMore() const { return m_noveltyMore; }
 
     // Called once by the page when it is created: one beat now, then one per period.
-    Q_INVOKABLE void _iniciarSessao();
+    Q_INVOKABLE void iniciarSessao();
     // One heartbeat step.
-    QCoro::Task<void> _bater();
+    QCoro::Task<void> bater();
     // The takeover dialog's answer: true for "Usar aqui", false for "Fechar".
     Q_INVOKABLE void answerTakeover(bool useHere);
 
@@ -95,7 +95,7 @@ class HomeScreenState : public QObject {
     // Local time for the clock. Tests replace it.
     std::function<QDateTime()> now;
 
-    static QString _inicialConta(const QString& conta);
+    static QString accountInitial(const QString& conta);
     static QString clockText(const QDateTime& local);
     // How long from `local` until just past the next minute boundary. The clock's timer is armed
     // afresh with this after every change, so it never drifts away from the minute the way a

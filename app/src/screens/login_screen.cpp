@@ -51,11 +51,11 @@ void LoginState::setErro(const QString& e) {
     emit erroChanged();
 }
 
-void LoginState::_submit() {
-    submit();
+void LoginState::submit() {
+    trySignIn();
 }
 
-QCoro::Task<void> LoginState::submit() {
+QCoro::Task<void> LoginState::trySignIn() {
     // A second Enter while the first request is out must not send another one.
     if (m_busy) co_return;
     QPointer<LoginState> self(this);

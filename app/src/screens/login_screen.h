@@ -1,5 +1,5 @@
 // The login screen's state: the two fields, the busy flag, the error and the device serial.
-// The screen only lays these out and forwards Enter and the button to _submit().
+// The screen only lays these out and forwards Enter and the button to submit().
 #pragma once
 
 #include "shell/navigator.h"
@@ -43,8 +43,8 @@ class LoginState : public QObject {
     QString serial() const { return m_serial; }
 
     // Validates the fields and signs in; ignored while a sign-in is under way.
-    Q_INVOKABLE void _submit();
-    QCoro::Task<void> submit();
+    Q_INVOKABLE void submit();
+    QCoro::Task<void> trySignIn();
     Q_INVOKABLE void toggleHidden() { setHidden(!m_hidden); }
 
   signals:

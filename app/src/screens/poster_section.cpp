@@ -179,7 +179,7 @@ void PosterSectionState::setFilter(const QString& f) {
     if (m_catalogue) arrange(false);
 }
 
-QCoro::Task<void> PosterSectionState::_start() {
+QCoro::Task<void> PosterSectionState::start() {
     if (m_started) co_return;
     m_started = true;
     QPointer<PosterSectionState> self(this);
@@ -188,10 +188,10 @@ QCoro::Task<void> PosterSectionState::_start() {
     if (!self || !cats.isOk()) co_return;
     m_categories = std::move(*cats.value);
     emit categoriesChanged();
-    co_await _load();
+    co_await load();
 }
 
-QCoro::Task<void> PosterSectionState::_load() {
+QCoro::Task<void> PosterSectionState::load() {
     // Only the latest load counts: a slower reply for a chip left behind must not replace the
     // list of the chip now selected.
     const quint64 generation = ++m_loadGeneration;
@@ -229,7 +229,7 @@ void PosterSectionState::chooseCategory(const QString& id) {
         m_category = id;
         emit categoryChanged();
     }
-    _load();
+    load();
 }
 
 void PosterSectionState::chooseSort(const QString& mode) {

@@ -109,9 +109,9 @@ class PosterSectionState : public QObject {
     PosterGridModel* grid() { return &m_grid; }
 
     // Once, when the section is built: the categories, then the first load.
-    Q_INVOKABLE void launch() { _start(); }
-    QCoro::Task<void> _start();
-    QCoro::Task<void> _load();
+    Q_INVOKABLE void launch() { start(); }
+    QCoro::Task<void> start();
+    QCoro::Task<void> load();
     // A chip: selects the category and loads it, also when it was already selected.
     Q_INVOKABLE void chooseCategory(const QString& id);
     // A sort entry ("novos", "nome", "antigos"): sorts what is loaded; nothing is fetched.

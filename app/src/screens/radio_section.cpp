@@ -1,10 +1,7 @@
 #include "screens/radio_section.h"
+#include "core/log.h"
 
 #include "panel/gateway.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcRadio, "teluma.radio")
 
 void RadioSectionState::setNavigator(Navigator* n) {
     if (n == m_navigator) return;
@@ -19,10 +16,10 @@ QString RadioSectionState::count() const {
 void RadioSectionState::launch() {
     if (m_started) return;
     m_started = true;
-    _start();
+    start();
 }
 
-QCoro::Task<void> RadioSectionState::_start() {
+QCoro::Task<void> RadioSectionState::start() {
     QPointer<RadioSectionState> self(this);
     auto r = co_await Gateway::radio();
     if (!self) co_return;

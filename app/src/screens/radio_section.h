@@ -32,7 +32,7 @@ class RadioSectionState : public QObject {
     // Once, when the section is built. When the live categories cannot be had the indicator
     // stays for the life of the home screen.
     Q_INVOKABLE void launch();
-    QCoro::Task<void> _start();
+    QCoro::Task<void> start();
     // A tile: the station plays when it has an address.
     Q_INVOKABLE void play(int line);
 

@@ -1,17 +1,15 @@
 #include "screens/search.h"
+#include "core/log.h"
 
 #include "model/item_map.h"
 #include "panel/gateway.h"
 #include "screens/poster_section.h"
 
 #include <QFuture>
-#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <functional>
 #include <qcoro/qcorofuture.h>
-
-Q_LOGGING_CATEGORY(lcSearch, "teluma.search")
 
 namespace {
 const QString kKinds[3] = {QStringLiteral("live"), QStringLiteral("movie"), QStringLiteral("series")};
@@ -171,10 +169,10 @@ void SearchScreenState::setNavigator(Navigator* n) {
 void SearchScreenState::launch() {
     if (m_started) return;
     m_started = true;
-    _load();
+    load();
 }
 
-QCoro::Task<void> SearchScreenState::_load() {
+QCoro::Task<void> SearchScreenState::load() {
     QPointer<SearchScreenState> self(this);
     // All three at once; each is decoded on a worker as it arrives.
     auto live = Gateway::catalogue(kKinds[0], QStringLiteral("*"));

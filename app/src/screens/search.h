@@ -100,7 +100,7 @@ class SearchScreenState : public QObject {
 
     // Once, when the page is built: the three catalogues together.
     Q_INVOKABLE void launch();
-    QCoro::Task<void> _load();
+    QCoro::Task<void> load();
     // The field's text changed.
     Q_INVOKABLE void setText(const QString& text);
     // A click on result row `row`: a channel with an address plays, a movie or series opens its

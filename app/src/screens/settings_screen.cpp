@@ -1,4 +1,5 @@
 #include "screens/settings_screen.h"
+#include "core/log.h"
 
 #include "core/config.h"
 #include "panel/gateway.h"
@@ -12,11 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcSettings, "teluma.settings")
 
 SettingsScreenState::SettingsScreenState(QObject* parent) : QObject(parent), m_ligada(WinVpn::inUse()) {
     quit = [] {

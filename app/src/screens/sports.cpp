@@ -1,11 +1,9 @@
 #include "screens/sports.h"
+#include "core/log.h"
 
 #include "panel/gateway.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
-
-Q_LOGGING_CATEGORY(lcSports, "teluma.desporto")
 
 namespace {
 QString score(const Match& j) {
@@ -121,7 +119,7 @@ void SportsModel::definir(QList<Match> jogos, const QDateTime& now) {
 SportsState::SportsState(QObject* parent) : QObject(parent) {
     now = [] { return QDateTime::currentDateTime(); };
     m_refresh.setTimerType(Qt::CoarseTimer);
-    connect(&m_refresh, &QTimer::timeout, this, [this] { _load(true); });
+    connect(&m_refresh, &QTimer::timeout, this, [this] { load(true); });
 }
 
 void SportsState::setPeriodMs(int ms) {
@@ -160,11 +158,11 @@ void SportsState::show() {
 
 void SportsState::launch() {
     if (m_refresh.isActive()) return; // once per section
-    _load(false);
+    load(false);
     m_refresh.start(m_periodMs);
 }
 
-QCoro::Task<void> SportsState::_load(bool silencioso) {
+QCoro::Task<void> SportsState::load(bool silencioso) {
     QPointer<SportsState> self(this);
     if (!silencioso) {
         setACarregar(true);

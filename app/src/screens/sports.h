@@ -97,8 +97,8 @@ class SportsState : public QObject {
     // First load, then the silent refresh every period. Called once when the section is built.
     Q_INVOKABLE void launch();
     // A visible load (retry and refresh buttons).
-    Q_INVOKABLE void carregar() { _load(false); }
-    QCoro::Task<void> _load(bool silencioso = false);
+    Q_INVOKABLE void carregar() { load(false); }
+    QCoro::Task<void> load(bool silencioso = false);
 
     // Local time for the cards' time lines. Tests replace it.
     std::function<QDateTime()> now;

@@ -55,7 +55,7 @@ QString Brand::_hex(const QColor& c) {
     return QLatin1Char('#') + two(c.redF()) + two(c.greenF()) + two(c.blueF());
 }
 
-bool Brand::_pareceImagem(const QByteArray& b) {
+bool Brand::pareceImagem(const QByteArray& b) {
     if (b.size() < 12) return false;
     auto at = [&](int i) { return quint8(b[i]); };
     if (at(0) == 137 && at(1) == 80 && at(2) == 78 && at(3) == 71) return true; // PNG
@@ -134,7 +134,7 @@ QCoro::Task<bool> Brand::_tratarLogo() {
     const HttpResponse r = co_await RedeImagens::send(req);
     if (!r.transportOk() || r.status != 200) co_return false;
     if (r.body.size() < kLogoMin || r.body.size() > kLogoMax) co_return false;
-    if (!_pareceImagem(r.body)) co_return false;
+    if (!pareceImagem(r.body)) co_return false;
     if (!statefile::write(_ficheiroLogo(), r.body)) co_return false;
     imagemLogo = QFileInfo(_ficheiroLogo()).absoluteFilePath();
     ++versionLogo; // screens drop their decoded copy of the old image

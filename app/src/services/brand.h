@@ -39,7 +39,7 @@ class Brand {
     static void _aplicarMapa(const Getter& get);
     static void _guardar();
     static QCoro::Task<bool> _tratarLogo();
-    static bool _pareceImagem(const QByteArray& bytes);
+    static bool pareceImagem(const QByteArray& bytes);
     static std::optional<QColor> _cor(const std::optional<QString>& value);
     static QString _hex(const QColor& c);
     static std::optional<QString> _texto(const std::optional<QString>& value);

@@ -17,7 +17,10 @@ class UserPresence : public QObject {
     Q_PROPERTY(bool present READ present NOTIFY presentChanged)
   public:
     // Read when an instance is made (tests and benchmarks shorten it).
-    static inline int awayAfterMs = 30000;
+    static constexpr int kAwayAfterMs = 30000;
+    static inline int awayAfterMs = kAwayAfterMs;
+    // The period back to its default (tests).
+    static void reset() { awayAfterMs = kAwayAfterMs; }
 
     explicit UserPresence(QObject* parent = nullptr);
     bool present() const { return m_present; }

@@ -1,4 +1,5 @@
 #include "shell/app_exit.h"
+#include "core/log.h"
 
 #include "panel/gateway.h"
 #include "shell/updater.h"
@@ -6,10 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QQuickWindow>
-
-Q_LOGGING_CATEGORY(lcExit, "teluma.exit")
 
 namespace {
 bool s_leaving = false;

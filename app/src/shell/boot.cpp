@@ -15,7 +15,7 @@ void BootState::setErro(const QString& e) {
     emit erroChanged();
 }
 
-void BootState::_go() {
+void BootState::begin() {
     go();
 }
 

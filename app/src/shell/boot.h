@@ -25,7 +25,7 @@ class BootState : public QObject {
     QString erro() const { return m_erro; }
 
     // Runs when the boot screen is created and on every "Tentar de novo".
-    Q_INVOKABLE void _go();
+    Q_INVOKABLE void begin();
     // The same, for callers that wait for the outcome.
     QCoro::Task<void> go();
     void _toHome();

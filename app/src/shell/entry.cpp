@@ -1,4 +1,5 @@
 #include "shell/entry.h"
+#include "core/log.h"
 
 #include "shell/app_exit.h"
 #include "shell/notifications.h"
@@ -12,7 +13,6 @@
 #include "services/win_titulo.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -20,8 +20,6 @@
 #include <chrono>
 #include <memory>
 #include <qcoro/qcorotimer.h>
-
-Q_LOGGING_CATEGORY(lcEntry, "teluma.entrada")
 
 namespace {
 // Set by run() when the updating screen was shown in place of the application.

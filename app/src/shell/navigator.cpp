@@ -1,8 +1,5 @@
 #include "shell/navigator.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcNavigator, "teluma.navigator")
+#include "core/log.h"
 
 namespace {
 struct Page {

@@ -1,4 +1,5 @@
 #include "shell/notifications.h"
+#include "core/log.h"
 
 #include "core/statefile.h"
 #include "model/item_map.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QStringList>
 #include <algorithm>
 #include <coroutine>
@@ -26,8 +26,6 @@
 #include <QDBusPendingReply>
 #include <qcoro/qcorosignal.h>
 #endif
-
-Q_LOGGING_CATEGORY(lcNotif, "teluma.notifications")
 
 qint64 ContentNotifications::_lastSeen = 0;
 qint64 ContentNotifications::_lastAnnounced = 0;
@@ -181,13 +179,13 @@ QCoro::Task<void> ContentNotifications::toastWindows(int count, QString body) {
     QFuture<bool> running = QtConcurrent::run(
         [t = heading.toStdString(), b = body.toStdString()] { return platform::showToast(t, b); });
     const bool shown = co_await running;
-    if (!shown) qCWarning(lcNotif) << "the toast could not be shown";
+    if (!shown) qCWarning(lcNotifications) << "the toast could not be shown";
 #else
     // The desktop's notification service. Its body may be read as markup, and names from the
     // panel are plain text, so they are escaped whenever the service says it reads markup.
     const auto session = sessionbus::connection();
     if (!session) {
-        qCWarning(lcNotif) << "no session bus: the notification is not shown";
+        qCWarning(lcNotifications) << "no session bus: the notification is not shown";
         co_return;
     }
     QDBusConnection bus = *session;
@@ -203,7 +201,8 @@ QCoro::Task<void> ContentNotifications::toastWindows(int count, QString body) {
            << (markup ? body.toHtmlEscaped() : body) << QStringList() << QVariantMap() << qint32(-1);
     QDBusPendingCallWatcher sent(bus.asyncCall(notify, 5000));
     co_await qCoro(&sent, &QDBusPendingCallWatcher::finished);
-    if (sent.isError()) qCWarning(lcNotif) << "the notification was not shown:" << sent.error().message();
+    if (sent.isError())
+        qCWarning(lcNotifications) << "the notification was not shown:" << sent.error().message();
 #endif
 }
 

@@ -1,4 +1,5 @@
 #include "shell/updater.h"
+#include "core/log.h"
 
 #include "core/config.h"
 #include "core/rede.h"
@@ -10,7 +11,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -25,8 +25,6 @@
 #else
 #include <unistd.h>
 #endif
-
-Q_LOGGING_CATEGORY(lcUpdate, "teluma.update")
 
 Updater::Limits Updater::limits;
 

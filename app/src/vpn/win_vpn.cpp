@@ -1,4 +1,5 @@
 #include "vpn/win_vpn.h"
+#include "core/log.h"
 
 #include "core/config.h"
 #include "core/json.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QHostAddress>
-#include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QPromise>
@@ -25,8 +25,6 @@
 #include <qcoro/qcorotimer.h>
 
 #include "platform.h"
-
-Q_LOGGING_CATEGORY(lcVpn, "teluma.vpn")
 
 bool WinVpn::wanted = false;
 bool WinVpn::ready = false;

@@ -1,0 +1,18 @@
+#include "core/log.h"
+
+Q_LOGGING_CATEGORY(lcEntry, "teluma.entry")
+Q_LOGGING_CATEGORY(lcExit, "teluma.exit")
+Q_LOGGING_CATEGORY(lcNavigator, "teluma.navigator")
+Q_LOGGING_CATEGORY(lcUpdate, "teluma.update")
+Q_LOGGING_CATEGORY(lcNotifications, "teluma.notifications")
+Q_LOGGING_CATEGORY(lcNetwork, "teluma.network")
+Q_LOGGING_CATEGORY(lcGateway, "teluma.gateway")
+Q_LOGGING_CATEGORY(lcVpn, "teluma.vpn")
+Q_LOGGING_CATEGORY(lcPlayer, "teluma.player")
+Q_LOGGING_CATEGORY(lcHome, "teluma.home")
+Q_LOGGING_CATEGORY(lcLive, "teluma.live")
+Q_LOGGING_CATEGORY(lcGuide, "teluma.guide")
+Q_LOGGING_CATEGORY(lcSearch, "teluma.search")
+Q_LOGGING_CATEGORY(lcSports, "teluma.sports")
+Q_LOGGING_CATEGORY(lcRadio, "teluma.radio")
+Q_LOGGING_CATEGORY(lcSettings, "teluma.settings")
