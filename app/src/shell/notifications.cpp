@@ -97,11 +97,16 @@ struct JoinRunning {
     void await_resume() const noexcept {}
 };
 
-void wakeJoined() {
-    // From the event loop, never inside the refresh that just finished.
-    for (std::coroutine_handle<> h : std::exchange(g_joined, {}))
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+// From the event loop, never inside the refresh that just finished; at once when `now` (a
+// reset, which may be the last thing a program does before its loop ends).
+void wakeJoined(bool now = false) {
+    for (std::coroutine_handle<> h : std::exchange(g_joined, {})) {
+        if (now)
+            h.resume();
+        else
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
 }
 } // namespace
 
@@ -209,7 +214,7 @@ QCoro::Task<void> ContentNotifications::toastWindows(int count, QString body) {
 void ContentNotifications::reset() {
     ++g_generation;
     g_refreshing = false;
-    wakeJoined(); // they find nothing loaded and end
+    wakeJoined(true); // they find nothing loaded and end
     _lastSeen = 0;
     _lastAnnounced = 0;
     _fresh.clear();

@@ -13,7 +13,7 @@
 #include <QSslSocket>
 #include <cstdio>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: qt_check <https URL> <CA file>\n");
@@ -23,8 +23,7 @@ int main(int argc, char **argv) {
 
     const QString backend = QSslSocket::activeBackend();
     std::printf("Qt %s, TLS backend %s\n", qVersion(), qPrintable(backend));
-    if (backend != QStringLiteral("schannel"))
-        ++failures;
+    if (backend != QStringLiteral("schannel")) ++failures;
 
     QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
@@ -38,8 +37,7 @@ int main(int argc, char **argv) {
         for (int x = 0; x < image.width(); ++x)
             lit += qGray(image.pixel(x, y)) > 128;
     std::printf("text drawn: %d light pixels\n", lit);
-    if (lit == 0)
-        ++failures;
+    if (lit == 0) ++failures;
 
     QFile caFile(QString::fromLocal8Bit(argv[2]));
     caFile.open(QIODevice::ReadOnly);
@@ -50,19 +48,17 @@ int main(int argc, char **argv) {
     auto get = [&](bool withCa) {
         QNetworkRequest request(url);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        if (withCa)
-            tls.setCaCertificates(ca);
+        if (withCa) tls.setCaCertificates(ca);
         request.setSslConfiguration(tls);
         // A fresh connection each time: Qt would otherwise reuse the first one's TLS session.
         network.clearConnectionCache();
-        QNetworkReply *reply = network.get(request);
+        QNetworkReply* reply = network.get(request);
         QObject::connect(reply, &QNetworkReply::finished, &app, [&, reply, withCa] {
             const QByteArray body = reply->readAll();
             const bool ok = reply->error() == QNetworkReply::NoError && !body.isEmpty();
             std::printf("HTTPS %s the CA: %s\n", withCa ? "with" : "without",
                         ok ? "ok" : qPrintable(reply->errorString()));
-            if (ok != withCa)
-                ++failures;
+            if (ok != withCa) ++failures;
             reply->deleteLater();
             app.exit();
         });
