@@ -47,6 +47,7 @@ QCoro::Task<HttpResponse> hello(const QString& serial) {
     return Gateway::panelGet(QStringLiteral("/api/v1/pc/hello"), PanelRequest::Auth::Key,
                              Gateway::timeouts.hello)
         .raw(QStringLiteral("device_id"), serial)
+        .signedBy(&Gateway::_assina)
         .send();
 }
 
@@ -80,6 +81,10 @@ PanelRequest Gateway::panelGet(QString path, PanelRequest::Auth auth, int timeou
 
 PanelRequest Gateway::panelPost(QString path, PanelRequest::Auth auth, int timeoutMs) {
     return PanelRequest::post(std::move(path), headersFor(auth), timeoutMs, timeouts.queue);
+}
+
+HttpHeaders Gateway::_assina(const QString&) {
+    return {};
 }
 
 HttpHeaders Gateway::headersFor(PanelRequest::Auth auth) {
@@ -196,6 +201,7 @@ QCoro::Task<std::optional<QString>> Gateway::login(QString user, QString passwor
                                .raw(QStringLiteral("device_id"), serial)
                                .form(QStringLiteral("username"), user)
                                .form(QStringLiteral("password"), password)
+                               .signedBy(&Gateway::_assina)
                                .send();
     if (!r.transportOk()) co_return noConnection(r.error);
     if (r.status == 401) co_return QStringLiteral("Utilizador ou password errados.");

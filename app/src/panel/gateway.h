@@ -80,6 +80,8 @@ class Gateway {
     static PanelRequest panelGet(QString path, PanelRequest::Auth auth, int timeoutMs);
     static PanelRequest panelPost(QString path, PanelRequest::Auth auth, int timeoutMs);
     static HttpHeaders headersFor(PanelRequest::Auth auth);
+    // Where a request signature would be added (hello and login); none today.
+    static HttpHeaders _assina(const QString& address);
     static QCoro::Task<QString> _machineId();
     static QString _snDoHardware(const QString& machineId);
     static std::optional<QString> _snGuardado();

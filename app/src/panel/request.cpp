@@ -39,6 +39,11 @@ PanelRequest& PanelRequest::percent(const QString& name, const QString& value) {
     return add(name, QUrl::toPercentEncoding(value));
 }
 
+PanelRequest& PanelRequest::signedBy(HttpHeaders (*sign)(const QString& address)) {
+    m_sign = sign;
+    return *this;
+}
+
 PanelRequest& PanelRequest::maxBytes(qint64 bytes) {
     m_maxBytes = bytes;
     return *this;
@@ -68,6 +73,7 @@ HttpRequest PanelRequest::build() const {
     // Tolerant parsing keeps the bytes as written: escapes stay escapes, raw values stay raw.
     req.url = QUrl::fromEncoded(encoded);
     req.headers = m_headers;
+    if (m_sign) req.headers += m_sign(QString::fromUtf8(encoded));
     if (m_json) {
         req.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
         req.body = *m_json;

@@ -32,6 +32,8 @@ class PanelRequest {
     PanelRequest& form(const QString& name, const QString& value);
     PanelRequest& percent(const QString& name, const QString& value);
     PanelRequest& maxBytes(qint64 bytes);
+    // Adds the headers `sign` gives for the request's whole address, once it is complete.
+    PanelRequest& signedBy(HttpHeaders (*sign)(const QString& address));
     // For what is on screen now: see HttpRequest::onScreen. `wantedBy` may be null.
     PanelRequest& onScreen(QObject* wantedBy);
     // The body, sent with Content-Type: application/json.
@@ -56,5 +58,6 @@ class PanelRequest {
     qint64 m_maxBytes = HttpRequest{}.maxBytes;
     bool m_onScreen = false;
     QPointer<QObject> m_wantedBy;
+    HttpHeaders (*m_sign)(const QString& address) = nullptr;
     std::optional<QByteArray> m_json;
 };
