@@ -8,7 +8,6 @@
 #include "services/qml_faces.h"
 #include "shell/session_bus.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
@@ -97,16 +96,11 @@ struct JoinRunning {
     void await_resume() const noexcept {}
 };
 
-// From the event loop, never inside the refresh that just finished; at once when `now` (a
-// reset, which may be the last thing a program does before its loop ends).
-void wakeJoined(bool now = false) {
-    for (std::coroutine_handle<> h : std::exchange(g_joined, {})) {
-        if (now)
-            h.resume();
-        else
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
-    }
+// At once, as the refresh ends: a resume left to the event loop could be the last thing a
+// program queues, never run, and its frame then lost.
+void wakeJoined() {
+    for (std::coroutine_handle<> h : std::exchange(g_joined, {}))
+        h.resume();
 }
 } // namespace
 
@@ -214,7 +208,7 @@ QCoro::Task<void> ContentNotifications::toastWindows(int count, QString body) {
 void ContentNotifications::reset() {
     ++g_generation;
     g_refreshing = false;
-    wakeJoined(true); // they find nothing loaded and end
+    wakeJoined(); // they find nothing loaded and end
     _lastSeen = 0;
     _lastAnnounced = 0;
     _fresh.clear();
