@@ -38,6 +38,8 @@ inline XtItem item(const QString& kind, const JNode& o) {
     const JNode* added = o.get(u"added");
     if (!added) added = o.get(u"last_modified");
     it.added = added ? whole(added->text) : 0;
+    // Past the year 5000 in seconds: the panel counted milliseconds.
+    if (it.added >= 100000000000LL) it.added /= 1000;
     it.tvArchive = text(o, "tv_archive") == QLatin1String("1");
     return it;
 }
