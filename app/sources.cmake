@@ -22,7 +22,8 @@ set(TELUMA_CORE_SOURCES
 
 # ... and what only the app links: the build's compiled-in configuration and the HTTP factory
 # (Qt Network and Qml).
-set(TELUMA_CORE_APP_SOURCES core/config.h core/config.cpp core/log.h core/log.cpp core/rede.h core/rede.cpp)
+set(TELUMA_CORE_APP_SOURCES core/config.h core/config.cpp core/log.h core/log.cpp core/rede.h core/rede.cpp
+  core/off_thread.h)
 
 # model: panel replies decoded into typed values (Qt Core only).
 set(TELUMA_MODEL_SOURCES
@@ -30,7 +31,8 @@ set(TELUMA_MODEL_SOURCES
   model/epg.h model/epg.cpp
   model/item_map.h model/item_map.cpp
   model/vod_info.h model/vod_info.cpp
-  model/sports_data.h model/sports_data.cpp)
+  model/sports_data.h model/sports_data.cpp
+  model/posters.h model/posters.cpp)
 
 # The stores whose files the fuzzers read (Qt Core only).
 set(TELUMA_STORE_SOURCES

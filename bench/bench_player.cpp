@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
 
     // Creates a player for `u` in the window and returns the ms until its first frame.
     QQuickItem* current = nullptr;
-    auto abrir = [&](const QString& u, bool isSwitch) -> double {
+    auto open = [&](const QString& u, bool isSwitch) -> double {
         QElapsedTimer t;
         t.start();
         if (isSwitch && current) {
@@ -170,14 +170,14 @@ int main(int argc, char** argv) {
         };
         alone();
         if (mpvFirst) openMpv << anchorMpv(url(a), sim.caFile());
-        openNodes << abrir(url(a), false);
+        openNodes << open(url(a), false);
         if (!mpvFirst) {
             alone();
             openMpv << anchorMpv(url(a), sim.caFile());
-            abrir(url(a), false); // playing again before the switch
+            open(url(a), false); // playing again before the switch
         }
         QTest::qWait(1500); // playing steadily before the switch
-        switchNodes << abrir(url(b), true);
+        switchNodes << open(url(b), true);
         alone();
         switchMpv << anchorMpv(url(b), sim.caFile());
         std::printf("round %d: open %.0f ms (mpv %.0f ms), switch %.0f ms (mpv %.0f ms)\n", r + 1,
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     QList<double> zaps;
     for (int i = 0; i < 50; ++i) {
         const int c = i % 2 ? endless[(i / 2) % endless.size()] : channels[(i / 2) % channels.size()];
-        zaps << abrir(url(c), true);
+        zaps << open(url(c), true);
     }
     const int refused = sim.streams()["refusals"].toInt() - refusedBefore;
     const qsizetype failedZaps = std::count(zaps.begin(), zaps.end(), -1.0);

@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray content = fuzzBytes(data, size);
     {
-        QFile f(Favorites::_file());
+        QFile f(statefile::path("favs.json"));
         FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_CHECK(f.write(content) == content.size());
     }
     Favorites::reset();
     Favorites::load(); // completes at once: nothing in it waits
-    const QList<Favorites::Entry>& got = Favorites::_entries();
+    const QList<Favorites::Entry>& got = Favorites::entries();
 
     QString error;
     const auto tree = parseJson(content, &error);

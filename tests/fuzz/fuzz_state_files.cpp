@@ -5,6 +5,7 @@
 // memory file system when there is one), then both stores load it through their real loaders.
 // Properties, besides "no crash, no leak, no UB": the volume stays a number from 0 to 100, and a
 // remembered channel is only ever taken from a JSON string.
+#include "core/statefile.h"
 #include "fuzz_check.h"
 #include "services/som.h"
 
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray content = fuzzBytes(data, size);
-    writeFile(UltimoCanal::_file(), content);
-    writeFile(Som::_file(), content);
+    writeFile(statefile::path("ultimo_canal.json"), content);
+    writeFile(statefile::path("som.json"), content);
 
     UltimoCanal::reset();
     UltimoCanal::carregar();

@@ -77,10 +77,10 @@ class TestBrand : public QObject {
     void colours() {
         QFETCH(QString, value);
         QFETCH(QString, hex);
-        const auto c = Brand::_cor(value);
+        const auto c = Brand::cor(value);
         QCOMPARE(c.has_value(), !hex.isEmpty());
         if (c) {
-            QCOMPARE(Brand::_hex(*c), hex);
+            QCOMPARE(Brand::hex(*c), hex);
             if (value.trimmed().remove('#').size() == 6) QCOMPARE(c->alpha(), 255);
         }
     }
@@ -113,8 +113,8 @@ class TestBrand : public QObject {
         QCOMPARE(Fx::onAccent, QColor(Qt::white));
         QCOMPARE(logoDownloads(), 1);
         QVERIFY(Brand::imagemLogo.has_value());
-        QVERIFY(Brand::pareceImagem(readFile(Brand::_ficheiroLogo())));
-        const QByteArray saved = readFile(Brand::_ficheiro());
+        QVERIFY(Brand::pareceImagem(readFile(statefile::path("brand_logo.img"))));
+        const QByteArray saved = readFile(statefile::path("brand.json"));
         const QByteArray expected = "{\"name\":\"Lusa TV\",\"accent\":\"#C0392B\",\"logo\":\"" +
                                     (sim.baseUrl() + "/img/brand/logo.png").toUtf8() + "\",\"logo_ok\":\"" +
                                     (sim.baseUrl() + "/img/brand/logo.png").toUtf8() +
@@ -133,11 +133,11 @@ class TestBrand : public QObject {
     void sameBrandChangesNothingButIsSaved() {
         sim.setBrand(brand("Lusa TV"));
         hello();
-        QFile::remove(Brand::_ficheiro());
+        QFile::remove(statefile::path("brand.json"));
         hello();
         QCOMPARE(Brand::versao, 1);
         QCOMPARE(logoDownloads(), 1); // same address: not downloaded again
-        QVERIFY(QFile::exists(Brand::_ficheiro()));
+        QVERIFY(QFile::exists(statefile::path("brand.json")));
     }
 
     void missingNameClearsIt() {
@@ -152,7 +152,7 @@ class TestBrand : public QObject {
         QCOMPARE(Brand::nameOrTeluma(), QString("Teluma"));
         QCOMPARE(Brand::versao, 2);
         QCOMPARE(Fx::accent, Fx::_doSistema); // back to the system accent
-        QVERIFY(readFile(Brand::_ficheiro()).startsWith("{\"name\":null,\"accent\":null"));
+        QVERIFY(readFile(statefile::path("brand.json")).startsWith("{\"name\":null,\"accent\":null"));
     }
 
     void badLogosKeepTheOldOne_data() {
@@ -171,7 +171,7 @@ class TestBrand : public QObject {
         QFETCH(QJsonObject, override);
         sim.setBrand(brand("Lusa TV"));
         hello();
-        const QByteArray good = readFile(Brand::_ficheiroLogo());
+        const QByteArray good = readFile(statefile::path("brand_logo.img"));
         const auto okBefore = Brand::logoOk;
         QJsonObject b = brand("Lusa TV");
         b["logo"] = sim.baseUrl() + "/img/brand/other.png";
@@ -180,27 +180,27 @@ class TestBrand : public QObject {
         sim.override(override);
         hello();
         QCOMPARE(Brand::logoOk, okBefore);
-        QCOMPARE(readFile(Brand::_ficheiroLogo()), good);
+        QCOMPARE(readFile(statefile::path("brand_logo.img")), good);
         QCOMPARE(Brand::versao, 1); // nothing visible changed
     }
 
     void deletedLogoIsDownloadedAgain() {
         sim.setBrand(brand("Lusa TV"));
         hello();
-        QFile::remove(Brand::_ficheiroLogo());
+        QFile::remove(statefile::path("brand_logo.img"));
         resetAllServices(); // the next start
         Brand::carregar();
         QVERIFY(!Brand::logoOk.has_value());
         hello();
         QCOMPARE(logoDownloads(), 2);
-        QVERIFY(QFile::exists(Brand::_ficheiroLogo()));
+        QVERIFY(QFile::exists(statefile::path("brand_logo.img")));
     }
 
     void noBrandObjectChangesNothing() {
         sim.setBrand(QJsonValue::Null);
         hello();
         QCOMPARE(Brand::versao, 0);
-        QVERIFY(!QFile::exists(Brand::_ficheiro()));
+        QVERIFY(!QFile::exists(statefile::path("brand.json")));
     }
 };
 

@@ -58,7 +58,7 @@ class TestLive : public SignedInFixture {
     Q_OBJECT
 
     // The section as the home screen builds it, started and with its first guide in.
-    std::unique_ptr<DiretoState> abrir() {
+    std::unique_ptr<DiretoState> openSection() {
         auto st = std::make_unique<DiretoState>();
         run(st->start());
         if (st->hasSelected() && !QTest::qWaitFor([&] { return !st->guideDay().isEmpty(); }, 5000))
@@ -115,7 +115,7 @@ class TestLive : public SignedInFixture {
         QCOMPARE(st->inPalco(), st->selected());
         QCOMPARE(st->palcoQml()["url"].toString(), st->channels().first().url);
         QCOMPARE(UltimoCanal::id, std::optional<QString>("1001"));
-        QFile f(UltimoCanal::_file());
+        QFile f(statefile::path("ultimo_canal.json"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("{\"id\":\"1001\"}"));
 
@@ -131,7 +131,7 @@ class TestLive : public SignedInFixture {
     // selection to its first channel, and that choice is remembered in turn.
     void lastChannelIsRestored() {
         UltimoCanal::guardar(QStringLiteral("1042"));
-        auto st = abrir();
+        auto st = openSection();
         QCOMPARE(st->selectedId(), QStringLiteral("1042"));
         QCOMPARE(st->palcoId(), QStringLiteral("1042"));
 
@@ -151,7 +151,7 @@ class TestLive : public SignedInFixture {
     // The selected chip again: a fresh request, the same channel staged without a change (so
     // the preview player keeps running); a stopped preview starts again.
     void sameCategoryAgainKeepsTheStage() {
-        auto st = abrir();
+        auto st = openSection();
         st->select(4);
         QCOMPARE(st->palcoId(), QStringLiteral("1005"));
         QSignalSpy palco(st.get(), &DiretoState::palcoChanged);
@@ -175,7 +175,7 @@ class TestLive : public SignedInFixture {
     // No categories: no chips, no load, the indicator stays, also in favourites mode.
     void failedCategories() {
         sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_categories"}, {"status", 502}});
-        auto st = abrir();
+        auto st = openSection();
         QVERIFY(st->categories().isEmpty());
         QVERIFY(st->aCarregar());
         QCOMPARE(requests("get_live_streams"), 0);
@@ -187,7 +187,7 @@ class TestLive : public SignedInFixture {
     // A failed channel load keeps the indicator and the previous selection and stage, until a
     // chip starts a load that works.
     void failedChannelLoad() {
-        auto st = abrir();
+        auto st = openSection();
         st->select(2);
         sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_streams"}, {"status", 500}, {"times", 1}});
         st->chooseCategory(QStringLiteral("3"));
@@ -207,7 +207,7 @@ class TestLive : public SignedInFixture {
     // Favourites mode lists the live favourites in the order added, reread at each redraw:
     // un-favouriting shows only after the next one. Its chip fetches nothing.
     void favoritesMode() {
-        auto st = abrir();
+        auto st = openSection();
         QSignalSpy mode(st.get(), &DiretoState::favoritesModeChanged);
         st->chooseFavorites();
         QCOMPARE(st->count(), QStringLiteral("0 favoritos"));
@@ -263,7 +263,7 @@ class TestLive : public SignedInFixture {
     // The stage's actions. Watch stages the selection; full screen hands the running view
     // over when there is one, else it starts the preview; each remembers the channel.
     void stageActions() {
-        auto st = abrir();
+        auto st = openSection();
         st->select(5);
         st->stop();
         QVERIFY(!st->hasPalco());
@@ -295,7 +295,7 @@ class TestLive : public SignedInFixture {
     // in one frame run it twice, the second finding nothing staged. After the section is gone
     // Palco does nothing, and a section that goes leaves a newer section's hook alone.
     void stopHookThroughPalco() {
-        auto st = abrir();
+        auto st = openSection();
         QSignalSpy palco(st.get(), &DiretoState::palcoChanged);
         Palco::desligar();
         Palco::desligar();
@@ -348,7 +348,7 @@ class TestLive : public SignedInFixture {
     // While the screen stays open the progress bars move on: the stage and each row with a
     // current programme are redrawn on the progress clock.
     void progressMovesOn() {
-        auto st = abrir();
+        auto st = openSection();
         QTRY_VERIFY(!st->guideDay().isEmpty());
         ChannelRowState line;
         line.setChannelId(QStringLiteral("1001"));

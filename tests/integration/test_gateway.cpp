@@ -37,8 +37,10 @@ class TestGateway : public QObject {
     PanelSim sim;
     QTemporaryDir tmp;
 
-    QString snFile() const { return Gateway::_ficheiroSn(); }
-    void setMachineId(const QByteArray& id) { writeFile(tmp.path() + "/machine-id", id); }
+    QString snFile() const { return statefile::path("sn.txt"); }
+    [[nodiscard]] bool setMachineId(const QByteArray& id) {
+        return writeFile(tmp.path() + "/machine-id", id);
+    }
 
     // Signs the device in through the panel so that hellos succeed.
     void knownDevice(const QString& sn) { sim.addDevice(sn); }
@@ -53,7 +55,7 @@ class TestGateway : public QObject {
         sim.reset();
         resetAllServices();
         QDir(statefile::dataDir()).removeRecursively();
-        setMachineId(kMachineId);
+        QVERIFY(setMachineId(kMachineId));
     }
 
     void serialDerivedStoredAndSent() {
@@ -80,17 +82,17 @@ class TestGateway : public QObject {
     void storedSerial() {
         QFETCH(QByteArray, file);
         QFETCH(QString, used);
-        writeFile(snFile(), file);
+        QVERIFY(writeFile(snFile(), file));
         QCOMPARE(run(Gateway::deviceSn()), used);
         if (used == kHardwareSn) QCOMPARE(readFile(snFile()), kHardwareSn.toUtf8());
     }
 
     void unreadableMachineIdGivesFallbackSerial() {
-        setMachineId("");
+        QVERIFY(setMachineId(""));
         QCOMPARE(run(Gateway::deviceSn()), QString("WIN-UNKN-0000-0000"));
         // Such a serial never matches the pattern, so the next start derives it again.
         resetAllServices();
-        QVERIFY(!Gateway::_snGuardado().has_value());
+        QVERIFY(!Gateway::snGuardado().has_value());
     }
 
     void helloSuccessSetsSession() {
@@ -113,7 +115,7 @@ class TestGateway : public QObject {
     }
 
     void serialRecovery() {
-        writeFile(snFile(), "WIN-1111-2222-3333");
+        QVERIFY(writeFile(snFile(), "WIN-1111-2222-3333"));
         knownDevice(kHardwareSn); // the panel knows the hardware serial, not the stored one
         QCOMPARE(run(Gateway::connect()), std::nullopt);
         QCOMPARE(Gateway::sn.value_or(""), kHardwareSn);
@@ -130,12 +132,12 @@ class TestGateway : public QObject {
     }
 
     void notFoundWithoutUsableHardwareSerial() {
-        writeFile(snFile(), "WIN-1111-2222-3333");
-        setMachineId("abcd"); // too short: the derived serial ends in -0000-0000
+        QVERIFY(writeFile(snFile(), "WIN-1111-2222-3333"));
+        QVERIFY(setMachineId("abcd")); // too short: the derived serial ends in -0000-0000
         QCOMPARE(run(Gateway::connect()), std::optional<QString>(Gateway::kNeedsLogin));
         QCOMPARE(sim.requests("/api/v1/pc/hello").size(), 1);
         // Silent mode never tries the hardware serial.
-        setMachineId(kMachineId);
+        QVERIFY(setMachineId(kMachineId));
         QCOMPARE(run(Gateway::connect(true)), std::optional<QString>(Gateway::kNeedsLogin));
         QCOMPARE(sim.requests("/api/v1/pc/hello").size(), 2);
     }
@@ -292,7 +294,7 @@ class TestGateway : public QObject {
         Gateway::token = "abc";
         Gateway::setForcedLogout(true);
         QVERIFY(Gateway::forcedLogout());
-        QCOMPARE(readFile(Gateway::_logoutFlag()), QByteArray("1"));
+        QCOMPARE(readFile(Gateway::logoutFlag()), QByteArray("1"));
         QVERIFY(!Gateway::token.has_value());
         Gateway::setForcedLogout(false);
         QVERIFY(!Gateway::forcedLogout());

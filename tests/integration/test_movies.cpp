@@ -281,7 +281,7 @@ class TestMovies : public SignedInFixture {
         st.setNavigator(&nav);
         const XtItem m =
             itemOf("movie", "20004", "Um Filme", std::nullopt, sim.baseUrl() + "/media/vod/20004.mp4");
-        st.setItem(items::toQml(m));
+        st.setItem(items::toMap(m));
         QVERIFY(!st.hasInfo());
         QSignalSpy info(&st, &DetailScreenState::infoChanged);
         st.launch();
@@ -309,7 +309,7 @@ class TestMovies : public SignedInFixture {
         // Without an address the button does nothing.
         DetailScreenState silent;
         silent.setNavigator(&nav);
-        silent.setItem(items::toQml(itemOf("movie", "1", "X")));
+        silent.setItem(items::toMap(itemOf("movie", "1", "X")));
         silent.play();
         QCOMPARE(pushed.size(), 1);
     }
@@ -317,7 +317,7 @@ class TestMovies : public SignedInFixture {
     void failedDetailsShowTheCatalogueItem() {
         sim.override({{"path", "/api/v1/xt"}, {"status", 200}, {"body", "{\"info\":[]}"}});
         DetailScreenState st;
-        st.setItem(items::toQml(itemOf("movie", "20004", "Nome", QString("https://x/p.png"))));
+        st.setItem(items::toMap(itemOf("movie", "20004", "Nome", QString("https://x/p.png"))));
         QSignalSpy info(&st, &DetailScreenState::infoChanged);
         st.launch();
         QVERIFY(info.wait());
@@ -333,8 +333,8 @@ class TestMovies : public SignedInFixture {
         Navigator nav;
         DetailScreenState st;
         st.setNavigator(&nav);
-        st.setItem(items::toQml(itemOf("series", "5001", "Crónicas")));
-        QVERIFY(st._isSeries());
+        st.setItem(items::toMap(itemOf("series", "5001", "Crónicas")));
+        QVERIFY(st.property("isSeries").toBool());
         QSignalSpy seasons(&st, &DetailScreenState::seasonsChanged);
         st.launch();
         QVERIFY(seasons.wait());
@@ -363,7 +363,7 @@ class TestMovies : public SignedInFixture {
     void pageClosedBeforeTheAnswer() {
         sim.override({{"path", "/api/v1/xt"}, {"delayMs", 400}});
         auto st = std::make_unique<DetailScreenState>();
-        st->setItem(items::toQml(itemOf("series", "5001", "S")));
+        st->setItem(items::toMap(itemOf("series", "5001", "S")));
         st->launch();
         st.reset();
         QTRY_COMPARE_WITH_TIMEOUT(sim.requests("/api/v1/xt").size(), 2, 3000);

@@ -42,7 +42,7 @@ namespace {
 constexpr qint64 kNow = 1800000000;
 
 nlohmann::json saved() {
-    return nlohmann::json::parse(readFile(ContentNotifications::_file()).toStdString(), nullptr, false);
+    return nlohmann::json::parse(readFile(statefile::path("notif.json")).toStdString(), nullptr, false);
 }
 } // namespace
 
@@ -55,7 +55,8 @@ class TestNotifications : public SignedInFixture {
         nlohmann::ordered_json j;
         j["lastSeen"] = lastSeen;
         j["lastAnnounced"] = lastAnnounced;
-        writeFile(ContentNotifications::_file(), QByteArray::fromStdString(j.dump()));
+        if (!writeFile(statefile::path("notif.json"), QByteArray::fromStdString(j.dump())))
+            qFatal("cannot write the notifications file");
         co_await ContentNotifications::init();
     }
 
@@ -111,12 +112,12 @@ class TestNotifications : public SignedInFixture {
         QFETCH(QByteArray, file);
         QFETCH(qint64, seen);
         QFETCH(qint64, announced);
-        if (!file.isEmpty()) writeFile(ContentNotifications::_file(), file);
+        if (!file.isEmpty()) QVERIFY(writeFile(statefile::path("notif.json"), file));
         run(ContentNotifications::init());
         QCOMPARE(ContentNotifications::_lastSeen, seen);
         QCOMPARE(ContentNotifications::_lastAnnounced, announced);
         // Written back whole, in its order.
-        QCOMPARE(readFile(ContentNotifications::_file()),
+        QCOMPARE(readFile(statefile::path("notif.json")),
                  QByteArray(R"({"lastSeen":)") + QByteArray::number(seen) + R"(,"lastAnnounced":)" +
                      QByteArray::number(announced) + "}");
     }
@@ -300,7 +301,7 @@ class TestNotifications : public SignedInFixture {
         QTemporaryDir runtime;
         QLocalServer socket;
         if (runtimeBus == "socket") QVERIFY(socket.listen(runtime.filePath("bus")));
-        if (runtimeBus == "file") writeFile(runtime.filePath("bus"), "x");
+        if (runtimeBus == "file") QVERIFY(writeFile(runtime.filePath("bus"), "x"));
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         qputenv("XDG_RUNTIME_DIR", runtimeBus.isEmpty() ? QByteArray() : runtime.path().toUtf8());
         QCOMPARE(sessionbus::announced(), announced);
@@ -313,7 +314,7 @@ class TestNotifications : public SignedInFixture {
 
     // The toast script's texts cannot end their string or expand anything.
     void toastText() {
-        QCOMPARE(ContentNotifications::_esc(QStringLiteral("a\\b\"c$d`e\nf\u201Cg\u201Dh\u201E")),
+        QCOMPARE(ContentNotifications::esc(QStringLiteral("a\\b\"c$d`e\nf\u201Cg\u201Dh\u201E")),
                  QStringLiteral("a b'c d e f'g'h'"));
     }
 };

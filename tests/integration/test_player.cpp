@@ -2,6 +2,7 @@
 // streams: the opening sequence and its order, the tunnel's proxy, resume positions, the
 // volume kept on close, error events, and the stage stopped by a full-page player.
 #include "client.h"
+#include "core/statefile.h"
 #include "panel_sim.h"
 #include "player/mpv_names.h"
 #include "player/mpv_player.h"
@@ -68,7 +69,7 @@ class TestPlayer : public QObject {
     }
 
     // Starts the screen and waits for its opening sequence to finish.
-    static bool abrir(PlayerScreenState& s) {
+    static bool open(PlayerScreenState& s) {
         QSignalSpy end(&s, &PlayerScreenState::open);
         s.launch();
         return end.wait(30000);
@@ -87,7 +88,7 @@ class TestPlayer : public QObject {
     void init() {
         QVERIFY(sim.reset());
         resetAllServices();
-        QFile::remove(Som::_file());
+        QFile::remove(statefile::path("som.json"));
         QVERIFY(signIn(sim));
         milestone = int(sim.requests("/api/v1/event").size());
     }
@@ -101,9 +102,9 @@ class TestPlayer : public QObject {
 
     void liveOpensInOrder() {
         auto s = screenRoot(media("live/1001.m3u8"), true, {}, true);
-        QVERIFY(abrir(*s));
-        QCOMPARE(s->steps(),
-                 (QStringList{"hwdec", "volume", "subscricoes", "abrir", "play", "deinterlace", "vf_check"}));
+        QVERIFY(open(*s));
+        QCOMPARE(s->steps(), (QStringList{"hwdec", "volume", "subscriptions", "open", "play", "deinterlace",
+                                          "vf_check"}));
         QVERIFY(s->player()->loaded());
         QVERIFY(!s->player()->failed());
         QCOMPARE(s->player()->volume(), Som::kDefaultVol);
@@ -129,7 +130,7 @@ class TestPlayer : public QObject {
 
     void liveIgnoresAnId() {
         auto s = screenRoot(media("live/1002.m3u8"), true, "1002");
-        QVERIFY(abrir(*s));
+        QVERIFY(open(*s));
         QVERIFY(!s->steps().contains("resume"));
         QVERIFY(!s->resumeActive());
         s.reset();
@@ -148,8 +149,8 @@ class TestPlayer : public QObject {
         sim.override(
             {{"path", "/api/v1/resume"}, {"times", 1}, {"body", QString("{\"positionMs\":%1}").arg(saved)}});
         auto s = screenRoot(media("vod/20001.mp4"), false, "20001");
-        QVERIFY(abrir(*s));
-        QCOMPARE(s->steps(), (QStringList{"volume", "subscricoes", "abrir", "play", "resume"}));
+        QVERIFY(open(*s));
+        QCOMPARE(s->steps(), (QStringList{"volume", "subscriptions", "open", "play", "resume"}));
         QVERIFY(s->resumeActive());
         QCOMPARE(sim.requests("/api/v1/resume")[0].toObject()["method"].toString(), QString("GET"));
         QTRY_VERIFY_WITH_TIMEOUT(s->player()->exactPosition() > 0.5, 15000);
@@ -165,7 +166,7 @@ class TestPlayer : public QObject {
     void resumeSavesAndFinalSave() {
         PlayerScreenState::resumePeriodMs = 500;
         auto s = screenRoot(media("vod/20002.mp4"), false, "20002");
-        QVERIFY(abrir(*s));
+        QVERIFY(open(*s));
         auto savedList = [&] {
             QList<QJsonObject> out;
             for (const auto& r : sim.requests("/api/v1/resume"))
@@ -198,7 +199,7 @@ class TestPlayer : public QObject {
         QVERIFY(WinVpn::inUse());
 
         auto s = screenRoot(media("live/1003.m3u8"), true);
-        QVERIFY(abrir(*s));
+        QVERIFY(open(*s));
         QCOMPARE(s->steps().mid(0, 2), (QStringList{"http-proxy", "hwdec"}));
         QCOMPARE(run(s->player()->read(mpvprop::kHttpProxy)).text, PlayerScreenState::kProxy);
         QTRY_COMPARE(events("play").size(), 1);
@@ -223,7 +224,7 @@ class TestPlayer : public QObject {
         QVERIFY2(t.elapsed() >= WinVpn::timing.waitReady * 95 / 100,
                  qPrintable(QString::number(t.elapsed())));
         QTRY_VERIFY_WITH_TIMEOUT(s->steps().contains("vf_check"), 30000);
-        QCOMPARE(s->steps().first(), QString("espera-vpn"));
+        QCOMPARE(s->steps().first(), QString("vpn-wait"));
         QVERIFY(!s->steps().contains("http-proxy"));
         QTRY_COMPARE(events("play").size(), 1);
         QCOMPARE(events("play").value(0)["viaVpn"], QJsonValue(false));
@@ -235,19 +236,19 @@ class TestPlayer : public QObject {
         auto s = screenRoot(media("live/1001.m3u8"), true);
         s->launch();
         QTRY_VERIFY_WITH_TIMEOUT(s->steps().contains("volume"), 2000); // well under the 3 s wait
-        QVERIFY(!s->steps().contains("espera-vpn"));
+        QVERIFY(!s->steps().contains("vpn-wait"));
     }
 
     // A volume change still in its debounce is written when the screen closes.
     void volumeWrittenOnClose() {
         auto s = screenRoot(media("vod/20003.mp4"), false);
-        QVERIFY(abrir(*s));
-        QVERIFY(!QFile::exists(Som::_file()));
+        QVERIFY(open(*s));
+        QVERIFY(!QFile::exists(statefile::path("som.json")));
         s->player()->changeVolume(35);
         QTRY_VERIFY(Som::pending());
         QCOMPARE(Som::vol, 35.0);
         QTest::qWait(200);
-        QVERIFY(!QFile::exists(Som::_file()));
+        QVERIFY(!QFile::exists(statefile::path("som.json")));
         s.reset();
         QVERIFY(!Som::pending());
         Som::vol = 0;
@@ -255,13 +256,13 @@ class TestPlayer : public QObject {
         QCOMPARE(Som::vol, 35.0);
         // The next player starts at the saved volume.
         auto s2 = screenRoot(media("vod/20003.mp4"), false);
-        QVERIFY(abrir(*s2));
+        QVERIFY(open(*s2));
         QCOMPARE(run(s2->player()->read(mpvprop::kVolume)).text.toDouble(), 35.0);
     }
 
     void errorsAreReported() {
         auto s = screenRoot(media("vod/nao-existe.mp4"), false);
-        QVERIFY(abrir(*s)); // a stream that fails still completes the sequence
+        QVERIFY(open(*s)); // a stream that fails still completes the sequence
         QVERIFY(s->player()->failed());
         QTRY_VERIFY_WITH_TIMEOUT(!events("player_error").isEmpty(), 5000);
         const QJsonObject e = events("player_error").first();
@@ -271,7 +272,7 @@ class TestPlayer : public QObject {
 
         // A long message goes out as its first 300 characters.
         const int before = int(events("player_error").size());
-        emit s->player()->erro(QString(1000, QChar('x')));
+        emit s->player()->errorReported(QString(1000, QChar('x')));
         QTRY_COMPARE(events("player_error").size(), before + 1);
         QCOMPARE(events("player_error").last()["msg"].toString(), QString(300, QChar('x')));
     }
@@ -291,7 +292,7 @@ class TestPlayer : public QObject {
         auto s = screenRoot(media(path), false);
         MpvPlayer* l = s->player();
         QCOMPARE(l->playbackState(), S::Loading);
-        QVERIFY(l->aCarregar());
+        QVERIFY(l->loading());
         QList<S> seen;
         connect(l, &MpvPlayer::playbackStateChanged, this, [&] { seen << l->playbackState(); });
         s->launch();
@@ -301,19 +302,19 @@ class TestPlayer : public QObject {
         // The boolean views follow the one state.
         QCOMPARE(l->playing(), end == S::Playing);
         QCOMPARE(l->failed(), end == S::Failed);
-        QVERIFY(!l->aCarregar());
+        QVERIFY(!l->loading());
         if (end != S::Playing) return;
 
         // Pausing a playing stream, and playing it again.
         l->setPause(true);
         QTRY_COMPARE(l->playbackState(), S::Paused);
-        QVERIFY(!l->playing() && !l->aCarregar() && !l->failed());
+        QVERIFY(!l->playing() && !l->loading() && !l->failed());
         l->setPause(false);
         QTRY_COMPARE(l->playbackState(), S::Playing);
         // Stopped without an error: nothing loaded, nothing failed.
         run(l->command({mpvcmd::kStop}));
         QTRY_COMPARE(l->playbackState(), S::Idle);
-        QVERIFY(!l->playing() && !l->aCarregar() && !l->failed());
+        QVERIFY(!l->playing() && !l->loading() && !l->failed());
     }
 
     // A live stream that the server stops serving is reported like one that cannot be opened,
@@ -322,7 +323,7 @@ class TestPlayer : public QObject {
     void liveStreamThatEnds() {
         QVERIFY(sim.override({{"path", "/media/live/1040.ts"}, {"closeAfterMs", 3000}, {"times", 1}}));
         auto live = screenRoot(media("live/1040.ts"), true, {}, true);
-        QVERIFY(abrir(*live));
+        QVERIFY(open(*live));
         QVERIFY(live->player()->loaded());
         QTRY_VERIFY_WITH_TIMEOUT(live->player()->failed(), 20000);
         // Over TLS the cut connection is reported on its own first; the end always is.
@@ -341,12 +342,12 @@ class TestPlayer : public QObject {
         const int before = int(events("player_error").size());
         auto replay = screenRoot(media("timeshift/1001.mp4"), true);
         replay->setReplay(true);
-        QVERIFY(abrir(*replay));
+        QVERIFY(open(*replay));
         MpvPlayer* l = replay->player();
-        QTRY_VERIFY_WITH_TIMEOUT(l->duracao() > 0 && l->searchable(), 10000);
-        l->goTo(l->duracao() - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(l->duration() > 0 && l->seekable(), 10000);
+        l->goTo(l->duration() - 1);
         // Played to its end: it rests there, paused, with nothing reported.
-        QTRY_VERIFY_WITH_TIMEOUT(l->pause() && l->exactPosition() > l->duracao() - 1.5, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(l->pause() && l->exactPosition() > l->duration() - 1.5, 15000);
         QTest::qWait(500);
         QVERIFY(!l->failed());
         QCOMPARE(events("player_error").size(), before);
@@ -375,7 +376,7 @@ class TestPlayer : public QObject {
     void closedMidOpeningLeavesNothingWaiting_data() {
         QTest::addColumn<QString>("closeAt");
         QTest::newRow("volume write") << "volume";
-        QTest::newRow("stream opening") << "abrir";
+        QTest::newRow("stream opening") << "open";
         QTest::newRow("deinterlacing") << "deinterlace";
     }
     void closedMidOpeningLeavesNothingWaiting() {
@@ -416,7 +417,7 @@ class TestPlayer : public QObject {
     // destroyed, and the next player to open read the freed one.)
     void closedAsTheStreamFreesTakesNothing() {
         auto holder = std::make_unique<MpvPlayer>();
-        QVERIFY(QCoro::waitFor(holder->abrir(media("live/1001.m3u8"))));
+        QVERIFY(QCoro::waitFor(holder->open(media("live/1001.m3u8"))));
         QCOMPARE(MpvPlayer::streamsHeld(), 1);
 
         auto waiting = std::make_unique<MpvPlayer>();
@@ -429,13 +430,13 @@ class TestPlayer : public QObject {
                 closed = true;
             }
         });
-        QCoro::Task<bool> opening = waiting->abrir(media("live/1002.m3u8")); // stops the holder
+        QCoro::Task<bool> opening = waiting->open(media("live/1002.m3u8")); // stops the holder
         QTRY_VERIFY(closed);
         QCOMPARE(MpvPlayer::streamsHeld(), 0);
 
         // The next player takes the stream as usual.
         auto next = std::make_unique<MpvPlayer>();
-        QVERIFY(QCoro::waitFor(next->abrir(media("live/1003.m3u8"))));
+        QVERIFY(QCoro::waitFor(next->open(media("live/1003.m3u8"))));
         QCOMPARE(MpvPlayer::streamsHeld(), 1);
     }
 

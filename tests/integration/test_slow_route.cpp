@@ -102,7 +102,7 @@ class TestSlowRoute : public SignedInFixture {
         QSignalSpy opened(stage.get(), &PlayerScreenState::open);
         stage->launch();
         QVERIFY(opened.wait(30000));
-        emit stage->player()->erro(QStringLiteral("falha de teste"));
+        emit stage->player()->errorReported(QStringLiteral("falha de teste"));
         // A category click loads at once.
         live->chooseCategory(QStringLiteral("3"));
         QVERIFY(QTest::qWaitFor([&] { return !live->aCarregar() && live->channels().size() == 12; }, 30000));

@@ -291,7 +291,7 @@ class TestSports : public QObject {
     void card() {
         QFETCH(QByteArray, json);
         SportsModel m;
-        m.definir({match(json)}, QDateTime::currentDateTime());
+        m.setItems({match(json)}, QDateTime::currentDateTime());
         QTEST(role(m, 0, SportsModel::ScoreRole), "score");
         QTEST(role(m, 0, SportsModel::HomeNameRole), "home");
         QTEST(role(m, 0, SportsModel::AwayNameRole), "away");

@@ -20,11 +20,12 @@ namespace {
 const QString kNext = QStringLiteral("0.0.12");
 
 QStringList folderFiles() {
-    return QDir(Updater::_dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(statefile::path("atualizacao")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 nlohmann::json record() {
-    return nlohmann::json::parse(readFile(Updater::_ficha()).toStdString(), nullptr, false);
+    return nlohmann::json::parse(readFile(statefile::path("atualizacao/pronta.json")).toStdString(), nullptr,
+                                 false);
 }
 
 // A file of `size` bytes beginning with "MZ".
@@ -32,7 +33,7 @@ void writeInstaller(const QString& path, qint64 size) {
     QByteArray bytes(size, 'x');
     bytes[0] = 'M';
     bytes[1] = 'Z';
-    writeFile(path, bytes);
+    QVERIFY(writeFile(path, bytes));
 }
 } // namespace
 
@@ -43,14 +44,16 @@ class TestUpdater : public SignedInFixture {
         return sim.baseUrl() + QStringLiteral("/downloads/Teluma-Setup-") + kNext + QStringLiteral(".exe") +
                query;
     }
-    void offer(const QString& url, const QJsonValue& version = kNext) {
-        QVERIFY(sim.setUpdate({{"update", true}, {"version", version}, {"url", url}, {"notes", ""}}));
+    [[nodiscard]] bool offer(const QString& url, const QJsonValue& version = kNext) {
+        return sim.setUpdate({{"update", true}, {"version", version}, {"url", url}, {"notes", ""}});
     }
     int downloads() {
         return int(sim.requests(QStringLiteral("/downloads/Teluma-Setup-") + kNext + ".exe").size());
     }
     QList<QJsonObject> events(const QString& type) { return sim.events(type); }
-    void writeRecord(const QByteArray& json) { writeFile(Updater::_ficha(), json); }
+    [[nodiscard]] bool writeRecord(const QByteArray& json) {
+        return writeFile(statefile::path("atualizacao/pronta.json"), json);
+    }
     QByteArray readyRecord(const QString& file, int attempts = 0) const {
         nlohmann::ordered_json j;
         j["versao"] = kNext.toStdString();
@@ -106,7 +109,7 @@ class TestUpdater : public SignedInFixture {
         QTest::qWait(100);
         for (const QJsonValue& r : sim.requests())
             QVERIFY(!r.toObject()["path"].toString().startsWith("/downloads/"));
-        QVERIFY(!QFileInfo::exists(Updater::_dir()));
+        QVERIFY(!QFileInfo::exists(statefile::path("atualizacao")));
         QVERIFY(events("pc_update_recusada").isEmpty());
     }
 
@@ -123,12 +126,12 @@ class TestUpdater : public SignedInFixture {
     void refusedOrigins() {
         QFETCH(QString, url);
         url.replace("%PORT%", QString::number(QUrl(sim.baseUrl()).port()));
-        offer(url);
+        QVERIFY(offer(url));
         run(Updater::descarregarEmSilencio());
         QTRY_COMPARE(events("pc_update_recusada").size(), 1);
         QCOMPARE(events("pc_update_recusada").first()["url"].toString(), url);
         QCOMPARE(downloads(), 0);
-        QVERIFY(!QFileInfo::exists(Updater::_dir()));
+        QVERIFY(!QFileInfo::exists(statefile::path("atualizacao")));
     }
 
     void originRule_data() {
@@ -169,9 +172,9 @@ class TestUpdater : public SignedInFixture {
         QFETCH(bool, ready);
         QFETCH(QString, event);
         // Older installers go once a new one is ready; other files stay.
-        writeInstaller(Updater::_dir() + "/Teluma-Setup-0.0.10.exe", 10);
-        writeFile(Updater::_dir() + "/OLD.EXE", "x");
-        offer(installerUrl(query));
+        writeInstaller(statefile::path("atualizacao") + "/Teluma-Setup-0.0.10.exe", 10);
+        QVERIFY(writeFile(statefile::path("atualizacao") + "/OLD.EXE", "x"));
+        QVERIFY(offer(installerUrl(query)));
         run(Updater::descarregarEmSilencio());
         QCOMPARE(downloads(), 1);
         if (!event.isEmpty()) QTRY_COMPARE(events(event).size(), 1);
@@ -183,17 +186,17 @@ class TestUpdater : public SignedInFixture {
             const auto j = record();
             QCOMPARE(QString::fromStdString(j["versao"]), kNext);
             QCOMPARE(QFileInfo(QString::fromStdString(j["ficheiro"])).canonicalFilePath(),
-                     QFileInfo(Updater::_dir() + "/" + name).canonicalFilePath());
+                     QFileInfo(statefile::path("atualizacao") + "/" + name).canonicalFilePath());
             QCOMPARE(j["tentativas"].get<int>(), 0);
         } else {
             // Nothing that failed a check is kept in the folder, not even in part.
             QCOMPARE(folderFiles(), QStringList({"OLD.EXE", "Teluma-Setup-0.0.10.exe"}));
             // With nothing else kept there, the folder made for the download goes too.
-            QVERIFY(QDir(Updater::_dir()).removeRecursively());
+            QVERIFY(QDir(statefile::path("atualizacao")).removeRecursively());
             restoreSession();
-            offer(installerUrl(query));
+            QVERIFY(offer(installerUrl(query)));
             run(Updater::descarregarEmSilencio());
-            QVERIFY2(!QFileInfo::exists(Updater::_dir()), qPrintable(folderFiles().join(' ')));
+            QVERIFY2(!QFileInfo::exists(statefile::path("atualizacao")), qPrintable(folderFiles().join(' ')));
         }
     }
 
@@ -210,7 +213,7 @@ class TestUpdater : public SignedInFixture {
         Updater::limits.downloadMs = 1500;
         Updater::limits.maxBytes = 22 * 1024 * 1024;
         if (stall) sim.override({{"path", "/downloads/Teluma-Setup-" + kNext + ".exe"}, {"trickleMs", 50}});
-        offer(installerUrl(query));
+        QVERIFY(offer(installerUrl(query)));
         QElapsedTimer t;
         t.start();
         run(Updater::descarregarEmSilencio());
@@ -231,7 +234,7 @@ class TestUpdater : public SignedInFixture {
     void alreadyDownloaded() {
         QFETCH(QString, query);
         QFETCH(int, fetches);
-        offer(installerUrl(query));
+        QVERIFY(offer(installerUrl(query)));
         run(Updater::descarregarEmSilencio());
         QVERIFY(Updater::haAtualizacaoPorInstalar());
         run(Updater::descarregarEmSilencio());
@@ -241,9 +244,9 @@ class TestUpdater : public SignedInFixture {
     // Each attempt is counted before anything is started; the third gives up, and none of them
     // starts anything on this system.
     void attemptsRunOut() {
-        const QString file = Updater::_dir() + "/Teluma-Setup-" + kNext + ".exe";
+        const QString file = statefile::path("atualizacao") + "/Teluma-Setup-" + kNext + ".exe";
         writeInstaller(file, Updater::kMinBytes);
-        writeRecord(readyRecord(file));
+        QVERIFY(writeRecord(readyRecord(file)));
         for (int i = 1; i <= 3; ++i) {
             QVERIFY(Updater::haAtualizacaoPorInstalar());
             QCOMPARE(run(Updater::instalarAgora()), false);
@@ -283,38 +286,38 @@ class TestUpdater : public SignedInFixture {
     void badRecords() {
         QFETCH(QByteArray, json);
         QFETCH(bool, ready);
-        const QString inside = Updater::_dir() + "/Teluma-Setup-0.0.12.exe";
+        const QString inside = statefile::path("atualizacao") + "/Teluma-Setup-0.0.12.exe";
         const QString outside = statefile::dataDir() + "/outside.exe";
-        const QString link = Updater::_dir() + "/Link-0.0.12.exe";
+        const QString link = statefile::path("atualizacao") + "/Link-0.0.12.exe";
         writeInstaller(inside, Updater::kMinBytes);
         writeInstaller(outside, Updater::kMinBytes);
         QVERIFY(QFile::link(outside, link));
         json.replace("%IN%", inside.toUtf8())
             .replace("%OUT%", outside.toUtf8())
-            .replace("%DIR%", Updater::_dir().toUtf8())
+            .replace("%DIR%", statefile::path("atualizacao").toUtf8())
             .replace("%LINK%", link.toUtf8());
-        writeRecord(json);
+        QVERIFY(writeRecord(json));
         QCOMPARE(Updater::haAtualizacaoPorInstalar(), ready);
         run(Updater::aoSair());
-        Updater::_limparAntigos(inside);
+        Updater::limparAntigos(inside);
         QVERIFY(QFileInfo::exists(outside));
         QCOMPARE(readFile(outside).size(), Updater::kMinBytes);
     }
 
     // The new build finding its own version recorded removes the whole update folder.
     void installedBuildCleansUp() {
-        const QString file = Updater::_dir() + "/Teluma-Setup-0.0.11.exe";
+        const QString file = statefile::path("atualizacao") + "/Teluma-Setup-0.0.11.exe";
         writeInstaller(file, Updater::kMinBytes);
-        writeRecord(R"({"versao":"0.0.11","ficheiro":")" + file.toUtf8() + R"(","tentativas":1})");
+        QVERIFY(writeRecord(R"({"versao":"0.0.11","ficheiro":")" + file.toUtf8() + R"(","tentativas":1})"));
         QVERIFY(!Updater::haAtualizacaoPorInstalar());
-        QVERIFY(!QFileInfo::exists(Updater::_dir()));
+        QVERIFY(!QFileInfo::exists(statefile::path("atualizacao")));
     }
 
     // Leaving with a ready installer makes its attempt before the application ends.
     void exitHandsOver() {
-        const QString file = Updater::_dir() + "/Teluma-Setup-" + kNext + ".exe";
+        const QString file = statefile::path("atualizacao") + "/Teluma-Setup-" + kNext + ".exe";
         writeInstaller(file, Updater::kMinBytes);
-        writeRecord(readyRecord(file));
+        QVERIFY(writeRecord(readyRecord(file)));
         bool quit = false;
         AppExit::quit = [&] { quit = true; };
         AppExit::leave();

@@ -2,6 +2,7 @@
 // program, on the real port 25344: allocation, the files it writes, starting, probing,
 // stopping (by process id and by name), the watchdog, the start-up fail-safe, waiting for a
 // tunnel, overlapping connects, and traffic through the proxy.
+#include "check.h"
 #include "client.h"
 #include "core/config.h"
 #include "core/rede.h"
@@ -107,12 +108,13 @@ class TestVpn : public QObject {
     }
 
     // A signed-in session whose hello carries these VPN settings.
-    void session(const QJsonObject& vpn) {
+    [[nodiscard]] bool session(const QJsonObject& vpn) {
         QJsonObject v = vpn;
         v["voucher"] = kVoucher;
-        sim.setVpn(v);
-        sim.addDevice(kSn);
-        QCOMPARE(run(Gateway::connect(true)), std::nullopt);
+        CHECK(sim.setVpn(v));
+        CHECK(sim.addDevice(kSn));
+        CHECK(run(Gateway::connect(true)) == std::nullopt);
+        return true;
     }
 
     QString simConf() {
@@ -130,8 +132,8 @@ class TestVpn : public QObject {
     }
 
     void init() {
-        run(WinVpn::_stopProc()); // whatever an earlier case left
-        resetAllServices();       // the stand-in tunnel program again, from the environment
+        run(WinVpn::stopProc()); // whatever an earlier case left
+        resetAllServices();      // the stand-in tunnel program again, from the environment
         fastTiming();
         qunsetenv("TELUMA_STANDIN_FAIL");
         sim.reset();
@@ -181,7 +183,7 @@ class TestVpn : public QObject {
         WinVpn::timing.alloc = 700;
         QElapsedTimer clock;
         clock.start();
-        const auto conf = run(WinVpn::_alloc(kSn, voucher));
+        const auto conf = run(WinVpn::alloc(kSn, voucher));
         QVERIFY(clock.elapsed() < 1500);
         QCOMPARE(conf.has_value(), !confPrefix.isEmpty());
         if (conf) QVERIFY2(conf->startsWith(confPrefix), qPrintable(conf->left(20)));
@@ -203,15 +205,16 @@ class TestVpn : public QObject {
         QVERIFY(WinVpn::wanted);
         QVERIFY(!WinVpn::ready && !WinVpn::proc);
         QVERIFY(tunnels().empty());
-        QVERIFY(!QFile::exists(WinVpn::_conf()));
+        QVERIFY(!QFile::exists(statefile::path("vpn.conf")));
     }
 
     void connectStartsTunnelThatCarriesTraffic() {
         // An older, wider-open configuration and a damaged program file are both replaced.
-        writeFile(WinVpn::_conf(), "old");
-        QFile::setPermissions(WinVpn::_conf(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        writeFile(WinVpn::_exe(), "damaged");
+        QVERIFY(writeFile(statefile::path("vpn.conf"), "old"));
+        QFile::setPermissions(statefile::path("vpn.conf"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ReadGroup |
+                                                               QFileDevice::ReadOther);
+        QVERIFY(writeFile(WinVpn::exe(), "damaged"));
         WinVpn::timing = WinVpn::Timing{}; // the product's own probe period, to measure a connect
 
         QElapsedTimer clock;
@@ -222,16 +225,16 @@ class TestVpn : public QObject {
         QVERIFY(WinVpn::inUse());
 
         // vpn.conf: the configuration as received, the http section, nothing more; owner-only.
-        QCOMPARE(readFile(WinVpn::_conf()), simConf().toUtf8() + kHttpSection);
-        const auto perms = QFile::permissions(WinVpn::_conf());
+        QCOMPARE(readFile(statefile::path("vpn.conf")), simConf().toUtf8() + kHttpSection);
+        const auto perms = QFile::permissions(statefile::path("vpn.conf"));
         QVERIFY(perms & QFileDevice::ReadOwner && perms & QFileDevice::WriteOwner);
         QCOMPARE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
                  QFileDevice::Permissions());
 
-        QCOMPARE(readFile(WinVpn::_exe()), readFile(TELUMA_TUNNEL_STANDIN));
+        QCOMPARE(readFile(WinVpn::exe()), readFile(TELUMA_TUNNEL_STANDIN));
         QCOMPARE(tunnels(), std::vector<long long>{*WinVpn::proc});
-        QCOMPARE(commandLine(*WinVpn::proc), (QStringList{WinVpn::_exe(), "-c", WinVpn::_conf()}));
+        QCOMPARE(commandLine(*WinVpn::proc), (QStringList{WinVpn::exe(), "-c", statefile::path("vpn.conf")}));
 
         // An https stream through the proxy, as the player will fetch it: a CONNECT tunnel.
         QNetworkAccessManager nam;
@@ -259,7 +262,7 @@ class TestVpn : public QObject {
         run(WinVpn::down());
         QVERIFY(!WinVpn::wanted && !WinVpn::ready && !WinVpn::proc);
         QVERIFY(tunnels().empty());
-        QVERIFY(!run(WinVpn::_portOpen()));
+        QVERIFY(!run(WinVpn::portOpen()));
     }
 
     void tunnelThatNeverOpensIsStopped_data() {
@@ -299,10 +302,10 @@ class TestVpn : public QObject {
             if (QFile::exists(":/teluma/bin/wireproxy")) QSKIP("this build ships the tunnel program");
             setProgram(QString());
         } else if (problem == "not a program") {
-            writeFile(tmp.path() + "/garbage", "neither a binary nor a script");
+            QVERIFY(writeFile(tmp.path() + "/garbage", "neither a binary nor a script"));
             setProgram(tmp.path() + "/garbage");
         } else {
-            QVERIFY(QDir().mkpath(WinVpn::_conf())); // a folder where the file should go
+            QVERIFY(QDir().mkpath(statefile::path("vpn.conf"))); // a folder where the file should go
         }
         const auto r = run(WinVpn::up(kSn, kVoucher));
         QVERIFY(r.has_value());
@@ -323,18 +326,18 @@ class TestVpn : public QObject {
         QFETCH(int, size);
         QFETCH(bool, kept);
         const QByteArray before(std::max(size, 0), 'x');
-        if (size >= 0) writeFile(WinVpn::_exe(), before);
-        QCOMPARE(WinVpn::_ensureExe(), std::nullopt);
-        QCOMPARE(readFile(WinVpn::_exe()), kept ? before : readFile(TELUMA_TUNNEL_STANDIN));
-        if (!kept) QVERIFY(QFileInfo(WinVpn::_exe()).isExecutable());
+        if (size >= 0) QVERIFY(writeFile(WinVpn::exe(), before));
+        QCOMPARE(WinVpn::ensureExe(), std::nullopt);
+        QCOMPARE(readFile(WinVpn::exe()), kept ? before : readFile(TELUMA_TUNNEL_STANDIN));
+        if (!kept) QVERIFY(QFileInfo(WinVpn::exe()).isExecutable());
     }
 
     void builtInCopyIsInstalled() {
         if (!QFile::exists(":/teluma/bin/wireproxy")) QSKIP("this build does not ship the tunnel program");
         setProgram(QString());
-        QCOMPARE(WinVpn::_ensureExe(), std::nullopt);
-        QCOMPARE(readFile(WinVpn::_exe()), readFile(":/teluma/bin/wireproxy"));
-        QVERIFY(QFileInfo(WinVpn::_exe()).isExecutable());
+        QCOMPARE(WinVpn::ensureExe(), std::nullopt);
+        QCOMPARE(readFile(WinVpn::exe()), readFile(":/teluma/bin/wireproxy"));
+        QVERIFY(QFileInfo(WinVpn::exe()).isExecutable());
     }
 
     void failsafeAtStartup_data() {
@@ -362,7 +365,7 @@ class TestVpn : public QObject {
         QFETCH(bool, tunnel);
         QFETCH(bool, watchdog);
         WinVpn::timing.watchdog = 60000; // no tick during this case
-        session(vpn);
+        QVERIFY(session(vpn));
         if (allocFails) sim.override({{"path", allocPath()}, {"status", 500}});
         run(Gateway::setupVpnFailsafe());
 
@@ -380,7 +383,7 @@ class TestVpn : public QObject {
     }
 
     void watchdogKeepsTunnelUp() {
-        session({{"active", true}, {"mode", "always"}});
+        QVERIFY(session({{"active", true}, {"mode", "always"}}));
         run(Gateway::setupVpnFailsafe());
         QVERIFY(WinVpn::inUse());
         QTRY_COMPARE(vpnEvents(sim), QStringList{"vpn:auto_up:always"});
@@ -443,7 +446,7 @@ class TestVpn : public QObject {
 
     void overlappingConnectsShareOneTunnel() {
         auto a = WinVpn::up(kSn, kVoucher);
-        auto b = WinVpn::_connect(kSn, kVoucher); // as a watchdog tick would
+        auto b = WinVpn::connect(kSn, kVoucher); // as a watchdog tick would
         auto c = WinVpn::up(kSn, kVoucher);
         QCOMPARE(run(std::move(a)), std::nullopt);
         QCOMPARE(run(std::move(b)), std::nullopt);
@@ -493,7 +496,7 @@ class TestVpn : public QObject {
         const QString bin = tmp.path() + "/bin";
         QDir().mkpath(bin);
         const QString conf = tmp.path() + "/left.conf";
-        writeFile(conf, "[Interface]\nPrivateKey = x\n" + kHttpSection);
+        QVERIFY(writeFile(conf, "[Interface]\nPrivateKey = x\n" + kHttpSection));
         QList<qint64> pids;
         for (const QString name : {"wireproxy", "wireproxyd"}) {
             QVERIFY(QFile::copy(TELUMA_TUNNEL_STANDIN, bin + "/" + name));
@@ -511,7 +514,7 @@ class TestVpn : public QObject {
         QTRY_COMPARE(tunnels(), std::vector<long long>{pids[0]});
         QVERIFY(!platform::endProcess(pids[1], "wireproxy")); // a process id of another name is left alone
 
-        run(WinVpn::_stopProc());
+        run(WinVpn::stopProc());
         QVERIFY(tunnels().empty());
         QVERIFY(!platform::processRunning(pids[0]));
         QVERIFY(platform::processRunning(pids[1]));
@@ -519,7 +522,7 @@ class TestVpn : public QObject {
         QTRY_VERIFY(!platform::processRunning(pids[1]));
     }
 
-    void cleanupTestCase() { run(WinVpn::_stopProc()); }
+    void cleanupTestCase() { run(WinVpn::stopProc()); }
 };
 
 QTEST_GUILESS_MAIN(TestVpn)

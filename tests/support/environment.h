@@ -34,14 +34,15 @@ struct Environment {
 
     // Before each test: no overrides or known devices, no local state, fresh services (the
     // panel address back to the simulator's included).
-    void prepare() {
-        QVERIFY(sim.reset());
+    [[nodiscard]] bool prepare() {
+        if (!sim.reset()) return false;
         QDir(statefile::dataDir()).removeRecursively();
-        writeMachineId(tmp.path()); // fails the test itself when it cannot write
+        if (writeMachineId(tmp.path()).isEmpty()) return false;
         resetAllServices();
+        return true;
     }
 
-    // Sends this test's panel requests to `base` instead; the next preparar() undoes it.
+    // Sends this test's panel requests to `base` instead; the next prepare() undoes it.
     void pointTo(const QString& base) {
         Config c = Config::get();
         c.panelUrl = base;

@@ -15,17 +15,19 @@ inline QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Replaces the file with `content`, creating its folder first.
-inline void writeFile(const QString& path, const QByteArray& content) {
+// Replaces the file with `content`, creating its folder first; false when it could not.
+[[nodiscard]] inline bool writeFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "cannot write" << path;
+        return false;
+    }
+    return f.write(content) == content.size();
 }
 
 // Writes a machine-id file in `dir` and returns its path.
 inline QString writeMachineId(const QString& dir, const QByteArray& id = "0123456789abcdef0123456789abcdef") {
     const QString path = dir + QStringLiteral("/machine-id");
-    writeFile(path, id + '\n');
-    return path;
+    return writeFile(path, id + '\n') ? path : QString();
 }

@@ -4,12 +4,12 @@
 #include <QQuickItem>
 #include <QString>
 
-// The first item named `nome` in the visual tree below `raiz` (depth first), or nullptr.
-inline QQuickItem* find(QQuickItem* root, const QString& nome) {
+// The first item named `name` in the visual tree below `root` (depth first), or nullptr.
+inline QQuickItem* find(QQuickItem* root, const QString& name) {
     if (!root) return nullptr;
-    if (root->objectName() == nome) return root;
+    if (root->objectName() == name) return root;
     for (QQuickItem* child : root->childItems())
-        if (QQuickItem* r = find(child, nome)) return r;
+        if (QQuickItem* r = find(child, name)) return r;
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 // folder (see scripts/screenshots).
 #pragma once
 
+#include "check.h"
 #include "client.h"
 #include "finders.h"
 #include "panel/gateway.h"
@@ -30,13 +31,14 @@ struct HomeWindow {
 
     // Before each test: its own data directory and machine id, the client pointed at the
     // simulator, fresh services, and this PC known to the panel.
-    void prepare() {
+    [[nodiscard]] bool prepare() {
         dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
+        CHECK(dir->isValid());
         useSimulator(sim, dir->path(), "00112233445566778899aabbccddeeff");
         resetAllServices();
-        QVERIFY(sim.reset());
-        QVERIFY(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
+        CHECK(sim.reset());
+        CHECK(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
+        return true;
     }
 
     // After each test: the window closed and every service (the brand included) as new.
@@ -86,25 +88,26 @@ struct HomeWindow {
     }
 
     // An item of the current page.
-    QQuickItem* item(const QString& nome) {
+    QQuickItem* item(const QString& name) {
         auto* p = stack();
-        return find(p ? p->property("currentItem").value<QQuickItem*>() : nullptr, nome);
+        return find(p ? p->property("currentItem").value<QQuickItem*>() : nullptr, name);
     }
 
     static QString text(QQuickItem* i) {
         return i ? i->property("text").toString() : QStringLiteral("<none>");
     }
 
-    void click(QQuickItem* i) {
-        QVERIFY(i);
-        QVERIFY(i->isVisible());
+    [[nodiscard]] bool click(QQuickItem* i) {
+        CHECK(i);
+        CHECK(i->isVisible());
         const QPoint center = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
         QTest::mouseClick(window, Qt::LeftButton, {}, center);
+        return true;
     }
     // Clicks where the item is once it has stopped moving: pictures arriving on a busy machine
     // can still push a tab or a card a few pixels after it is first shown.
-    void clickSettled(QQuickItem* i) {
-        QVERIFY(i);
+    [[nodiscard]] bool clickSettled(QQuickItem* i) {
+        CHECK(i);
         QPointF at = i->mapToScene({0, 0});
         for (int n = 0; n < 20; ++n) {
             QTest::qWait(50);
@@ -112,26 +115,27 @@ struct HomeWindow {
             if (now == at) break;
             at = now;
         }
-        click(i);
+        return click(i);
     }
 
-    // A picture at `tamanho` when TELUMA_SCREENSHOTS names a folder. The window then goes back
+    // A picture at `size` when TELUMA_SCREENSHOTS names a folder. The window then goes back
     // to the size it had, and only once the window system has applied it and a frame has laid
     // the screen out for it: the test goes on aiming at items placed for the size it runs at.
-    void photo(const QString& nome, QSize tamanho = QSize(1280, 720)) {
+    [[nodiscard]] bool photo(const QString& name, QSize size = QSize(1280, 720)) {
         const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
-        if (folder.isEmpty()) return;
+        if (folder.isEmpty()) return true;
         const QSize before = window->size();
-        window->resize(tamanho);
-        QTest::mouseMove(window, QPoint(tamanho.width() - 2, tamanho.height() - 2));
+        window->resize(size);
+        QTest::mouseMove(window, QPoint(size.width() - 2, size.height() - 2));
         QTest::qWait(1200); // layouts, transitions and images settle
-        QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + nome + QStringLiteral(".png")));
-        if (window->size() == before) return;
+        CHECK(window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        if (window->size() == before) return true;
         window->resize(before);
-        QTRY_COMPARE(window->contentItem()->size(), QSizeF(before));
+        CHECK_SOON(window->contentItem()->size() == QSizeF(before), 5000);
         // Counted from here: a frame swapped before the new size was laid out proves nothing.
         QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
         window->update();
-        QTRY_VERIFY(!drawn.isEmpty());
+        CHECK_SOON(!drawn.isEmpty(), 5000);
+        return true;
     }
 };

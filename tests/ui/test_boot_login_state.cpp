@@ -29,7 +29,7 @@ class TestBootLoginState : public QObject {
     void initTestCase() { QVERIFY(env.launch()); }
 
     void init() {
-        env.prepare();
+        QVERIFY(env.prepare());
         inPage(QStringLiteral("Boot"));
     }
 

@@ -24,16 +24,13 @@
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "home_window.h"
+#include "home_window_test.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
-class TestLiveUi : public QObject {
+class TestLiveUi : public HomeWindowTest {
     Q_OBJECT
-    PanelSim sim;
-    HomeWindow w{sim};
 
-    QQuickItem* item(const QString& nome) { return w.item(nome); }
     DiretoState* screenState() {
         auto* s = item(QStringLiteral("secaoDireto"));
         return s ? s->findChild<DiretoState*>() : nullptr;
@@ -54,7 +51,7 @@ class TestLiveUi : public QObject {
     }
 
     // The home screen with the live section's list and preview up.
-    bool abrir() {
+    bool openSection() {
         if (!w.startApp()) return false;
         return QTest::qWaitFor(
             [this] { return item("listaCanais") && item("listaCanais")->isVisible() && player(); }, 15000);
@@ -68,17 +65,11 @@ class TestLiveUi : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(sim.start());
-        MpvPlayer::extraOptions = {{"ao", "null"}}; // Xvfb has no sound device
-    }
-    void init() { w.prepare(); }
-    void cleanup() { w.dismiss(); }
 
     // Rows, live tag, the stage playing the first channel; stop, watch, the central button, and
     // another rail section stopping the preview.
     void listAndStage() {
-        QVERIFY(abrir());
+        QVERIFY(openSection());
         DiretoState* st = screenState();
         QVERIFY(st);
         const XtItem first = st->channels().first();
@@ -108,9 +99,9 @@ class TestLiveUi : public QObject {
         QTRY_VERIFY(item("seguinte2")->property("entry").isValid());
         QVERIFY(item("botaoParar")->isVisible());
         QVERIFY(!item("playCentral")->isVisible());
-        w.photo(QStringLiteral("direto"));
-        w.photo(QStringLiteral("direto-1920x1080"), QSize(1920, 1080));
-        w.photo(QStringLiteral("direto-pequena"), QSize(1024, 640));
+        QVERIFY(w.photo(QStringLiteral("direto")));
+        QVERIFY(w.photo(QStringLiteral("direto-1920x1080"), QSize(1920, 1080)));
+        QVERIFY(w.photo(QStringLiteral("direto-pequena"), QSize(1024, 640)));
 
         // "Ecra inteiro" and "Parar" lie wholly inside the 16:9 picture, not across the black
         // band around it, and their tooltip opens below them, clear of the top bar.
@@ -136,53 +127,53 @@ class TestLiveUi : public QObject {
         QTest::mouseMove(w.window, QPoint(4, 4));
 
         // "Parar": the channel stays selected and described, the player goes.
-        w.click(item("botaoParar"));
+        QVERIFY(w.click(item("botaoParar")));
         QTRY_VERIFY(!player());
         QVERIFY(item("playCentral")->isVisible());
         QVERIFY(!item("botaoParar")->isVisible());
         QVERIFY(visibleInline(0, "liveTag"));
         QCOMPARE(HomeWindow::text(item("canalPalco")), first.name);
-        w.photo(QStringLiteral("direto-parado"));
-        w.photo(QStringLiteral("direto-parado-1920x1080"), QSize(1920, 1080));
-        w.photo(QStringLiteral("direto-parado-pequena"), QSize(1024, 640));
+        QVERIFY(w.photo(QStringLiteral("direto-parado")));
+        QVERIFY(w.photo(QStringLiteral("direto-parado-1920x1080"), QSize(1920, 1080)));
+        QVERIFY(w.photo(QStringLiteral("direto-parado-pequena"), QSize(1024, 640)));
 
         // "Ver agora" brings a new player; pressing it again keeps that one.
-        w.click(item("botaoVerAgora"));
+        QVERIFY(w.click(item("botaoVerAgora")));
         QTRY_VERIFY(player());
         QPointer<QQuickItem> fresh = player();
-        w.click(item("botaoVerAgora"));
+        QVERIFY(w.click(item("botaoVerAgora")));
         QTest::qWait(50);
         QCOMPARE(player(), fresh.data());
 
         // "Ecra inteiro" takes that same player's view to the whole window, and it comes back.
         QQuickItem* vista = st->pega()->vista();
         QVERIFY(vista);
-        w.click(item("botaoEcraInteiro"));
+        QVERIFY(w.click(item("botaoEcraInteiro")));
         QTRY_VERIFY(vista->property("fullScreen").toBool());
         QCOMPARE(player(), fresh.data());
-        w.photo(QStringLiteral("direto-ecra-inteiro"));
+        QVERIFY(w.photo(QStringLiteral("direto-ecra-inteiro")));
         QVERIFY(QMetaObject::invokeMethod(vista, "leaveFullScreen"));
         QVERIFY(!vista->property("fullScreen").toBool());
         QCOMPARE(player(), fresh.data());
         w.window->resize(1280, 720);
 
         // The central button after another stop.
-        w.click(item("botaoParar"));
+        QVERIFY(w.click(item("botaoParar")));
         QTRY_VERIFY(!player());
-        w.click(item("playCentral"));
+        QVERIFY(w.click(item("playCentral")));
         QTRY_VERIFY(player());
 
         // Another row: a new player for that channel, the live tag moves.
-        w.click(find(line(2), "playLinha"));
+        QVERIFY(w.click(find(line(2), "playLinha")));
         QTRY_COMPARE(player()->property("title").toString(), st->channels().at(2).name);
         QVERIFY(visibleInline(2, "liveTag"));
         QVERIFY(!visibleInline(0, "liveTag"));
 
         // Another rail section stops the preview after the frame; back in "Direto" it stays
         // stopped with the channel still selected.
-        w.click(item("rail1"));
+        QVERIFY(w.click(item("rail1")));
         QTRY_VERIFY(!player());
-        w.click(item("rail0"));
+        QVERIFY(w.click(item("rail0")));
         QTest::qWait(50);
         QVERIFY(!player());
         QVERIFY(item("playCentral")->isVisible());
@@ -192,10 +183,10 @@ class TestLiveUi : public QObject {
     // Clicking through channels quickly leaves exactly one player, on the last channel clicked,
     // playing; the players passed over release their cores.
     void quickSwitching() {
-        QVERIFY(abrir());
+        QVERIFY(openSection());
         DiretoState* st = screenState();
         for (int i = 1; i <= 6; ++i) {
-            w.click(line(i));
+            QVERIFY(w.click(line(i)));
             QTest::qWait(i % 2 ? 30 : 120); // some mid-opening, some just loaded
         }
         const XtItem last = st->channels().at(6);
@@ -210,7 +201,7 @@ class TestLiveUi : public QObject {
     // A full-page player stops the preview first; its back arrow returns home with the channel
     // still selected and the stage stopped.
     void fullPagePlayerStopsThePreview() {
-        QVERIFY(abrir());
+        QVERIFY(openSection());
         DiretoState* st = screenState();
         const QString selected = st->selectedId();
         auto* home = item("homeScreen")->findChild<HomeScreenState*>();
@@ -224,7 +215,7 @@ class TestLiveUi : public QObject {
         auto* video = qobject_cast<MpvVideo*>(item("video"));
         QVERIFY(video);
         QTRY_VERIFY_WITH_TIMEOUT(video->withImage(), 20000);
-        w.click(item("voltar"));
+        QVERIFY(w.click(item("voltar")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
         QVERIFY(!player());
         QVERIFY(item("playCentral")->isVisible());
@@ -235,7 +226,7 @@ class TestLiveUi : public QObject {
     void failingLogo() {
         UltimoCanal::guardar(QStringLiteral("1150"));
         QVERIFY(sim.override({{"path", "/img/logo/1150.png"}, {"status", 404}}));
-        QVERIFY(abrir());
+        QVERIFY(openSection());
         DiretoState* st = screenState();
         QCOMPARE(st->selectedId(), QStringLiteral("1150"));
         QQuickItem* palco = item("logoPalco");
@@ -280,7 +271,7 @@ class TestLiveUi : public QObject {
         channels[0] = first;
         QVERIFY(sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_streams"}, {"body", channels}}));
         UltimoCanal::guardar(id);
-        QVERIFY(abrir());
+        QVERIFY(openSection());
         DiretoState* st = screenState();
         QCOMPARE(st->selectedId(), id);
 
@@ -309,26 +300,26 @@ class TestLiveUi : public QObject {
 
     // "★ Favoritos" lists the live favourites, each row with its own channel's programme.
     void favoritesChip() {
-        QVERIFY(abrir());
+        QVERIFY(openSection());
         DiretoState* st = screenState();
         const XtItem fav = st->channels().at(6);
         QCoro::waitFor(Favorites::toggle(fav));
-        w.click(item("chipFavoritos"));
+        QVERIFY(w.click(item("chipFavoritos")));
         QCOMPARE(HomeWindow::text(item("contagemCanais")), QStringLiteral("1 favoritos"));
         QVERIFY(item("chipFavoritos")->property("selected").toBool());
         QVERIFY(!item("chipCategoria0")->property("selected").toBool());
         QTRY_COMPARE(item("listaCanais")->property("count").toInt(), 1);
         QTRY_COMPARE(inRow(0, "nomeCanal"), fav.name);
         QTRY_COMPARE(inRow(0, "infoPrograma"), QCoro::waitFor(Gateway::nowNext(fav.id)).now->title);
-        w.photo(QStringLiteral("direto-favoritos"));
+        QVERIFY(w.photo(QStringLiteral("direto-favoritos")));
 
         // The star on the stage follows the store at once. The channel's day guide is waited
         // for first: its arrival redraws the list, which would recount the favourites.
-        w.click(line(0));
+        QVERIFY(w.click(line(0)));
         QTRY_VERIFY(!st->property("current").toMap().isEmpty());
         QTRY_COMPARE(HomeWindow::text(find(item("botaoFavorito"), "rotuloBtn")),
                      QStringLiteral("Nos favoritos"));
-        w.click(item("botaoFavorito"));
+        QVERIFY(w.click(item("botaoFavorito")));
         QTRY_COMPARE(HomeWindow::text(find(item("botaoFavorito"), "rotuloBtn")), QStringLiteral("Favorito"));
         QVERIFY(!Favorites::isFav(QStringLiteral("live"), fav.id));
         QCOMPARE(HomeWindow::text(item("contagemCanais")), QStringLiteral("1 favoritos")); // until a redraw
@@ -337,7 +328,7 @@ class TestLiveUi : public QObject {
     // The chip row: wheel to the far right hides the right strip, back to the start hides the
     // left one, and more than 4 px from the start shows it; a strip click moves 280 px.
     void chipScrollEdges() {
-        QVERIFY(abrir());
+        QVERIFY(openSection());
         QQuickItem* chips = item("chipsDireto");
         QQuickItem* fl = item("chipsFlick");
         QQuickItem* leftSide = item("leftEdge");
@@ -362,9 +353,9 @@ class TestLiveUi : public QObject {
         QCOMPARE(fl->property("contentX").toReal(), 5.0);
         QVERIFY(leftSide->isVisible());
 
-        w.click(rightSide);
+        QVERIFY(w.click(rightSide));
         QTRY_COMPARE(fl->property("contentX").toReal(), 285.0);
-        w.click(leftSide);
+        QVERIFY(w.click(leftSide));
         QTRY_COMPARE(fl->property("contentX").toReal(), 5.0);
 
         // A drag to the left moves the row the other way.
@@ -381,7 +372,7 @@ class TestLiveUi : public QObject {
     // back leaves the arrows working; Tab shows where it is on every stop; a page pushed and
     // popped takes the focus and gives it back.
     void keyboard() {
-        QVERIFY(abrir());
+        QVERIFY(openSection());
         DiretoState* st = screenState();
         QQuickItem* list = item("listaCanais");
         // The list gives its focus on to its current row; either way the keys go through it.
@@ -460,7 +451,7 @@ class TestLiveUi : public QObject {
     // for a while; the next pointer movement starts it again.
     void pulseRestsWhenNobodyIsThere() {
         UserPresence::awayAfterMs = 1500;
-        const bool started = abrir();
+        const bool started = openSection();
         UserPresence::awayAfterMs = 30000;
         QVERIFY(started);
         QQuickItem* dot = find(line(screenState()->list()->lineOf(screenState()->selectedId())), "pulso");

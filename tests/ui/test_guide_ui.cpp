@@ -4,7 +4,8 @@
 // playing and keeping the volume it was left at. With TELUMA_SCREENSHOTS set it also saves
 // pictures of them (see scripts/screenshots).
 #include "client.h"
-#include "home_window.h"
+#include "core/statefile.h"
+#include "home_window_test.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
 #include "player/mpv_player.h"
@@ -22,13 +23,9 @@
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
-class TestGuideUi : public QObject {
+class TestGuideUi : public HomeWindowTest {
     Q_OBJECT
-    PanelSim sim;
-    HomeWindow w{sim};
 
-    QQuickItem* item(const QString& name) { return w.item(name); }
-    void click(QQuickItem* i) { w.clickSettled(i); }
     // Row `row` of a list or grid, brought into view first.
     QQuickItem* rowOf(QQuickItem* view, int row) {
         if (!view) return nullptr;
@@ -59,28 +56,14 @@ class TestGuideUi : public QObject {
             },
             20000);
     }
-    bool backTo(const QString& page, const QString& arrow) {
-        click(item(arrow));
-        return QTest::qWaitFor([&] { return w.currentPage() == page; }, 5000);
-    }
-    template <class T> T* stateOf(const QString& section) {
-        auto* s = item(section);
-        return s ? s->property("screenState").value<T*>() : nullptr;
-    }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(sim.start());
-        MpvPlayer::extraOptions = {{"ao", "null"}}; // Xvfb has no sound device
-    }
-    void init() { w.prepare(); }
-    void cleanup() { w.dismiss(); }
 
     // "Guia": the first channel's day with the programme on air marked; a past programme's
     // "Rever" plays the catch-up address in the full-page player, which stops the preview.
     void guideReplayPlays() {
         QVERIFY(w.startApp());
-        click(item("rail1"));
+        QVERIFY(click(item("rail1")));
         auto* st = stateOf<GuideSectionState>("secaoGuia");
         QVERIFY(st);
         QTRY_VERIFY_WITH_TIMEOUT(!st->loadingChannels() && !st->loadingGuide() && st->rows()->rowCount() > 0,
@@ -95,19 +78,19 @@ class TestGuideUi : public QObject {
         QQuickItem* onAir = rowOf(list, now);
         QVERIFY(find(onAir, "agora")->isVisible());
         QVERIFY(!find(onAir, "rever")->isVisible());
-        w.photo("guia");
+        QVERIFY(w.photo("guia"));
 
         QQuickItem* row = rowOf(list, past);
         QVERIFY(find(row, "rever")->isVisible());
         QVERIFY(!find(row, "agora")->isVisible());
         const QString title = st->rows()->entries().at(past).title;
-        click(row);
+        QVERIFY(click(row));
         QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), QStringLiteral("playerScreen"), 10000);
         QCOMPARE(player()->title(), QStringLiteral("Lusa 1 · ") + title);
         QVERIFY(player()->live());
         QVERIFY(player()->url().contains("/media/timeshift/1001.mp4"));
         QVERIFY(firstPicture());
-        w.photo("guia-replay");
+        QVERIFY(w.photo("guia-replay"));
         QVERIFY(backTo("homeScreen", "voltar"));
         QVERIFY(item("secaoGuia")->isVisible());
     }
@@ -119,14 +102,14 @@ class TestGuideUi : public QObject {
         QQuickItem* button = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((button = item("botaoGuiaCanal")) && button->isVisible(), 15000);
         QTest::qWait(1500); // the stage's guide
-        click(button);
+        QVERIFY(click(button));
         QQuickItem* root = w.window->contentItem();
         QTRY_VERIFY(find(root, "nomeCanalFolha") && find(root, "nomeCanalFolha")->isVisible());
         QCOMPARE(HomeWindow::text(find(root, "nomeCanalFolha")), QStringLiteral("Lusa 1"));
         QTRY_VERIFY(find(root, "programasFolha")->property("count").toInt() > 0);
         QVERIFY(!find(root, "semGuiaFolha")->isVisible());
-        w.photo("guia-do-canal");
-        click(find(root, "fecharFolha"));
+        QVERIFY(w.photo("guia-do-canal"));
+        QVERIFY(click(find(root, "fecharFolha")));
         QTRY_VERIFY(!find(root, "nomeCanalFolha") || !find(root, "nomeCanalFolha")->isVisible());
     }
 
@@ -134,7 +117,7 @@ class TestGuideUi : public QObject {
     // series open their page; back finds the query and results as they were.
     void searchOpensEachKind() {
         QVERIFY(w.startApp());
-        click(item("lancadorPesquisa"));
+        QVERIFY(click(item("lancadorPesquisa")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("searchScreen"));
         auto* st = item("searchScreen")->property("screenState").value<SearchScreenState*>();
         QTRY_VERIFY_WITH_TIMEOUT(!st->loading(), 15000);
@@ -145,15 +128,17 @@ class TestGuideUi : public QObject {
         type(QStringLiteral("qqzz"));
         QTRY_VERIFY(st->settled() && st->empty());
         QCOMPARE(HomeWindow::text(item("avisoPesquisa")), QStringLiteral("Nada encontrado para “qqzz”."));
-        click(item("limparPesquisa"));
+        QVERIFY(tabReaches("voltarPesquisa"));
+        QVERIFY(tabReaches("limparPesquisa"));
+        QVERIFY(click(item("limparPesquisa")));
         QTRY_COMPARE(st->query(), QString());
 
         type(QStringLiteral("lusa 1"));
         QTRY_VERIFY(st->settled() && !st->empty());
         QQuickItem* list = item("resultadosPesquisa");
         QCOMPARE(HomeWindow::text(find(rowOf(list, 0), "grupoPesquisa")), QStringLiteral("Canais · 1"));
-        w.photo("pesquisa-canal");
-        click(find(rowOf(list, 1), "resultado_live"));
+        QVERIFY(w.photo("pesquisa-canal"));
+        QVERIFY(click(find(rowOf(list, 1), "resultado_live")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("playerScreen"));
         QCOMPARE(player()->title(), QStringLiteral("Lusa 1"));
         QVERIFY(firstPicture());
@@ -161,7 +146,7 @@ class TestGuideUi : public QObject {
         QCOMPARE(st->query(), QStringLiteral("lusa 1"));
 
         for (const QString& kind : {QStringLiteral("movie"), QStringLiteral("series")}) {
-            click(item("limparPesquisa"));
+            QVERIFY(click(item("limparPesquisa")));
             type(QStringLiteral("ma"));
             QTRY_VERIFY(st->settled() && !st->empty());
             int row = -1;
@@ -172,15 +157,15 @@ class TestGuideUi : public QObject {
             QQuickItem* result = find(rowOf(list, row), "resultado_" + kind);
             // Rows are rebound in place as the text narrows: the cell shows this text's result.
             QCOMPARE(HomeWindow::text(find(result, "nomeResultado")), name);
-            w.photo(kind == QLatin1String("movie") ? "pesquisa-filmes" : "pesquisa-series");
-            click(result);
+            QVERIFY(w.photo(kind == QLatin1String("movie") ? "pesquisa-filmes" : "pesquisa-series"));
+            QVERIFY(click(result));
             QTRY_COMPARE(w.currentPage(), QStringLiteral("detailScreen"));
             QCOMPARE(HomeWindow::text(item("detailTitle")), name);
             QVERIFY(backTo("searchScreen", "detailBack"));
         }
         // Scrolled down to a series, one more letter: that text's results start at the top.
         QVERIFY(!list->property("atYBeginning").toBool());
-        click(item("campoPesquisa"));
+        QVERIFY(click(item("campoPesquisa")));
         type(QStringLiteral("r"));
         QTRY_VERIFY(st->query() == QStringLiteral("mar") && st->settled() && !st->empty());
         QVERIFY(list->property("atYBeginning").toBool());
@@ -190,13 +175,13 @@ class TestGuideUi : public QObject {
     // it is left at is the next station's.
     void radioPlaysAndRemembersVolume() {
         QVERIFY(w.startApp());
-        click(item("rail5"));
+        QVERIFY(click(item("rail5")));
         auto* st = stateOf<RadioSectionState>("secaoRadio");
         QTRY_VERIFY_WITH_TIMEOUT(!st->loading(), 15000);
         QCOMPARE(HomeWindow::text(item("contagemEstacoes")), QStringLiteral("24 estações"));
         QQuickItem* grid = item("grelhaRadio");
-        w.photo("radio");
-        click(find(rowOf(grid, 0), "estacao"));
+        QVERIFY(w.photo("radio"));
+        QVERIFY(click(find(rowOf(grid, 0), "estacao")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("playerScreen"));
         QCOMPARE(player()->itemId(), QStringLiteral("1133"));
         QVERIFY(!player()->live());
@@ -208,12 +193,12 @@ class TestGuideUi : public QObject {
         QTest::keyClick(w.window, Qt::Key_Down);
         QTRY_COMPARE(mpv->volume(), before - 10);
         QTRY_VERIFY_WITH_TIMEOUT(item("soAudio")->isVisible(), 5000); // no black page for sound only
-        w.photo("radio-a-tocar");
+        QVERIFY(w.photo("radio-a-tocar"));
         QVERIFY(backTo("homeScreen", "voltar"));
         QCOMPARE(Som::vol, before - 10);
-        QVERIFY(QFile::exists(Som::_file()));
+        QVERIFY(QFile::exists(statefile::path("som.json")));
 
-        click(find(rowOf(grid, 1), "estacao"));
+        QVERIFY(click(find(rowOf(grid, 1), "estacao")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("playerScreen"));
         QTRY_VERIFY_WITH_TIMEOUT(player()->player()->playing(), 20000);
         QCOMPARE(player()->player()->volume(), before - 10);

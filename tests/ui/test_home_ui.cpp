@@ -33,7 +33,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-#include "home_window.h"
+#include "home_window_test.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -43,18 +43,13 @@ const QStringList kSections = {"secaoDireto", "secaoGuia",       "secaoFilmes",
                                "secaoSeries", "secaoResultados", "secaoRadio"};
 } // namespace
 
-class TestHomeUi : public QObject {
+class TestHomeUi : public HomeWindowTest {
     Q_OBJECT
-    PanelSim sim;
-    HomeWindow w{sim};
     QQuickWindow*& window = w.window;
 
     bool startApp() { return w.startApp(); }
     QString currentPage() { return w.currentPage(); }
-    QQuickItem* item(const QString& nome) { return w.item(nome); }
     QString text(QQuickItem* i) { return HomeWindow::text(i); }
-    void click(QQuickItem* i) { w.click(i); }
-    void photo(const QString& nome, QSize tamanho = QSize(1280, 720)) { w.photo(nome, tamanho); }
 
     // The dialog's items live in the window's overlay, outside the page.
     QQuickItem* noOverlay(const QString& nome) { return find(window->contentItem(), nome); }
@@ -93,8 +88,6 @@ class TestHomeUi : public QObject {
         if (QGuiApplication::platformName() == QLatin1String("offscreen"))
             MpvPlayer::extraOptions.append(std::pair<QString, QString>("vo", "null"));
     }
-    void init() { w.prepare(); }
-    void cleanup() { w.dismiss(); }
 
     void railSwitchesSectionsThatWereAllCreatedAtOnce() {
         QVERIFY(startApp());
@@ -116,7 +109,7 @@ class TestHomeUi : public QObject {
         QCOMPARE(item("lancadorPesquisa")->width(), 320.0);
         QCOMPARE(item("barraTopo")->height(), 60.0);
         QCOMPARE(item("rail")->width(), 88.0);
-        photo(QStringLiteral("home"));
+        QVERIFY(photo(QStringLiteral("home")));
 
         // The window goes no smaller than the size at which the rail still holds "Definições".
         QCOMPARE(window->minimumSize(), QSize(1024, 640));
@@ -124,12 +117,12 @@ class TestHomeUi : public QObject {
         QTRY_COMPARE(window->size(), window->minimumSize());
         QQuickItem* settings = item("railDefinicoes");
         QTRY_VERIFY(settings->mapToScene({0, settings->height()}).y() <= window->height());
-        photo(QStringLiteral("home-pequena"), window->minimumSize());
+        QVERIFY(photo(QStringLiteral("home-pequena"), window->minimumSize()));
         window->resize(1280, 720);
 
         const QList<int> order = {1, 2, 3, 4, 5, 0, 4, 4};
         for (int i : order) {
-            click(item("rail" + QString::number(i)));
+            QVERIFY(click(item("rail" + QString::number(i))));
             QCOMPARE(st->section(), i);
             QCOMPARE(visibleSections(), QStringList{kSections[i]});
             for (int k = 0; k < 6; ++k)
@@ -145,12 +138,12 @@ class TestHomeUi : public QObject {
         QVERIFY(nav);
         const QStringList pages = nav->pages();
         QVERIFY(!item("railDefinicoes")->property("selected").toBool());
-        click(item("railDefinicoes"));
+        QVERIFY(click(item("railDefinicoes")));
         QTRY_COMPARE(currentPage(), QStringLiteral("settingsScreen"));
         QCOMPARE(nav->pages(), pages + QStringList{"SettingsScreen"});
         QVERIFY(nav->pop());
         QTRY_COMPARE(currentPage(), QStringLiteral("homeScreen"));
-        click(item("lancadorPesquisa"));
+        QVERIFY(click(item("lancadorPesquisa")));
         QCOMPARE(nav->pages(), pages + QStringList{"SearchScreen"});
         QTRY_COMPARE(currentPage(), QStringLiteral("searchScreen"));
         QVERIFY(nav->pop());
@@ -164,24 +157,24 @@ class TestHomeUi : public QObject {
         QCOMPARE(item("listaJogos")->property("count").toInt(), 12);
         QVERIFY(!item("avisoErro")->isVisible());
         QVERIFY(item("chips")->isVisible());
-        photo(QStringLiteral("resultados"));
-        photo(QStringLiteral("resultados-1920x1080"), QSize(1920, 1080));
-        photo(QStringLiteral("resultados-pequena"), QSize(1024, 640));
-        click(item("chip3")); // "Supertaça Ibérica"
+        QVERIFY(photo(QStringLiteral("resultados")));
+        QVERIFY(photo(QStringLiteral("resultados-1920x1080"), QSize(1920, 1080)));
+        QVERIFY(photo(QStringLiteral("resultados-pequena"), QSize(1024, 640)));
+        QVERIFY(click(item("chip3"))); // "Supertaça Ibérica"
         QTRY_COMPARE(text(item("contagemJogos")), QStringLiteral("2 jogos"));
         QCOMPARE(sports()->competicao(), QStringLiteral("Supertaça Ibérica"));
-        click(item("chip0"));
+        QVERIFY(click(item("chip0")));
         QTRY_COMPARE(text(item("contagemJogos")), QStringLiteral("12 jogos"));
 
         // A failed visible reload shows the notice; retrying brings the cards back.
         sim.override({{"path", "/api/v1/sports"}, {"status", 502}, {"times", 1}});
-        click(item("botaoAtualizar"));
+        QVERIFY(click(item("botaoAtualizar")));
         QTRY_VERIFY(item("avisoErro")->isVisible());
         QCOMPARE(text(find(item("avisoErro"), "tituloAviso")),
                  QStringLiteral("Não deu para ir buscar os jogos."));
         QVERIFY(!item("listaJogos")->isVisible());
-        photo(QStringLiteral("resultados-erro"));
-        click(find(item("avisoErro"), "botaoAviso"));
+        QVERIFY(photo(QStringLiteral("resultados-erro")));
+        QVERIFY(click(find(item("avisoErro"), "botaoAviso")));
         QTRY_VERIFY(item("listaJogos")->isVisible());
     }
 
@@ -231,11 +224,11 @@ class TestHomeUi : public QObject {
         QVERIFY(startApp());
         QTRY_COMPARE(sim.requests("/api/v1/sports").size(), 1);
         QTRY_VERIFY(!sports()->aCarregar());
-        click(item("rail4"));
+        QVERIFY(click(item("rail4")));
         QTRY_VERIFY(item("avisoErro")->isVisible());
         QVERIFY(!item("contagemJogos")->isVisible());
 
-        click(find(item("avisoErro"), "botaoAviso"));
+        QVERIFY(click(find(item("avisoErro"), "botaoAviso")));
         QTRY_VERIFY(item("listaJogos")->isVisible());
         QQuickItem* count = item("contagemJogos");
         QQuickItem* title = item("tituloResultados");
@@ -244,7 +237,7 @@ class TestHomeUi : public QObject {
 
         // An answer without matches: the empty notice, and again no count.
         sim.override({{"path", "/api/v1/sports"}, {"body", "{\"jogos\":[]}"}, {"times", 1}});
-        click(item("botaoAtualizar"));
+        QVERIFY(click(item("botaoAtualizar")));
         QTRY_VERIFY(item("avisoVazio")->isVisible());
         QVERIFY(!item("contagemJogos")->isVisible());
     }
@@ -269,7 +262,7 @@ class TestHomeUi : public QObject {
                                 "aqui\" para passar a sessão para este computador."));
         QCOMPARE(text(noOverlay("botaoFechar")), QStringLiteral("Fechar"));
         QCOMPARE(text(noOverlay("botaoUsarAqui")), QStringLiteral("Usar aqui"));
-        photo(QStringLiteral("tomada-de-sessao"));
+        QVERIFY(photo(QStringLiteral("tomada-de-sessao")));
 
         // A click outside and Escape leave it open.
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(20, window->height() - 20));
@@ -278,7 +271,7 @@ class TestHomeUi : public QObject {
         QVERIFY(dialog->property("visible").toBool());
         QVERIFY(st->dialogOpen());
 
-        click(noOverlay("botaoUsarAqui"));
+        QVERIFY(click(noOverlay("botaoUsarAqui")));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QTRY_COMPARE(sim.requests("/api/v1/heartbeat").size(), 3);
         QCOMPARE(sim.requests("/api/v1/heartbeat").last().toObject()["body"].toString(),
@@ -290,7 +283,7 @@ class TestHomeUi : public QObject {
         sim.setConflict(true);
         QCoro::waitFor(st->bater());
         QTRY_VERIFY(dialog->property("opened").toBool());
-        click(noOverlay("botaoFechar"));
+        QVERIFY(click(noOverlay("botaoFechar")));
         QCOMPARE(outputs, 1);
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }
@@ -309,7 +302,7 @@ class TestHomeUi : public QObject {
         QVERIFY(!Brand::imagemLogo.value_or(QString()).isEmpty());
         QCOMPARE(text(item("marcaNome")), QStringLiteral("Vila TV"));
         QCOMPARE(Fx::accent, QColor(0xFF, 0x7A, 0x45));
-        click(item("rail4"));
+        QVERIFY(click(item("rail4")));
         QTRY_VERIFY(item("listaJogos")->isVisible());
         // The screen was built before the brand came: its accent tints follow all the same.
         QQuickItem* live = find(item("listaJogos"), "cartaoJogo"); // the first match is live
@@ -317,7 +310,7 @@ class TestHomeUi : public QObject {
         QCOMPARE(live->property("status").toString(), QStringLiteral("live"));
         QCOMPARE(live->property("border").value<QObject*>()->property("color").value<QColor>(),
                  QColor::fromRgbF(1.0f, 0x7A / 255.0f, 0x45 / 255.0f, 0.5f));
-        photo(QStringLiteral("home-marca"));
+        QVERIFY(photo(QStringLiteral("home-marca")));
     }
 };
 

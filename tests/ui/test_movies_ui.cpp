@@ -4,7 +4,7 @@
 // episode from its saved position. With TELUMA_SCREENSHOTS set it saves the grids, the two kinds
 // of detail page, the grid of a whole 168 000-movie catalogue mid-scroll and a small window.
 #include "client.h"
-#include "home_window.h"
+#include "home_window_test.h"
 #include "panel/gateway.h"
 #include "panel_sim.h"
 #include "player/mpv_player.h"
@@ -19,13 +19,8 @@
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
-class TestMoviesUi : public QObject {
+class TestMoviesUi : public HomeWindowTest {
     Q_OBJECT
-    PanelSim sim;
-    HomeWindow w{sim};
-
-    QQuickItem* item(const QString& name) { return w.item(name); }
-    void click(QQuickItem* i) { w.clickSettled(i); }
 
     PosterSectionState* section(const QString& name) {
         auto* s = item(name);
@@ -54,28 +49,18 @@ class TestMoviesUi : public QObject {
         auto* p = item("playerScreen");
         return p ? p->property("screenState").value<PlayerScreenState*>() : nullptr;
     }
-    bool backTo(const QString& page, const QString& arrow) {
-        click(item(arrow));
-        return QTest::qWaitFor([&] { return w.currentPage() == page; }, 5000);
-    }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(sim.start());
-        MpvPlayer::extraOptions = {{"ao", "null"}};
-    }
-    void init() { w.prepare(); }
-    void cleanup() { w.dismiss(); }
 
     void gridDetailPlayAndBackToTheSamePlace() {
         QVERIFY(w.startApp());
-        click(item("rail2"));
+        QVERIFY(click(item("rail2")));
         PosterSectionState* st = section("secaoFilmes");
         QVERIFY(st);
         QTRY_VERIFY_WITH_TIMEOUT(!st->loading(), 15000);
         QQuickItem* g = grid("secaoFilmes");
         QCOMPARE(g->property("count").toInt(), 320);
-        w.photo("filmes");
+        QVERIFY(w.photo("filmes"));
 
         // Another sort, a scroll far down, then a poster there.
         st->chooseSort("nome");
@@ -86,7 +71,7 @@ class TestMoviesUi : public QObject {
         const double contentY = g->property("contentY").toDouble();
         QVERIFY(contentY > 1000);
         const QString name = cell->property("name").toString();
-        click(cell);
+        QVERIFY(click(cell));
         QTRY_COMPARE(w.currentPage(), QString("detailScreen"));
         DetailScreenState* d = detail();
         QVERIFY(d);
@@ -95,27 +80,30 @@ class TestMoviesUi : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(d->hasInfo(), 10000);
         QVERIFY(item("detailPlay")->isVisible());
         QVERIFY(!item("detailSeasonsLoading")->isVisible());
-        w.photo("filme-detalhe");
+        QVERIFY(w.photo("filme-detalhe"));
 
         // The star's tooltip names the state after a click made before it opened.
         QQuickItem* star = item("detailStar");
-        QObject* tip = star->findChild<QObject*>(QStringLiteral("dicaEstrela"));
+        QObject* tip = star->findChild<QObject*>(QStringLiteral("dicaBotao"));
         QVERIFY(tip);
         const bool wasFavorite = star->property("favorite").toBool();
-        click(star);
+        QVERIFY(click(star));
         QTRY_COMPARE(star->property("favorite").toBool(), !wasFavorite);
         qreal x = 14;
         QTRY_VERIFY((QTest::mouseMove(w.window, star->mapToScene(QPointF(x = 40 - x, 20)).toPoint()),
                      tip->property("opened").toBool()));
         QCOMPARE(tip->property("text").toString(),
                  wasFavorite ? QStringLiteral("Adicionar aos favoritos") : QStringLiteral("Nos favoritos"));
-        click(star); // as it was
+        QVERIFY(click(star)); // as it was
         QTRY_COMPARE(tip->property("text").toString(), wasFavorite
                                                            ? QStringLiteral("Nos favoritos")
                                                            : QStringLiteral("Adicionar aos favoritos"));
         QTest::mouseMove(w.window, QPoint(4, 4));
+        // The round buttons are reached from the keyboard like every other control.
+        QVERIFY(tabReaches("detailBack"));
+        QVERIFY(tabReaches("detailStar"));
 
-        click(item("detailPlay"));
+        QVERIFY(click(item("detailPlay")));
         QTRY_COMPARE(w.currentPage(), QString("playerScreen"));
         QCOMPARE(player()->itemId(), d->item().id);
         auto* video = qobject_cast<MpvVideo*>(item("video"));
@@ -135,16 +123,16 @@ class TestMoviesUi : public QObject {
 
     void seriesSeasonTabAndEpisodeResume() {
         QVERIFY(w.startApp());
-        click(item("rail3"));
+        QVERIFY(click(item("rail3")));
         PosterSectionState* st = section("secaoSeries");
         QTRY_VERIFY_WITH_TIMEOUT(st && !st->loading(), 15000);
-        w.photo("series");
+        QVERIFY(w.photo("series"));
         // Series 5001 has two or more numbered seasons and extras.
         int row = -1;
         for (int i = 0; i < st->grid()->rowCount() && row < 0; ++i)
             if (st->grid()->item(i)->id == "5001") row = i;
         QVERIFY(row >= 0);
-        click(poster(grid("secaoSeries"), row));
+        QVERIFY(click(poster(grid("secaoSeries"), row)));
         QTRY_COMPARE(w.currentPage(), QString("detailScreen"));
         DetailScreenState* d = detail();
         QTRY_VERIFY_WITH_TIMEOUT(d->seasons().size() >= 2, 10000);
@@ -155,9 +143,9 @@ class TestMoviesUi : public QObject {
         QCOMPARE(HomeWindow::text(find(item("seasonTab" + QString::number(last)), "seasonTabLabel")),
                  QString("Esp."));
         QCOMPARE(HomeWindow::text(item("seasonHeading")), DetailScreenState::seasonHeading(d->seasons()[0]));
-        w.photo("serie-detalhe");
+        QVERIFY(w.photo("serie-detalhe"));
 
-        click(item("seasonTab1"));
+        QVERIFY(click(item("seasonTab1")));
         QTRY_COMPARE(HomeWindow::text(item("seasonHeading")),
                      DetailScreenState::seasonHeading(d->seasons()[1]));
         const XtEpisode& e = d->seasons()[1].episodios[0];
@@ -167,7 +155,7 @@ class TestMoviesUi : public QObject {
 
         // A position saved earlier for this episode: playing resumes there.
         run(Gateway::guardarRetoma(e.id, 30000, 600000));
-        click(item("episodeCard0"));
+        QVERIFY(click(item("episodeCard0")));
         QTRY_COMPARE(w.currentPage(), QString("playerScreen"));
         QCOMPARE(player()->itemId(), e.id);
         QCOMPARE(player()->title(), d->item().name + " · " + e.title);
@@ -182,9 +170,9 @@ class TestMoviesUi : public QObject {
         PanelSim big;
         QVERIFY(big.start({"--scale-movies", "168000", "--scale-series", "20000"}));
         HomeWindow wb{big};
-        wb.prepare();
+        QVERIFY(wb.prepare());
         QVERIFY(wb.startApp());
-        wb.click(wb.item("rail2"));
+        QVERIFY(wb.click(wb.item("rail2")));
         auto* s = wb.item("secaoFilmes");
         PosterSectionState* st = s->property("screenState").value<PosterSectionState*>();
         QTRY_VERIFY_WITH_TIMEOUT(!st->loading(), 60000);
@@ -193,8 +181,8 @@ class TestMoviesUi : public QObject {
         QTest::qWait(500);
         QMetaObject::invokeMethod(g, "positionViewAtIndex", Q_ARG(int, 84000), Q_ARG(int, 0));
         QTRY_VERIFY(g->property("contentY").toDouble() > 100000);
-        wb.photo("filmes-168k");
-        wb.photo("filmes-pequena", QSize(1024, 640));
+        QVERIFY(wb.photo("filmes-168k"));
+        QVERIFY(wb.photo("filmes-pequena", QSize(1024, 640)));
         wb.dismiss();
     }
 };

@@ -1,6 +1,7 @@
 // The new-content prompt and the bell as the user gets them after the real start-up, against a
 // simulator whose catalogue gained 75 movies and 25 series in the last days.
-#include "home_window.h"
+#include "core/statefile.h"
+#include "home_window_test.h"
 #include "screens/home_screen.h"
 #include "shell/notifications.h"
 #include "support/files.h"
@@ -26,13 +27,10 @@ QList<QQuickItem*> findAllShown(QQuickItem* root, const QString& name) {
 }
 } // namespace
 
-class TestNoveltiesUi : public QObject {
+class TestNoveltiesUi : public HomeWindowTest {
     Q_OBJECT
-    PanelSim sim;
-    HomeWindow w{sim};
 
     QQuickItem* root() { return w.window->contentItem(); }
-    QQuickItem* shown(const QString& name) { return findShown(root(), name); }
     QString badge() {
         auto* b = shown("sinoContador");
         return b ? HomeWindow::text(find(b, "sinoNumero")) : QString();
@@ -44,8 +42,6 @@ class TestNoveltiesUi : public QObject {
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         QVERIFY(sim.start({"--recent", "75"}));
     }
-    void init() { w.prepare(); }
-    void cleanup() { w.dismiss(); }
 
     // First run: the newest 60 of the week's additions are announced once (four names and the
     // rest counted) and counted on the bell until it is opened; "Ver" opens the movies.
@@ -56,8 +52,8 @@ class TestNoveltiesUi : public QObject {
         QCOMPARE(findAllShown(root(), "nomeNovidade").size(), 4);
         QCOMPARE(HomeWindow::text(shown("maisNovidades")), QStringLiteral("e mais 56…"));
         QTRY_COMPARE(badge(), QStringLiteral("60"));
-        w.photo("novidades");
-        w.click(shown("dialogConfirm"));
+        QVERIFY(w.photo("novidades"));
+        QVERIFY(w.click(shown("dialogConfirm")));
         QTRY_VERIFY(!shown("dialogConfirm"));
         QTRY_VERIFY(w.item("secaoFilmes")->isVisible());
         QVERIFY(!w.item("secaoDireto")->isVisible());
@@ -65,26 +61,26 @@ class TestNoveltiesUi : public QObject {
         // Announced once: the file says so, and a second prompt finds nothing.
         QVERIFY(ContentNotifications::porAnunciar().isEmpty());
 
-        w.click(shown("sino"));
+        QVERIFY(w.click(shown("sino")));
         QTRY_VERIFY(shown("grelhaNovidades"));
         QCOMPARE(HomeWindow::text(shown("novidadesContagem")), QStringLiteral("60 novos"));
         QTRY_VERIFY(!shown("sinoContador"));
         QTRY_VERIFY(findAllShown(root(), "posterNovidade").size() > 4);
-        w.photo("novidades-sino");
+        QVERIFY(w.photo("novidades-sino"));
         // The top-left poster: the grid keeps more cells than it shows, in no fixed order.
         QList<QQuickItem*> posters = findAllShown(root(), "posterNovidade");
         std::sort(posters.begin(), posters.end(), [](QQuickItem* a, QQuickItem* b) {
             const QPointF pa = a->mapToScene({0, 0}), pb = b->mapToScene({0, 0});
             return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
         });
-        w.click(posters.first());
+        QVERIFY(w.click(posters.first()));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("detailScreen"));
         QTRY_VERIFY(!shown("grelhaNovidades")); // the sheet has gone
-        w.click(w.item("detailBack"));
+        QVERIFY(w.click(w.item("detailBack")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
 
         // Opened again: nothing new.
-        w.click(shown("sino"));
+        QVERIFY(w.click(shown("sino")));
         QTRY_VERIFY(shown("semNovidades"));
         QVERIFY(!shown("grelhaNovidades"));
         QCOMPARE(HomeWindow::text(shown("novidadesContagem")), QStringLiteral("0 novos"));
@@ -126,22 +122,22 @@ class TestNoveltiesUi : public QObject {
             QTest::qWait(1000);
             QVERIFY(!shown("nomeNovidade"));
             QVERIFY(sim.setConflict(false));
-            w.click(shown("botaoUsarAqui"));
+            QVERIFY(w.click(shown("botaoUsarAqui")));
         } else {
             QVERIFY(sim.reset()); // the panel does not know this PC
             QVERIFY(w.startToLogin());
             QVERIFY(w.signIn());
             if (way == "again") {
                 QTRY_VERIFY_WITH_TIMEOUT(shown("dialogConfirm"), 15000);
-                w.click(shown("dialogDismiss"));
+                QVERIFY(w.click(shown("dialogDismiss")));
                 // Gone, not only closing: a dialog on its way out still takes the clicks.
                 QTRY_VERIFY(!shown("dialogDismiss"));
                 QTRY_COMPARE_WITH_TIMEOUT(wholeCatalogues(), qMakePair(2, 2), 20000);
-                w.clickSettled(w.item("railDefinicoes"));
+                QVERIFY(w.clickSettled(w.item("railDefinicoes")));
                 QTRY_COMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
-                w.click(w.item("botaoTerminarSessao"));
+                QVERIFY(w.click(w.item("botaoTerminarSessao")));
                 QTRY_VERIFY(shown("dialogConfirm"));
-                w.click(shown("dialogConfirm"));
+                QVERIFY(w.click(shown("dialogConfirm")));
                 QTRY_COMPARE(w.currentPage(), QStringLiteral("loginScreen"));
                 from = sim.requests("/api/v1/xt").size();
                 QVERIFY(w.signIn());
@@ -157,9 +153,9 @@ class TestNoveltiesUi : public QObject {
     // Everything fresh was announced before: no prompt, while the bell still counts it.
     void alreadyAnnounced() {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        writeFile(ContentNotifications::_file(), QByteArrayLiteral("{\"lastSeen\":") +
-                                                     QByteArray::number(now - 604800) +
-                                                     ",\"lastAnnounced\":" + QByteArray::number(now) + "}");
+        QVERIFY(writeFile(statefile::path("notif.json"),
+                          QByteArrayLiteral("{\"lastSeen\":") + QByteArray::number(now - 604800) +
+                              ",\"lastAnnounced\":" + QByteArray::number(now) + "}"));
         QVERIFY(w.startApp());
         QTRY_COMPARE_WITH_TIMEOUT(badge(), QStringLiteral("60"), 15000);
         QTest::qWait(1000);

@@ -16,16 +16,13 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "home_window.h"
+#include "home_window_test.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
-class TestOneStreamUi : public QObject {
+class TestOneStreamUi : public HomeWindowTest {
     Q_OBJECT
-    PanelSim sim;
-    HomeWindow w{sim};
 
-    QQuickItem* item(const QString& name) { return w.item(name); }
     DiretoState* live() {
         auto* s = item(QStringLiteral("secaoDireto"));
         return s ? s->findChild<DiretoState*>() : nullptr;
@@ -42,39 +39,38 @@ class TestOneStreamUi : public QObject {
                                15000);
     }
     // Stages a channel as a click on its row does.
-    void stage(int channelId) {
+    [[nodiscard]] bool stage(int channelId) {
         DiretoState* st = live();
+        CHECK(st);
         const int line = st->list()->lineOf(QString::number(channelId));
-        QVERIFY2(line >= 0, qPrintable(QString::number(channelId)));
+        CHECK(line >= 0);
         st->select(line);
+        return true;
     }
     // The stage shows a picture of `channelId`'s stream.
-    void playsOnStage(int channelId) {
-        QTRY_VERIFY(stagePlayer() &&
-                    stagePlayer()->property("url").toString().contains(QString::number(channelId)));
-        QTRY_VERIFY_WITH_TIMEOUT(stageVideo() && stageVideo()->withImage(), 20000);
+    [[nodiscard]] bool playsOnStage(int channelId) {
+        CHECK_SOON(stagePlayer() &&
+                       stagePlayer()->property("url").toString().contains(QString::number(channelId)),
+                   5000);
+        CHECK_SOON(stageVideo() && stageVideo()->withImage(), 20000);
+        return true;
     }
     int refused() { return sim.streams()["refusals"].toInt(); }
     qsizetype playerErrors() { return sim.events(QStringLiteral("player_error")).size(); }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(sim.start());
-        MpvPlayer::extraOptions = {{"ao", "null"}}; // Xvfb has no sound device
-    }
     void init() {
-        w.prepare();
+        QVERIFY(w.prepare());
         QVERIFY(sim.setMaxConnections(1));
     }
-    void cleanup() { w.dismiss(); }
 
     // Endless MPEG-TS (1037–1048) and HLS channels, one after the other, each once it plays.
     void switchingOnTheStage() {
         QVERIFY(open());
-        playsOnStage(live()->palcoId().toInt());
+        QVERIFY(playsOnStage(live()->palcoId().toInt()));
         for (int id : {1037, 1038, 1002, 1039, 1003}) {
-            stage(id);
-            playsOnStage(id);
+            QVERIFY(stage(id));
+            QVERIFY(playsOnStage(id));
             QCOMPARE(refused(), 0);
         }
         QTRY_COMPARE(sim.streams()["open"].toArray().size(), 1);
@@ -87,13 +83,13 @@ class TestOneStreamUi : public QObject {
     // is refused once; the retry absorbs it, so the count is shown rather than required.)
     void quickClicks() {
         QVERIFY(open());
-        playsOnStage(live()->palcoId().toInt());
+        QVERIFY(playsOnStage(live()->palcoId().toInt()));
         const QList<int> ids = {1040, 1004, 1041, 1005, 1042, 1006, 1043};
         for (int i = 0; i < ids.size(); ++i) {
-            stage(ids[i]);
+            QVERIFY(stage(ids[i]));
             QTest::qWait(i % 2 ? 40 : 150); // some mid-opening, some just loaded
         }
-        playsOnStage(ids.last());
+        QVERIFY(playsOnStage(ids.last()));
         if (refused() > 0) qInfo("refused and retried during the quick clicks: %d", refused());
         QVERIFY(!find(stagePlayer(), "falhaLeitor")->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(MpvPlayer::liveCores(), 1, 10000);
@@ -104,8 +100,8 @@ class TestOneStreamUi : public QObject {
     // started again.
     void stageToFullPageAndBack() {
         QVERIFY(open());
-        stage(1044);
-        playsOnStage(1044);
+        QVERIFY(stage(1044));
+        QVERIFY(playsOnStage(1044));
         auto* home = item("homeScreen")->findChild<HomeScreenState*>();
         QVERIFY(home && home->navigator());
         home->navigator()->push("PlayerScreen", {{"title", "Filme de Teste"},
@@ -116,10 +112,10 @@ class TestOneStreamUi : public QObject {
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->withImage(), 20000);
         QCOMPARE(refused(), 0);
-        w.click(item("voltar"));
+        QVERIFY(w.click(item("voltar")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
-        w.click(item("playCentral"));
-        playsOnStage(1044);
+        QVERIFY(w.click(item("playCentral")));
+        QVERIFY(playsOnStage(1044));
         QCOMPARE(refused(), 0);
         QCOMPARE(playerErrors(), 0);
     }
@@ -137,14 +133,14 @@ class TestOneStreamUi : public QObject {
         QFETCH(int, times);
         QFETCH(bool, plays);
         QVERIFY(open());
-        playsOnStage(live()->palcoId().toInt());
+        QVERIFY(playsOnStage(live()->palcoId().toInt()));
         QVERIFY(sim.override({{"path", "/media/live/1045.ts"},
                               {"status", 403},
                               {"body", "limite de ligações"},
                               {"times", times}}));
-        stage(1045);
+        QVERIFY(stage(1045));
         if (plays) {
-            playsOnStage(1045);
+            QVERIFY(playsOnStage(1045));
             QCOMPARE(playerErrors(), 0);
             QVERIFY(!find(stagePlayer(), "falhaLeitor")->isVisible());
         } else {

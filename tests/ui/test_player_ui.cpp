@@ -59,10 +59,9 @@ class TestPlayerUi : public QObject {
     }
     MpvPlayer* player() { return screenState()->player(); }
 
-    void photo(const QString& nome) {
+    [[nodiscard]] bool photo(const QString& name) {
         const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
-        if (folder.isEmpty()) return;
-        QVERIFY(window->grabWindow().save(folder + "/" + nome + ".png"));
+        return folder.isEmpty() || window->grabWindow().save(folder + "/" + name + ".png");
     }
 
     // Share of clearly non-black pixels in the middle of the window.
@@ -104,7 +103,7 @@ class TestPlayerUi : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(screenState()->steps().contains("resume"), 5000);
         QTest::mouseMove(window.get(), QPoint(480, 300));
         QTest::qWait(400);
-        photo("leitor-pagina");
+        QVERIFY(photo("leitor-pagina"));
     }
 
     void keyboard() {
@@ -125,7 +124,7 @@ class TestPlayerUi : public QObject {
         key(Qt::Key_Up);
         QTRY_COMPARE(player()->volume(), vol);
 
-        QTRY_VERIFY(player()->searchable());
+        QTRY_VERIFY(player()->seekable());
         const double before = player()->exactPosition();
         key(Qt::Key_Right);
         QTRY_VERIFY(player()->exactPosition() >= before + 4);
@@ -155,7 +154,7 @@ class TestPlayerUi : public QObject {
         QTRY_COMPARE(window->visibility(), QWindow::FullScreen);
         QCOMPARE(player(), l);
         QTest::qWait(500);
-        photo("leitor-ecra-inteiro");
+        QVERIFY(photo("leitor-ecra-inteiro"));
         key(Qt::Key_Escape);
         QTRY_VERIFY(!vista->property("fullScreen").toBool());
         QCOMPARE(vista->parentItem(), slotBefore);
@@ -169,7 +168,7 @@ class TestPlayerUi : public QObject {
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(item("falhaLeitor")->isVisible(), 15000);
         QVERIFY(item("voltar")->isVisible());
-        photo("leitor-falha");
+        QVERIFY(photo("leitor-falha"));
     }
 };
 

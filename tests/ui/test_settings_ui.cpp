@@ -1,7 +1,8 @@
 // The settings page as the user gets it from the home screen's rail, against the simulator:
 // the device card, the manual update with its dialog and messages, the VPN switch when the
 // allocation fails, and the logout back to the login screen.
-#include "home_window.h"
+#include "core/statefile.h"
+#include "home_window_test.h"
 #include "screens/settings_screen.h"
 #include "services/brand.h"
 #include "shell/app_exit.h"
@@ -22,48 +23,44 @@
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
-class TestSettingsUi : public QObject {
+class TestSettingsUi : public HomeWindowTest {
     Q_OBJECT
-    PanelSim sim;
-    HomeWindow w{sim};
 
-    // Anything shown in the window, dialogs included.
-    QQuickItem* shown(const QString& name) { return findShown(w.window->contentItem(), name); }
     SettingsScreenState* state() {
         auto* page = w.item("settingsScreen");
         return page ? page->property("screenState").value<SettingsScreenState*>() : nullptr;
     }
-    void openSettings() {
-        w.click(w.item("railDefinicoes"));
-        QTRY_COMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
+    [[nodiscard]] bool openSettings() {
+        if (!click(item("railDefinicoes"))) return false;
+        CHECK_SOON(w.currentPage() == QStringLiteral("settingsScreen"), 5000);
+        return true;
     }
     QString message() { return HomeWindow::text(shown("textoMensagem")); }
     QList<QJsonObject> events(const QString& type) { return sim.events(type); }
 
   private slots:
     void initTestCase() { QVERIFY(sim.start()); }
-    void init() { w.prepare(); }
-    void cleanup() { w.dismiss(); }
 
     // This PC's card: serial (copied), account, version, system; no support line without one.
     void deviceCard() {
         QVERIFY(w.startApp());
-        openSettings();
+        QVERIFY(openSettings());
         const QString serial = QCoro::waitFor(Gateway::deviceSn());
         QTRY_COMPARE(HomeWindow::text(find(w.item("linhaSerie"), "value")), serial);
         QCOMPARE(HomeWindow::text(find(w.item("linhaConta"), "value")), Gateway::contaVisivel());
         QCOMPARE(HomeWindow::text(find(w.item("linhaVersao"), "value")), QStringLiteral("0.0.11"));
         QCOMPARE(HomeWindow::text(find(w.item("linhaSistema"), "value")), QStringLiteral("Windows"));
         QCOMPARE(HomeWindow::text(find(w.item("linhaApoio"), "value")), *Brand::suporte);
-        w.click(find(w.item("linhaApoio"), "copy"));
+        QVERIFY(w.click(find(w.item("linhaApoio"), "copy")));
         QCOMPARE(QGuiApplication::clipboard()->text(), *Brand::suporte);
         QTRY_COMPARE(message(), QStringLiteral("Contacto de apoio copiado."));
         // A new message replaces the one on display.
-        w.click(find(w.item("linhaSerie"), "copy"));
+        QVERIFY(w.click(find(w.item("linhaSerie"), "copy")));
         QCOMPARE(QGuiApplication::clipboard()->text(), serial);
         QTRY_COMPARE(message(), QStringLiteral("Número de série copiado."));
-        w.photo("definicoes");
-        w.click(w.item("settingsBack"));
+        QVERIFY(w.photo("definicoes"));
+        QVERIFY(tabReaches("settingsBack"));
+        QVERIFY(click(item("settingsBack")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
     }
 
@@ -71,7 +68,7 @@ class TestSettingsUi : public QObject {
     void noSupportLine() {
         QVERIFY(sim.setBrand(QJsonObject{{"name", "Operador"}}));
         QVERIFY(w.startApp());
-        openSettings();
+        QVERIFY(openSettings());
         QVERIFY(!w.item("linhaApoio")->isVisible());
         QVERIFY(w.item("linhaSistema")->isVisible());
     }
@@ -80,20 +77,20 @@ class TestSettingsUi : public QObject {
     // is never started here (no signature check on this system).
     void manualUpdate() {
         QVERIFY(w.startApp());
-        openSettings();
-        w.click(w.item("botaoProcurar"));
+        QVERIFY(openSettings());
+        QVERIFY(w.click(w.item("botaoProcurar")));
         QTRY_COMPARE(message(), QStringLiteral("Já tens a versão mais recente."));
 
         const QString http = sim.baseUrl().replace("https:", "http:") + "/downloads/Teluma-Setup-0.0.12.exe";
         QVERIFY(sim.setUpdate(
             {{"update", true}, {"version", "0.0.12"}, {"notes", "<b>Mais</b> canais"}, {"url", http}}));
-        w.click(w.item("botaoProcurar"));
+        QVERIFY(w.click(w.item("botaoProcurar")));
         QTRY_VERIFY(shown("dialogConfirm"));
         QCOMPARE(HomeWindow::text(shown("dialogTitle")), QStringLiteral("Atualização 0.0.12"));
         QCOMPARE(HomeWindow::text(shown("dialogMessage")), QStringLiteral("<b>Mais</b> canais"));
         QCOMPARE(shown("dialogMessage")->property("textFormat").toInt(), int(Qt::PlainText));
-        w.photo("definicoes-atualizacao");
-        w.click(shown("dialogConfirm"));
+        QVERIFY(w.photo("definicoes-atualizacao"));
+        QVERIFY(w.click(shown("dialogConfirm")));
         QTRY_COMPARE(message(), QStringLiteral("Atualização recusada: origem não fiável."));
         QTRY_VERIFY(!shown("dialogConfirm"));
 
@@ -102,10 +99,10 @@ class TestSettingsUi : public QObject {
         bool quit = false;
         state()->quit = [&] { quit = true; };
         const QStringList before = QDir(QDir::tempPath()).entryList({"teluma-update-*"}, QDir::Dirs);
-        w.click(w.item("botaoProcurar"));
+        QVERIFY(w.click(w.item("botaoProcurar")));
         QTRY_VERIFY(shown("dialogConfirm"));
         QCOMPARE(HomeWindow::text(shown("dialogMessage")), QStringLiteral("Há uma nova versão disponível."));
-        w.click(shown("dialogConfirm"));
+        QVERIFY(w.click(shown("dialogConfirm")));
         QTRY_COMPARE(
             message(),
             QStringLiteral(
@@ -120,13 +117,13 @@ class TestSettingsUi : public QObject {
     // A downloaded installer ready at start: the updating screen fills the window, the attempt
     // is counted, and as nothing is started here the application takes over.
     void pendingUpdateAtStart() {
-        const QString file = Updater::_dir() + "/Teluma-Setup-0.0.12.exe";
+        const QString file = statefile::path("atualizacao") + "/Teluma-Setup-0.0.12.exe";
         QByteArray bytes(Updater::kMinBytes, 'x');
         bytes[0] = 'M';
         bytes[1] = 'Z';
-        writeFile(file, bytes);
-        writeFile(Updater::_ficha(),
-                  R"({"versao":"0.0.12","ficheiro":")" + file.toUtf8() + R"(","tentativas":0})");
+        QVERIFY(writeFile(file, bytes));
+        QVERIFY(writeFile(statefile::path("atualizacao/pronta.json"),
+                          R"({"versao":"0.0.12","ficheiro":")" + file.toUtf8() + R"(","tentativas":0})"));
         bool quit = false;
         AppExit::quit = [&] { quit = true; };
         w.engine = std::make_unique<QQmlApplicationEngine>();
@@ -137,7 +134,7 @@ class TestSettingsUi : public QObject {
         QCOMPARE(QCoro::waitFor(Entry::handOverUpdate(w.window)), false);
         QVERIFY(!quit);
         QCOMPARE(w.window->property("shownScreen").toString(), QStringLiteral("app"));
-        QVERIFY(readFile(Updater::_ficha()).contains(R"("tentativas":1)"));
+        QVERIFY(readFile(statefile::path("atualizacao/pronta.json")).contains(R"("tentativas":1)"));
         QTRY_COMPARE_WITH_TIMEOUT(w.currentPage(), QStringLiteral("homeScreen"), 15000);
     }
 
@@ -167,11 +164,11 @@ class TestSettingsUi : public QObject {
         QVERIFY(sim.setVpn({{"active", true}, {"mode", "manual"}}));
         sim.override({{"path", "/api/v1/vpn/alloc"}, {"status", 500}});
         QVERIFY(w.startApp());
-        openSettings();
+        QVERIFY(openSettings());
         QCOMPARE(HomeWindow::text(w.item("tituloVpn")), QStringLiteral("VPN disponível"));
         QCOMPARE(HomeWindow::text(w.item("textoVpn")),
                  QStringLiteral("Ativada no painel. Liga para proteger este PC."));
-        w.click(w.item("interruptorVpn"));
+        QVERIFY(w.click(w.item("interruptorVpn")));
         QTRY_COMPARE(message(), QStringLiteral("Não foi possível obter a configuração VPN."));
         QTRY_VERIFY(w.item("interruptorVpn")->isVisible());
         QCOMPARE(w.item("interruptorVpn")->property("checked").toBool(), false);
@@ -186,7 +183,7 @@ class TestSettingsUi : public QObject {
     // Without the VPN enabled there is only the explanation, no switch.
     void vpnNotEnabled() {
         QVERIFY(w.startApp());
-        openSettings();
+        QVERIFY(openSettings());
         QVERIFY(!w.item("interruptorVpn")->isVisible());
         QCOMPARE(
             HomeWindow::text(w.item("textoVpn")),
@@ -198,20 +195,20 @@ class TestSettingsUi : public QObject {
     // shows the login screen.
     void logout() {
         QVERIFY(w.startApp());
-        openSettings();
+        QVERIFY(openSettings());
         // The previous test's home screen sends its release as it goes; it must not count here.
         QVERIFY(sim.reset());
-        w.click(w.item("botaoTerminarSessao"));
+        QVERIFY(w.click(w.item("botaoTerminarSessao")));
         QTRY_VERIFY(shown("dialogDismiss"));
         QCOMPARE(HomeWindow::text(shown("dialogTitle")), QStringLiteral("Terminar sessão"));
-        w.click(shown("dialogDismiss"));
+        QVERIFY(w.click(shown("dialogDismiss")));
         QTRY_VERIFY(!shown("dialogDismiss"));
         QCOMPARE(w.currentPage(), QStringLiteral("settingsScreen"));
         QVERIFY(Gateway::token);
 
-        w.click(w.item("botaoTerminarSessao"));
+        QVERIFY(w.click(w.item("botaoTerminarSessao")));
         QTRY_VERIFY(shown("dialogConfirm"));
-        w.click(shown("dialogConfirm"));
+        QVERIFY(w.click(shown("dialogConfirm")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("loginScreen"));
         QVERIFY(!Gateway::token);
         QVERIFY(Gateway::forcedLogout());

@@ -20,6 +20,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "check.h"
 #include "finders.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
@@ -64,25 +65,27 @@ class TestStartupUi : public QObject {
         return i && i->isVisible();
     }
 
-    void click(const QString& nome) {
-        QQuickItem* i = item(nome);
-        QVERIFY2(i, qPrintable(nome));
+    [[nodiscard]] bool click(const QString& name) {
+        QQuickItem* i = item(name);
+        if (!i) qWarning() << "no item" << name;
+        CHECK(i);
         const QPoint center = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
         QTest::mouseClick(window, Qt::LeftButton, {}, center);
+        return true;
     }
 
     // QTest types into widgets only; for a window each character is its own key press.
-    void escrever(const QString& t) {
+    void type(const QString& t) {
         for (QChar c : t)
             QTest::keyClick(window, c.toLatin1());
     }
 
-    void photo(const QString& nome) {
+    [[nodiscard]] bool photo(const QString& name) {
         const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
-        if (folder.isEmpty()) return;
+        if (folder.isEmpty()) return true;
         QTest::mouseMove(window, QPoint(4, 4)); // no hover highlight where the last click was
         QTest::qWait(400);                      // let transitions and the field's label animation finish
-        QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + nome + QStringLiteral(".png")));
+        return window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
   private slots:
@@ -95,7 +98,7 @@ class TestStartupUi : public QObject {
             MpvPlayer::extraOptions.append(std::pair<QString, QString>("vo", "null"));
     }
 
-    void init() { env.prepare(); }
+    void init() { QVERIFY(env.prepare()); }
     void cleanup() {
         engine.reset();
         window = nullptr;
@@ -111,13 +114,13 @@ class TestStartupUi : public QObject {
         QCOMPARE(env.sim.requests().size(), 0); // the panel was not contacted
         QTRY_COMPARE(text(QStringLiteral("textoSerial")), QStringLiteral("Este PC: ") + Environment::kSerial);
         QVERIFY(!visible(QStringLiteral("caixaErro")));
-        photo(QStringLiteral("login"));
+        QVERIFY(photo(QStringLiteral("login")));
 
         // Enter with a wrong password.
-        click(QStringLiteral("campoUtilizador"));
-        escrever(QStringLiteral("demo"));
-        click(QStringLiteral("campoPassword"));
-        escrever(QStringLiteral("errada"));
+        QVERIFY(click(QStringLiteral("campoUtilizador")));
+        type(QStringLiteral("demo"));
+        QVERIFY(click(QStringLiteral("campoPassword")));
+        type(QStringLiteral("errada"));
         QCOMPARE(item(QStringLiteral("campoPassword"))->property("echoMode").toInt(),
                  2); // TextInput.Password
         QTest::keyClick(window, Qt::Key_Return);
@@ -128,24 +131,24 @@ class TestStartupUi : public QObject {
                  QStringLiteral("demo"));
 
         // The eye shows the password and hides it again.
-        click(QStringLiteral("botaoOlho"));
+        QVERIFY(click(QStringLiteral("botaoOlho")));
         QCOMPARE(item(QStringLiteral("campoPassword"))->property("echoMode").toInt(), 0); // TextInput.Normal
-        photo(QStringLiteral("login-erro"));
-        click(QStringLiteral("botaoOlho"));
+        QVERIFY(photo(QStringLiteral("login-erro")));
+        QVERIFY(click(QStringLiteral("botaoOlho")));
         QCOMPARE(item(QStringLiteral("campoPassword"))->property("echoMode").toInt(), 2);
 
         // Correct it and press the button.
-        click(QStringLiteral("campoPassword"));
+        QVERIFY(click(QStringLiteral("campoPassword")));
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        escrever(QStringLiteral("demo"));
+        type(QStringLiteral("demo"));
         QVERIFY(env.delay(QStringLiteral("/api/v1/pc/login"), 2000));
-        click(QStringLiteral("botaoEntrar"));
+        QVERIFY(click(QStringLiteral("botaoEntrar")));
         QTRY_COMPARE(env.requests(QStringLiteral("/api/v1/pc/login")), 2);
         // Busy: the button is disabled and spins instead of showing its label.
         QVERIFY(!item(QStringLiteral("botaoEntrar"))->isEnabled());
         QVERIFY(visible(QStringLiteral("spinner")));
         QVERIFY(!visible(QStringLiteral("caixaErro"))); // the new attempt cleared the old error
-        photo(QStringLiteral("login-a-entrar"));
+        QVERIFY(photo(QStringLiteral("login-a-entrar")));
         QTRY_COMPARE(currentPage(), QStringLiteral("homeScreen"));
         QCOMPARE(env.requests(QStringLiteral("/api/v1/pc/login")), 2);
         QVERIFY(!Gateway::forcedLogout());
@@ -157,17 +160,17 @@ class TestStartupUi : public QObject {
         QTRY_VERIFY(visible(QStringLiteral("vistaErro")));
         QCOMPARE(text(QStringLiteral("textoErro")), QStringLiteral("O painel respondeu 500."));
         QVERIFY(!visible(QStringLiteral("vistaLigar")));
-        photo(QStringLiteral("boot-erro"));
+        QVERIFY(photo(QStringLiteral("boot-erro")));
 
         // The panel recovers; while the new hello is out the connecting view is back.
         QVERIFY(env.sim.reset());
         QVERIFY(env.sim.addDevice(Environment::kSerial));
         QVERIFY(env.delay(QStringLiteral("/api/v1/pc/hello"), 2000));
-        click(QStringLiteral("botaoTentar"));
+        QVERIFY(click(QStringLiteral("botaoTentar")));
         QTRY_VERIFY(visible(QStringLiteral("vistaLigar")));
         QCOMPARE(text(QStringLiteral("textoLigar")), QStringLiteral("A ligar ao painel…"));
         QTRY_COMPARE(env.requests(QStringLiteral("/api/v1/pc/hello")), 1); // asked again
-        photo(QStringLiteral("boot-a-ligar"));
+        QVERIFY(photo(QStringLiteral("boot-a-ligar")));
         QTRY_COMPARE(currentPage(), QStringLiteral("homeScreen"));
     }
 
@@ -196,7 +199,7 @@ class TestStartupUi : public QObject {
         if (nome.isEmpty()) {
             Entry::showWithFirstFrame(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
-            photo(QStringLiteral("atualizacao"));
+            QVERIFY(photo(QStringLiteral("atualizacao")));
         }
     }
 

@@ -246,13 +246,13 @@ class TestDetails : public QObject {
     // ---- The detail page's texts ----
 
     void texts() {
-        QCOMPARE(DetailScreenState::_dataPt("2021-03-05"), QString("5 de março de 2021"));
-        QCOMPARE(DetailScreenState::_dataPt("2021-03-05 10:00:00"), QString("2021-03-05 10:00:00"));
-        QCOMPARE(DetailScreenState::_dataPt("2021-13-05"), QString("2021-13-05"));
-        QCOMPARE(DetailScreenState::_dataPt("2021-03"), QString("2021-03"));
-        QCOMPARE(DetailScreenState::_lingua("POR"), QString("Português"));
-        QCOMPARE(DetailScreenState::_lingua("pob"), QString("Português (BR)"));
-        QCOMPARE(DetailScreenState::_lingua("xyz"), QString("XYZ"));
+        QCOMPARE(DetailScreenState::dataPt("2021-03-05"), QString("5 de março de 2021"));
+        QCOMPARE(DetailScreenState::dataPt("2021-03-05 10:00:00"), QString("2021-03-05 10:00:00"));
+        QCOMPARE(DetailScreenState::dataPt("2021-13-05"), QString("2021-13-05"));
+        QCOMPARE(DetailScreenState::dataPt("2021-03"), QString("2021-03"));
+        QCOMPARE(DetailScreenState::lingua("POR"), QString("Português"));
+        QCOMPARE(DetailScreenState::lingua("pob"), QString("Português (BR)"));
+        QCOMPARE(DetailScreenState::lingua("xyz"), QString("XYZ"));
         QCOMPARE(DetailScreenState::ratingOf("7.46"), QString("7.5"));
         QCOMPARE(DetailScreenState::ratingOf("8"), QString("8.0"));
         for (const char* none : {"0", "", "abc", "-1", "nan", "inf"})

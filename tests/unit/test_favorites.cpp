@@ -31,7 +31,7 @@ XtItem item(const QString& kind, const QString& id, const QString& name, std::op
 }
 
 QByteArray fileContent() {
-    QFile f(Favorites::_file());
+    QFile f(statefile::path("favs.json"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
@@ -40,11 +40,10 @@ class TestFavorites : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
 
-    void writeFile(const QByteArray& content) {
+    [[nodiscard]] bool writeFile(const QByteArray& content) {
         QDir().mkpath(statefile::dataDir());
-        QFile f(Favorites::_file());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        QFile f(statefile::path("favs.json"));
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
     }
 
   private slots:
@@ -66,14 +65,14 @@ class TestFavorites : public QObject {
     void loadOddFiles() {
         QFETCH(QByteArray, file);
         QFETCH(int, count);
-        if (!file.isEmpty()) writeFile(file);
+        if (!file.isEmpty()) QVERIFY(writeFile(file));
         run(Favorites::load());
-        QCOMPARE(Favorites::_entries().size(), count);
+        QCOMPARE(Favorites::entries().size(), count);
     }
 
     void numbersAreReadAsText() {
         const QByteArray file = "[{\"kind\":\"live\",\"id\":42,\"name\":null,\"extra\":\"kept\"}]";
-        writeFile(file);
+        QVERIFY(writeFile(file));
         run(Favorites::load());
         QVERIFY(Favorites::isFav("live", "42"));
         QVERIFY(!Favorites::isFav("movie", "42"));
@@ -91,9 +90,9 @@ class TestFavorites : public QObject {
     void loadRunsOnce() {
         run(Favorites::load());
         const QByteArray file = "[{\"kind\":\"live\",\"id\":\"1\"}]";
-        writeFile(file);
+        QVERIFY(writeFile(file));
         run(Favorites::load());
-        QCOMPARE(Favorites::_entries().size(), 0);
+        QCOMPARE(Favorites::entries().size(), 0);
     }
 
     void toggleTwiceRestores() {
@@ -111,7 +110,7 @@ class TestFavorites : public QObject {
 
     void objectFileIsReplacedByArray() {
         const QByteArray file = "{\"not\":\"a list\"}";
-        writeFile(file);
+        QVERIFY(writeFile(file));
         run(Favorites::load());
         run(Favorites::toggle(item("series", "3", "Série")));
         QVERIFY(fileContent().startsWith("[{\"kind\":\"series\""));

@@ -101,7 +101,7 @@ class TstFx : public QObject {
         QFETCH(QString, exit);
         QFETCH(QString, order);
         QFETCH(QString, expected);
-        const auto c = Fx::_accentFromRegOutput(exit, order);
+        const auto c = Fx::accentFromRegOutput(exit, order);
         if (expected.isEmpty()) {
             QVERIFY(!c);
         } else {
@@ -111,7 +111,7 @@ class TstFx : public QObject {
     }
 
     void sourcesByOrder() {
-        const auto& f = Fx::_sources();
+        const auto& f = Fx::sources();
         QCOMPARE(f.size(), 2);
         QCOMPARE(QString(f[0].value), QStringLiteral("AccentColorMenu"));
         QCOMPARE(QString(f[0].order), QStringLiteral("abgr"));

@@ -2,6 +2,7 @@
 #include "shell/navigator.h"
 #include "support/services.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,10 +48,15 @@ class TstNavigator : public QObject {
     // Every name maps to a file of the module; a name without a page is refused loudly and the
     // stack is left as it was.
     void pageTable() {
-        for (const char* page : {"Boot", "LoginScreen", "HomeScreen", "PlayerScreen"}) {
-            const QUrl url = Navigator::pageUrl(QString::fromLatin1(page));
-            QVERIFY2(url.toString().endsWith(QLatin1Char('/') + QLatin1String(page) + QLatin1String(".qml")),
-                     page);
+        const QStringList pages = {"Boot",         "LoginScreen",  "HomeScreen",    "PlayerScreen",
+                                   "DetailScreen", "SearchScreen", "SettingsScreen"};
+        QCOMPARE(Navigator::pageNames(), pages);
+        for (const QString& page : pages) {
+            const QUrl url = Navigator::pageUrl(page);
+            QVERIFY2(url.toString().endsWith(QLatin1Char('/') + page + QLatin1String(".qml")),
+                     qPrintable(page));
+            // The file is in the module's resources, so the stack can load it.
+            QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
         }
         Navigator n;
         n.replaceAll(QStringLiteral("Boot"));

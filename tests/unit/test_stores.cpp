@@ -42,7 +42,7 @@ class TestStores : public QObject {
     void lastChannel() {
         QFETCH(QByteArray, file);
         QFETCH(QString, expected);
-        writeFile(UltimoCanal::_file(), file);
+        QVERIFY(writeFile(statefile::path("ultimo_canal.json"), file));
         UltimoCanal::carregar();
         QCOMPARE(UltimoCanal::id.value_or(QString()), expected);
     }
@@ -51,16 +51,16 @@ class TestStores : public QObject {
         UltimoCanal::guardar("77");
         {
             const QByteArray expected = "{\"id\":\"77\"}";
-            QCOMPARE(readFile(UltimoCanal::_file()), expected);
+            QCOMPARE(readFile(statefile::path("ultimo_canal.json")), expected);
         }
         // Put something else in the file: selecting the same channel again must not touch it.
-        writeFile(UltimoCanal::_file(), "sentinel");
+        QVERIFY(writeFile(statefile::path("ultimo_canal.json"), "sentinel"));
         UltimoCanal::guardar("77");
-        QCOMPARE(readFile(UltimoCanal::_file()), QByteArray("sentinel"));
+        QCOMPARE(readFile(statefile::path("ultimo_canal.json")), QByteArray("sentinel"));
         UltimoCanal::guardar("78");
         {
             const QByteArray expected = "{\"id\":\"78\"}";
-            QCOMPARE(readFile(UltimoCanal::_file()), expected);
+            QCOMPARE(readFile(statefile::path("ultimo_canal.json")), expected);
         }
     }
 
@@ -77,7 +77,7 @@ class TestStores : public QObject {
     void volumeLoad() {
         QFETCH(QByteArray, file);
         QFETCH(double, expected);
-        writeFile(Som::_file(), file);
+        QVERIFY(writeFile(statefile::path("som.json"), file));
         Som::carregar();
         QCOMPARE(Som::vol, expected);
     }
@@ -97,13 +97,13 @@ class TestStores : public QObject {
         QVERIFY(!Som::pending());
         {
             const QByteArray expected = "{\"vol\":40.5}";
-            QCOMPARE(readFile(Som::_file()), expected);
+            QCOMPARE(readFile(statefile::path("som.json")), expected);
         }
         Som::guardar(120);
         Som::gravarJa();
         {
             const QByteArray expected = "{\"vol\":100.0}";
-            QCOMPARE(readFile(Som::_file()), expected);
+            QCOMPARE(readFile(statefile::path("som.json")), expected);
         }
     }
 
@@ -114,11 +114,12 @@ class TestStores : public QObject {
         QTest::qWait(300);
         Som::guardar(30);
         QTest::qWait(300);
-        QVERIFY(!QFile::exists(Som::_file())); // 900 ms in, still within 700 ms of the last change
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Som::_file()), 2000);
+        QVERIFY(
+            !QFile::exists(statefile::path("som.json"))); // 900 ms in, still within 700 ms of the last change
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(statefile::path("som.json")), 2000);
         {
             const QByteArray expected = "{\"vol\":30.0}";
-            QCOMPARE(readFile(Som::_file()), expected);
+            QCOMPARE(readFile(statefile::path("som.json")), expected);
         }
     }
 

@@ -1,4 +1,5 @@
 #include "server.h"
+#include "server_util.h"
 
 #include "epg.h"
 #include "rng.h"
@@ -38,29 +39,6 @@ const char* accountName(const std::string& user) {
     return "Família Demo";
 }
 
-int64_t nowSeconds() {
-    return static_cast<int64_t>(std::time(nullptr));
-}
-
-int64_t nowMillis() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-std::string dump(const Json& j) {
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-Json error(const std::string& text) {
-    return Json{{"error", text}};
-}
-
-std::optional<Json> parseObject(const std::string& body) {
-    Json j = Json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
-}
-
 // The voucher the panel hands a device for the VPN allocation service.
 std::string voucherFor(const std::string& sn) {
     std::string v = "TLV-" + hexOf(sha256("voucher|" + sn)).substr(0, 8);
@@ -84,27 +62,6 @@ std::string wireguardConf(const std::string& sn) {
       << "AllowedIPs = 0.0.0.0/0, ::/0\n"
       << "PersistentKeepalive = 25\n";
     return c.str();
-}
-
-// Splits "/a/b/c" into {"a", "b", "c"}.
-std::vector<std::string> segments(const std::string& path) {
-    std::vector<std::string> out;
-    std::stringstream s(path);
-    for (std::string part; std::getline(s, part, '/');)
-        if (!part.empty()) out.push_back(part);
-    return out;
-}
-
-std::shared_ptr<const std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return std::make_shared<const std::string>(s.str());
-}
-
-bool isLoopback(const std::string& addr) {
-    return startsWith(addr, "127.") || addr == "::1" || addr == "::ffff:127.0.0.1";
 }
 
 } // namespace
@@ -264,117 +221,8 @@ void PanelServer::handle(const Req& req, Res& res) {
     if (startsWith(req.path, "/api/v1/")) return api(req, res);
     if (startsWith(req.path, "/img/")) return pictures(req, res);
     if (startsWith(req.path, "/media/")) return media(req, res);
-    if (startsWith(req.path, "/downloads/")) {
-        static const std::regex name(R"(/downloads/Teluma-Setup-[0-9A-Za-z.]+\.exe)");
-        if (req.method == "GET" && std::regex_match(req.path, name)) {
-            // ?size=N serves N bytes (at most 64 MiB) and ?mz=0 a body that is no Windows
-            // executable, so the client's size and signature checks can be exercised.
-            const std::string size = req.get_param_value("size");
-            const bool executable = req.get_param_value("mz") != "0";
-            if (size.empty() && executable)
-                return sendShared(res, installer(), "application/vnd.microsoft.portable-executable");
-            size_t bytes = kInstallerBytes;
-            if (!size.empty()) {
-                try {
-                    bytes = std::min<size_t>(std::stoull(size), 64u * 1024 * 1024);
-                } catch (const std::exception&) {
-                    return sendJson(res, 400, error("size inválido"));
-                }
-            }
-            return sendShared(res, std::make_shared<const std::string>(installerBytes(bytes, executable)),
-                              "application/vnd.microsoft.portable-executable");
-        }
-    }
+    if (startsWith(req.path, "/downloads/")) return downloads(req, res);
     sendJson(res, 404, error("não encontrado"));
-}
-
-// ---- test controls ---------------------------------------------------------------------
-
-void PanelServer::admin(const Req& req, Res& res) {
-    if (!isLoopback(req.remote_addr)) return sendJson(res, 403, error("só a partir do próprio computador"));
-    const std::string what = req.path.substr(std::string("/__admin/").size());
-    const Json ok{{"ok", true}};
-
-    if (what == "requests" && req.method == "GET") {
-        res.set_content(state_->requestsJson(req.get_param_value("path")), "application/json; charset=utf-8");
-        return;
-    }
-    if (what == "streams" && req.method == "GET") {
-        const StreamGuard::Figures f = streams_.figures();
-        return sendJson(res, 200,
-                        Json{{"maxConnections", f.limit},
-                             {"refusals", f.refusals},
-                             {"admitted", f.admitted},
-                             {"open", f.open}});
-    }
-    if (req.method != "POST") return sendJson(res, 405, error("método não suportado"));
-    if (what == "reset") {
-        state_->reset();
-        streams_.reset();
-        return sendJson(res, 200, ok);
-    }
-
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded()) return sendJson(res, 400, error("JSON inválido"));
-
-    if (what == "brand") {
-        if (!body.is_object() && !body.is_null())
-            return sendJson(res, 400, error("esperava um objeto ou null"));
-        state_->setBrand(body);
-        return sendJson(res, 200, ok);
-    }
-    if (!body.is_object()) return sendJson(res, 400, error("esperava um objeto"));
-
-    if (what == "override") {
-        Override o;
-        if (body.contains("path") && body["path"].is_string()) o.path = body["path"].get<std::string>();
-        if (body.contains("action") && body["action"].is_string())
-            o.action = body["action"].get<std::string>();
-        if (body.contains("query") && body["query"].is_string()) o.query = body["query"].get<std::string>();
-        if (body.contains("status") && body["status"].is_number_integer())
-            o.status = body["status"].get<int>();
-        if (body.contains("delayMs") && body["delayMs"].is_number()) o.delayMs = body["delayMs"].get<int>();
-        if (body.contains("trickleMs") && body["trickleMs"].is_number())
-            o.trickleMs = body["trickleMs"].get<int>();
-        if (body.contains("closeAfterMs") && body["closeAfterMs"].is_number())
-            o.closeAfterMs = body["closeAfterMs"].get<int>();
-        if (body.contains("body")) {
-            const Json& b = body["body"];
-            o.body = b.is_string() ? b.get<std::string>() : dump(b); // JSON may be given as it is
-        }
-        if (body.contains("contentType") && body["contentType"].is_string())
-            o.contentType = body["contentType"].get<std::string>();
-        if (body.contains("times") && body["times"].is_number_integer()) o.times = body["times"].get<int>();
-        state_->addOverride(std::move(o));
-        return sendJson(res, 200, ok);
-    }
-    if (what == "device") {
-        if (!body.contains("sn") || !body["sn"].is_string() || body["sn"].get<std::string>().empty())
-            return sendJson(res, 400, error("falta sn"));
-        const std::string user =
-            body.contains("user") && body["user"].is_string() ? body["user"].get<std::string>() : "demo";
-        state_->addDevice(body["sn"].get<std::string>(), user);
-        return sendJson(res, 200, ok);
-    }
-    if (what == "conflict") {
-        state_->setConflict(body.value("on", false));
-        return sendJson(res, 200, ok);
-    }
-    if (what == "streams") {
-        if (!body.contains("maxConnections") || !body["maxConnections"].is_number_integer())
-            return sendJson(res, 400, error("falta maxConnections"));
-        streams_.setLimit(body["maxConnections"].get<int>());
-        return sendJson(res, 200, ok);
-    }
-    if (what == "vpn") {
-        state_->setVpn(body);
-        return sendJson(res, 200, ok);
-    }
-    if (what == "update") {
-        state_->setUpdate(body);
-        return sendJson(res, 200, ok);
-    }
-    sendJson(res, 404, error("controlo desconhecido"));
 }
 
 // ---- panel API -------------------------------------------------------------------------
@@ -415,148 +263,169 @@ Json PanelServer::helloReply(const std::string& sn, const std::string& user) {
     return j;
 }
 
+// Who may call a route: anyone (the VPN allocation service takes no panel credentials, the
+// device serial and its voucher are the request), a client with the API key, or a client with
+// the API key and the session opened by a hello or a login.
+enum class PanelServer::Access { Anyone, Key, Session };
+
+struct PanelServer::Route {
+    const char* path; // below /api/v1
+    Access access;
+    bool get;
+    bool post;
+    void (PanelServer::*handle)(const Req& req, Res& res, const std::string& user);
+};
+
+const PanelServer::Route PanelServer::kRoutes[] = {
+    {"/vpn/alloc", Access::Anyone, true, false, &PanelServer::vpnAlloc},
+    {"/pc/hello", Access::Key, true, false, &PanelServer::hello},
+    {"/pc/login", Access::Key, true, false, &PanelServer::login},
+    {"/pc/update", Access::Key, true, false, &PanelServer::update},
+    {"/sports", Access::Key, true, false, &PanelServer::sports},
+    {"/xt", Access::Session, true, false, &PanelServer::xt},
+    {"/event", Access::Session, false, true, &PanelServer::event},
+    {"/heartbeat", Access::Session, false, true, &PanelServer::heartbeat},
+    {"/release", Access::Session, false, true, &PanelServer::release},
+    {"/config", Access::Session, true, false, &PanelServer::config},
+    {"/resume", Access::Session, true, true, &PanelServer::resume},
+    {"/stream", Access::Session, true, false, &PanelServer::stream},
+};
+
 void PanelServer::api(const Req& req, Res& res) {
-    const std::string route = req.path.substr(std::string("/api/v1").size());
-    const bool get = req.method == "GET";
-    const bool post = req.method == "POST";
-
-    // The VPN allocation service is a separate service in production and takes no panel
-    // credentials: the device serial and its voucher are the request.
-    if (route == "/vpn/alloc") {
-        if (!get) return sendJson(res, 405, error("método não suportado"));
-        const std::string sn = req.get_param_value("device_id");
-        const std::string voucher = req.get_param_value("voucher");
-        if (sn.empty() || voucher.empty()) return sendJson(res, 400, error("faltam device_id e voucher"));
-        const Json vpn = state_->vpn();
-        const std::string expected = vpn.contains("voucher") && vpn["voucher"].is_string()
-                                         ? vpn["voucher"].get<std::string>()
-                                         : voucherFor(sn);
-        if (voucher != expected) return sendJson(res, 403, error("voucher inválido"));
-        return sendJson(res, 200,
-                        Json{{"peer_conf", wireguardConf(sn)}, {"expires", "2027-12-31T23:59:59Z"}});
-    }
-
-    if (req.get_header_value("X-Api-Key") != options_.apiKey)
+    const std::string path = req.path.substr(std::string("/api/v1").size());
+    const Route* route = nullptr;
+    for (const Route& r : kRoutes)
+        if (path == r.path) route = &r;
+    // Unknown routes answer like panel routes: the key first, then "not found".
+    if ((!route || route->access != Access::Anyone) && req.get_header_value("X-Api-Key") != options_.apiKey)
         return sendJson(res, 401, error("chave de API inválida"));
-
-    if (route == "/pc/hello") {
-        if (!get) return sendJson(res, 405, error("método não suportado"));
-        const std::string sn = req.get_param_value("device_id");
-        if (sn.empty()) return sendJson(res, 400, error("falta device_id"));
-        const std::optional<std::string> user = state_->deviceUser(sn);
-        if (!user) return sendJson(res, 404, error("dispositivo desconhecido"));
-        return sendJson(res, 200, helloReply(sn, *user));
+    if (!route) return sendJson(res, 404, error("não encontrado"));
+    std::string user;
+    if (route->access == Access::Session) {
+        const std::optional<std::string> u = sessionUser(req);
+        if (!u) return sendJson(res, 401, error("sessão inválida"));
+        user = *u;
     }
-    if (route == "/pc/login") {
-        if (!get) return sendJson(res, 405, error("método não suportado"));
-        const std::string sn = req.get_param_value("device_id");
-        if (sn.empty()) return sendJson(res, 400, error("falta device_id"));
-        const std::string user = req.get_param_value("username");
-        const std::string password = req.get_param_value("password");
-        for (const Account& a : kAccounts) {
-            if (user == a.user && password == a.password) {
-                state_->addDevice(sn, a.user);
-                return sendJson(res, 200, Json{{"token", tokenFor(a.user, sn)}, {"name", a.name}});
-            }
+    if (!((req.method == "GET" && route->get) || (req.method == "POST" && route->post)))
+        return sendJson(res, 405, error("método não suportado"));
+    (this->*route->handle)(req, res, user);
+}
+
+void PanelServer::vpnAlloc(const Req& req, Res& res, const std::string&) {
+    const std::string sn = req.get_param_value("device_id");
+    const std::string voucher = req.get_param_value("voucher");
+    if (sn.empty() || voucher.empty()) return sendJson(res, 400, error("faltam device_id e voucher"));
+    const Json vpn = state_->vpn();
+    const std::string expected = vpn.contains("voucher") && vpn["voucher"].is_string()
+                                     ? vpn["voucher"].get<std::string>()
+                                     : voucherFor(sn);
+    if (voucher != expected) return sendJson(res, 403, error("voucher inválido"));
+    sendJson(res, 200, Json{{"peer_conf", wireguardConf(sn)}, {"expires", "2027-12-31T23:59:59Z"}});
+}
+
+void PanelServer::hello(const Req& req, Res& res, const std::string&) {
+    const std::string sn = req.get_param_value("device_id");
+    if (sn.empty()) return sendJson(res, 400, error("falta device_id"));
+    const std::optional<std::string> user = state_->deviceUser(sn);
+    if (!user) return sendJson(res, 404, error("dispositivo desconhecido"));
+    sendJson(res, 200, helloReply(sn, *user));
+}
+
+void PanelServer::login(const Req& req, Res& res, const std::string&) {
+    const std::string sn = req.get_param_value("device_id");
+    if (sn.empty()) return sendJson(res, 400, error("falta device_id"));
+    const std::string user = req.get_param_value("username");
+    const std::string password = req.get_param_value("password");
+    for (const Account& a : kAccounts) {
+        if (user == a.user && password == a.password) {
+            state_->addDevice(sn, a.user);
+            return sendJson(res, 200, Json{{"token", tokenFor(a.user, sn)}, {"name", a.name}});
         }
-        return sendJson(res, 401, error("utilizador ou password errados"));
     }
-    if (route == "/pc/update") {
-        if (!get) return sendJson(res, 405, error("método não suportado"));
-        Json u = state_->update();
-        if (u.value("update", false) == true && u.value("url", std::string()).empty())
-            u["url"] = base_ + "/downloads/Teluma-Setup-" + u.value("version", std::string("0.0.0")) + ".exe";
-        return sendJson(res, 200, u);
-    }
-    if (route == "/sports") {
-        if (!get) return sendJson(res, 405, error("método não suportado"));
-        return sendJson(res, 200, sportsReply(catalogue_, nowSeconds(), base_));
-    }
+    sendJson(res, 401, error("utilizador ou password errados"));
+}
 
-    // Everything below needs the session opened by a hello or a login.
-    static const std::set<std::string> sessionRoutes = {"/event",   "/xt",     "/stream", "/heartbeat",
-                                                        "/release", "/config", "/resume"};
-    if (!sessionRoutes.count(route)) return sendJson(res, 404, error("não encontrado"));
-    const std::optional<std::string> user = sessionUser(req);
-    if (!user) return sendJson(res, 401, error("sessão inválida"));
+void PanelServer::update(const Req&, Res& res, const std::string&) {
+    Json u = state_->update();
+    if (u.value("update", false) == true && u.value("url", std::string()).empty())
+        u["url"] = base_ + "/downloads/Teluma-Setup-" + u.value("version", std::string("0.0.0")) + ".exe";
+    sendJson(res, 200, u);
+}
 
-    if (route == "/xt") {
-        if (!get) return sendJson(res, 405, error("método não suportado"));
-        return xt(req, res, *user);
-    }
-    if (route == "/event") {
-        if (!post) return sendJson(res, 405, error("método não suportado"));
-        const auto body = parseObject(req.body);
-        if (!body || !(*body).contains("type") || !(*body)["type"].is_string())
-            return sendJson(res, 400, error("evento inválido"));
-        return sendJson(res, 200, Json{{"ok", true}});
-    }
-    if (route == "/heartbeat") {
-        if (!post) return sendJson(res, 405, error("método não suportado"));
-        const auto body = parseObject(req.body);
-        // Taking the session over moves it to this PC: the other one is the intruder now.
-        if (body && body->value("takeover", false) == true) state_->setConflict(false);
-        return sendJson(res, 200, Json{{"conflict", state_->conflict()}});
-    }
-    if (route == "/release") {
-        if (!post) return sendJson(res, 405, error("método não suportado"));
-        return sendJson(res, 200, Json{{"ok", true}});
-    }
-    if (route == "/config") {
-        if (!get) return sendJson(res, 405, error("método não suportado"));
-        return sendJson(res, 200,
-                        Json{{"config",
-                              {{"activeId", "default"},
-                               {"profiles", Json::array({Json{{"id", "default"}, {"name", "Principal"}},
-                                                         Json{{"id", "kids"}, {"name", "Crianças"}}})}}}});
-    }
-    if (route == "/resume") {
-        if (get) {
-            const std::string key = req.get_param_value("id");
-            if (key.empty()) return sendJson(res, 400, error("falta id"));
-            Json reply{{"id", key}, {"positionMs", 0}, {"durationMs", 0}};
-            if (auto stored = state_->resume(*user, key)) {
-                reply["positionMs"] = (*stored)["positionMs"];
-                reply["durationMs"] = (*stored)["durationMs"];
-            }
-            return sendJson(res, 200, reply);
+void PanelServer::sports(const Req&, Res& res, const std::string&) {
+    sendJson(res, 200, sportsReply(catalogue_, nowSeconds(), base_));
+}
+
+void PanelServer::event(const Req& req, Res& res, const std::string&) {
+    const auto body = parseObject(req.body);
+    if (!body || !(*body).contains("type") || !(*body)["type"].is_string())
+        return sendJson(res, 400, error("evento inválido"));
+    sendJson(res, 200, Json{{"ok", true}});
+}
+
+void PanelServer::heartbeat(const Req& req, Res& res, const std::string&) {
+    const auto body = parseObject(req.body);
+    // Taking the session over moves it to this PC: the other one is the intruder now.
+    if (body && body->value("takeover", false) == true) state_->setConflict(false);
+    sendJson(res, 200, Json{{"conflict", state_->conflict()}});
+}
+
+void PanelServer::release(const Req&, Res& res, const std::string&) {
+    sendJson(res, 200, Json{{"ok", true}});
+}
+
+void PanelServer::config(const Req&, Res& res, const std::string&) {
+    sendJson(res, 200,
+             Json{{"config",
+                   {{"activeId", "default"},
+                    {"profiles", Json::array({Json{{"id", "default"}, {"name", "Principal"}},
+                                              Json{{"id", "kids"}, {"name", "Crianças"}}})}}}});
+}
+
+void PanelServer::resume(const Req& req, Res& res, const std::string& user) {
+    if (req.method == "GET") {
+        const std::string key = req.get_param_value("id");
+        if (key.empty()) return sendJson(res, 400, error("falta id"));
+        Json reply{{"id", key}, {"positionMs", 0}, {"durationMs", 0}};
+        if (auto stored = state_->resume(user, key)) {
+            reply["positionMs"] = (*stored)["positionMs"];
+            reply["durationMs"] = (*stored)["durationMs"];
         }
-        if (!post) return sendJson(res, 405, error("método não suportado"));
-        const auto body = parseObject(req.body);
-        if (!body || !body->contains("id") || !(*body)["id"].is_string() || !body->contains("positionMs") ||
-            !(*body)["positionMs"].is_number() ||
-            (body->contains("durationMs") && !(*body)["durationMs"].is_number()))
-            return sendJson(res, 400, error("posição inválida"));
-        state_->storeResume(
-            *user, (*body)["id"].get<std::string>(),
-            Json{{"positionMs", (*body)["positionMs"]}, {"durationMs", body->value("durationMs", Json(0))}});
-        return sendJson(res, 200, Json{{"ok", true}});
+        return sendJson(res, 200, reply);
     }
-    if (route == "/stream") {
-        if (!get) return sendJson(res, 405, error("método não suportado"));
-        if (req.get_param_value("type") != "timeshift") return sendJson(res, 400, error("tipo desconhecido"));
-        const Channel* ch = catalogue_.channel(parseId(req.get_param_value("id")));
-        if (!ch || !ch->archive) return sendJson(res, 404, error("canal sem arquivo"));
-        const std::string start = req.get_param_value("start");
-        static const std::regex startForm(R"((\d{4})-(\d{2})-(\d{2}):(\d{2})-(\d{2}))");
-        std::smatch m;
-        const int64_t minutes = parseId(req.get_param_value("duration"));
-        if (!std::regex_match(start, m, startForm) || minutes <= 0)
-            return sendJson(res, 400, error("início ou duração inválidos"));
-        std::tm tm{};
-        tm.tm_year = std::stoi(m[1]) - 1900;
-        tm.tm_mon = std::stoi(m[2]) - 1;
-        tm.tm_mday = std::stoi(m[3]);
-        tm.tm_hour = std::stoi(m[4]);
-        tm.tm_min = std::stoi(m[5]);
-        tm.tm_isdst = -1;
-        if (static_cast<int64_t>(mktime(&tm)) > nowSeconds())
-            return sendJson(res, 404, error("ainda não emitido"));
-        return sendJson(res, 200,
-                        Json{{"url", base_ + "/media/timeshift/" + std::to_string(ch->id) +
-                                         ".mp4?start=" + start + "&duration=" + std::to_string(minutes)}});
-    }
-    sendJson(res, 404, error("não encontrado"));
+    const auto body = parseObject(req.body);
+    if (!body || !body->contains("id") || !(*body)["id"].is_string() || !body->contains("positionMs") ||
+        !(*body)["positionMs"].is_number() ||
+        (body->contains("durationMs") && !(*body)["durationMs"].is_number()))
+        return sendJson(res, 400, error("posição inválida"));
+    state_->storeResume(
+        user, (*body)["id"].get<std::string>(),
+        Json{{"positionMs", (*body)["positionMs"]}, {"durationMs", body->value("durationMs", Json(0))}});
+    sendJson(res, 200, Json{{"ok", true}});
+}
+
+void PanelServer::stream(const Req& req, Res& res, const std::string&) {
+    if (req.get_param_value("type") != "timeshift") return sendJson(res, 400, error("tipo desconhecido"));
+    const Channel* ch = catalogue_.channel(parseId(req.get_param_value("id")));
+    if (!ch || !ch->archive) return sendJson(res, 404, error("canal sem arquivo"));
+    const std::string start = req.get_param_value("start");
+    static const std::regex startForm(R"((\d{4})-(\d{2})-(\d{2}):(\d{2})-(\d{2}))");
+    std::smatch m;
+    const int64_t minutes = parseId(req.get_param_value("duration"));
+    if (!std::regex_match(start, m, startForm) || minutes <= 0)
+        return sendJson(res, 400, error("início ou duração inválidos"));
+    std::tm tm{};
+    tm.tm_year = std::stoi(m[1]) - 1900;
+    tm.tm_mon = std::stoi(m[2]) - 1;
+    tm.tm_mday = std::stoi(m[3]);
+    tm.tm_hour = std::stoi(m[4]);
+    tm.tm_min = std::stoi(m[5]);
+    tm.tm_isdst = -1;
+    if (static_cast<int64_t>(mktime(&tm)) > nowSeconds())
+        return sendJson(res, 404, error("ainda não emitido"));
+    sendJson(res, 200,
+             Json{{"url", base_ + "/media/timeshift/" + std::to_string(ch->id) + ".mp4?start=" + start +
+                              "&duration=" + std::to_string(minutes)}});
 }
 
 void PanelServer::xt(const Req& req, Res& res, const std::string& user) {
@@ -653,126 +522,6 @@ std::shared_ptr<const std::string> PanelServer::catalogueBody(const std::string&
     auto body = std::make_shared<const std::string>(std::move(out));
     bodies_[key] = body;
     return body;
-}
-
-// ---- pictures and media ----------------------------------------------------------------
-
-void PanelServer::pictures(const Req& req, Res& res) {
-    const std::vector<std::string> parts = segments(req.path); // img, kind, file
-    const std::string extension = parts.size() == 3 ? Images::extension(parts[1]) : "";
-    if (parts.size() == 3 && endsWith(parts[2], "." + extension)) {
-        const std::string stem = parts[2].substr(0, parts[2].size() - 4);
-        const int64_t id = parts[1] == "brand" ? (stem == "logo" ? 0 : -1) : parseId(stem);
-        if (id >= 0) {
-            if (auto bytes = images_.file(parts[1], id)) {
-                res.set_header("Cache-Control", "max-age=86400");
-                return sendShared(res, bytes, extension == "jpg" ? "image/jpeg" : "image/png");
-            }
-        }
-    }
-    sendJson(res, 404, error("imagem não encontrada"));
-}
-
-void PanelServer::media(const Req& req, Res& res) {
-    const std::vector<std::string> parts = segments(req.path); // media, kind, file [, segment]
-    if (parts.size() < 3) return sendJson(res, 404, error("não encontrado"));
-    const std::string& kind = parts[1];
-
-    // One key per stream a player watches: "live/1001" for a channel's playlist, segments and
-    // endless form alike.
-    const std::string stem = parts[2].substr(0, parts[2].find('.'));
-    if (!streams_.admit(kind + "/" + stem, req.remote_port))
-        return sendJson(res, 403, error("limite de ligações simultâneas atingido"));
-
-    if (kind == "live" && parts.size() == 3 && endsWith(parts[2], ".ts")) {
-        const Channel* ch = catalogue_.channel(parseId(stem));
-        if (!ch) return sendJson(res, 404, error("canal desconhecido"));
-        return endlessTs(req, res, *ch);
-    }
-    if ((kind == "live" || kind == "radio") && parts.size() == 3 && endsWith(parts[2], ".m3u8")) {
-        const Channel* ch = catalogue_.channel(parseId(parts[2].substr(0, parts[2].size() - 5)));
-        if (!ch) return sendJson(res, 404, error("canal desconhecido"));
-        const std::string playlist = media_.livePlaylist(*ch, nowMillis());
-        if (playlist.empty()) return sendJson(res, 503, error("emissão indisponível"));
-        res.set_header("Cache-Control", "no-cache");
-        res.set_content(playlist, "application/vnd.apple.mpegurl");
-        return;
-    }
-    if ((kind == "live" || kind == "radio") && parts.size() == 4 && endsWith(parts[3], ".ts")) {
-        const Channel* ch = catalogue_.channel(parseId(parts[2]));
-        const int64_t seq = parseId(parts[3].substr(0, parts[3].size() - 3));
-        if (!ch || seq < 0) return sendJson(res, 404, error("segmento desconhecido"));
-        auto bytes = media_.segment(*ch, seq);
-        if (!bytes) return sendJson(res, 503, error("emissão indisponível"));
-        return sendShared(res, std::make_shared<const std::string>(std::move(*bytes)), "video/mp2t");
-    }
-    if (parts.size() == 3 && endsWith(parts[2], ".mp4")) {
-        const int64_t id = parseId(parts[2].substr(0, parts[2].size() - 4));
-        bool known = false;
-        if (kind == "vod") known = catalogue_.movie(id) != nullptr;
-        if (kind == "episode") known = catalogue_.episode(id).first != nullptr;
-        if (kind == "timeshift") {
-            const Channel* ch = catalogue_.channel(id);
-            known = ch && ch->archive;
-        }
-        if (!known) return sendJson(res, 404, error("vídeo desconhecido"));
-        const std::string file = media_.vodFile();
-        static std::mutex fileMutex;
-        static std::shared_ptr<const std::string> cached;
-        std::shared_ptr<const std::string> bytes;
-        {
-            std::lock_guard lock(fileMutex);
-            if (!cached && !file.empty()) cached = readFile(file);
-            bytes = cached;
-        }
-        if (!bytes) return sendJson(res, 503, error("vídeo indisponível"));
-        return sendShared(res, bytes, "video/mp4");
-    }
-    sendJson(res, 404, error("não encontrado"));
-}
-
-void PanelServer::endlessTs(const Req& req, Res& res, const Channel& ch) {
-    // The loop's segments back to back, shifted per pass like the HLS form's, so the bytes are
-    // one continuous transport stream. The two newest segments go out at once (a player starts
-    // from what a playlist would offer), then each one when the wall clock reaches it.
-    constexpr int64_t segmentMs = Media::kSegmentSeconds * 1000;
-    auto next = std::make_shared<int64_t>(nowMillis() / segmentMs - 1);
-    const int peer = req.remote_port;
-    const int port = streams_.serverPort();
-    res.set_header("Cache-Control", "no-cache");
-    res.set_chunked_content_provider("video/mp2t",
-                                     [this, &ch, next, peer, port](size_t, httplib::DataSink& sink) {
-                                         // Waits in short steps and checks that the player is still
-                                         // connected, so a closed stream frees its worker within a tenth of a
-                                         // second.
-                                         while (nowMillis() < *next * segmentMs) {
-                                             if (!establishedPeers(port).count(peer)) return false;
-                                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                         }
-                                         std::optional<std::string> bytes = media_.segment(ch, (*next)++);
-                                         if (!bytes) return false;
-                                         return sink.write(bytes->data(), bytes->size());
-                                     });
-}
-
-std::string PanelServer::installerBytes(size_t size, bool executable) {
-    std::string bytes(size, '\0');
-    Rng r(4242);
-    for (size_t i = 0; i < bytes.size(); i += 8) {
-        const uint64_t v = r.next();
-        for (size_t k = 0; k < 8 && i + k < bytes.size(); ++k)
-            bytes[i + k] = static_cast<char>(v >> (8 * k));
-    }
-    // A Windows executable's first two bytes, or two that are not.
-    if (bytes.size() > 0) bytes[0] = executable ? 'M' : 'Z';
-    if (bytes.size() > 1) bytes[1] = executable ? 'Z' : 'M';
-    return bytes;
-}
-
-std::shared_ptr<const std::string> PanelServer::installer() {
-    std::lock_guard lock(cacheMutex_);
-    if (!installer_) installer_ = std::make_shared<const std::string>(installerBytes(kInstallerBytes, true));
-    return installer_;
 }
 
 } // namespace sim

@@ -52,8 +52,26 @@ class PanelServer {
     void dispatch(const Req& req, Res& res);
     void handle(const Req& req, Res& res);
     void admin(const Req& req, Res& res);
+    // The panel API under /api/v1: a table of routes (path, who may call, methods, handler).
+    enum class Access;
+    struct Route;
+    static const Route kRoutes[];
     void api(const Req& req, Res& res);
+    void vpnAlloc(const Req& req, Res& res, const std::string& user);
+    void hello(const Req& req, Res& res, const std::string& user);
+    void login(const Req& req, Res& res, const std::string& user);
+    void update(const Req& req, Res& res, const std::string& user);
+    void sports(const Req& req, Res& res, const std::string& user);
     void xt(const Req& req, Res& res, const std::string& user);
+    void event(const Req& req, Res& res, const std::string& user);
+    void heartbeat(const Req& req, Res& res, const std::string& user);
+    void release(const Req& req, Res& res, const std::string& user);
+    void config(const Req& req, Res& res, const std::string& user);
+    void resume(const Req& req, Res& res, const std::string& user);
+    void stream(const Req& req, Res& res, const std::string& user);
+    // In their own files: the test controls (server_admin.cpp); pictures, media and the
+    // installer downloads (server_media.cpp).
+    void downloads(const Req& req, Res& res);
     void pictures(const Req& req, Res& res);
     void media(const Req& req, Res& res);
     // An endless MPEG-TS stream of a channel, paced by the wall clock.

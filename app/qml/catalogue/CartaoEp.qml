@@ -13,7 +13,7 @@ Rectangle {
     readonly property bool hovered: area.containsMouse
 
     height: Math.max(thumb.height, texts.implicitHeight) + 20
-    radius: 12
+    radius: Style.radiusTile
     color: hovered ? Style.episodeCardHover : Style.episodeCard
     border.width: 1
     border.color: hovered ? Style.tint(0.4) : Style.hairline
@@ -27,7 +27,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 128
         height: 72
-        radius: 8
+        radius: Style.radiusSmall
         color: Style.thumbnailBox
         clip: true
 
@@ -56,7 +56,7 @@ Rectangle {
                 x: -8
                 width: parent.width + 8
                 height: parent.height + 8
-                radius: 8
+                radius: Style.radiusSmall
                 color: Qt.rgba(0, 0, 0, 0.66)
             }
             LiteralText {
@@ -64,13 +64,13 @@ Rectangle {
                 anchors.centerIn: parent
                 text: card.episode.number !== undefined ? String(card.episode.number) : ""
                 color: Style.text
-                font.pixelSize: 12
+                font.pixelSize: Style.fontSmall
                 font.bold: true
             }
         }
         CornerMask {
             anchors.fill: parent
-            radius: 8
+            radius: Style.radiusSmall
             color: card.color
             visible: still.visible
         }
@@ -81,7 +81,7 @@ Rectangle {
             anchors.centerIn: parent
             text: card.episode.number !== undefined ? String(card.episode.number) : ""
             color: Fx.accent
-            font.pixelSize: 22
+            font.pixelSize: Style.fontFigure
             font.weight: Font.Black
         }
     }
@@ -100,7 +100,7 @@ Rectangle {
             width: parent.width
             text: card.episode.title || ""
             color: Style.text
-            font.pixelSize: 15
+            font.pixelSize: Style.fontLarge
             font.bold: true
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -111,7 +111,7 @@ Rectangle {
             width: parent.width
             text: card.episode.meta || ""
             color: Style.textSecondary
-            font.pixelSize: 13
+            font.pixelSize: Style.fontNote
         }
         Item { width: 1; height: 6; visible: plot.visible }
         LiteralText {
@@ -121,7 +121,7 @@ Rectangle {
             visible: text !== ""
             text: card.episode.plot || ""
             color: Style.textDetail
-            font.pixelSize: 13
+            font.pixelSize: Style.fontNote
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -133,9 +133,9 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        nome: "reproduzirCirculo"
-        tamanho: 30
-        cor: card.hovered ? Fx.accent : Style.textSecondary
+        name: "playCircle"
+        size: 30
+        color: card.hovered ? Fx.accent : Style.textSecondary
     }
 
     MouseArea {

@@ -67,54 +67,29 @@ Item {
         height: 60
         z: 1
 
-        Rectangle {
+        IconButton {
             id: back
             objectName: "detailBack"
-            width: 40; height: 40; radius: 20
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            color: backArea.containsMouse ? Style.fillStrong : "transparent"
-            LineIcon { anchors.centerIn: parent; nome: "voltar"; tamanho: 22 }
-            MouseArea {
-                id: backArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: Navigator.pop()
-            }
+            iconName: "back"
+            hint: "Voltar"
+            onTriggered: Navigator.pop()
         }
 
-        Rectangle {
+        IconButton {
             id: star
             objectName: "detailStar"
             readonly property bool favorite: {
                 Favorites.revision // read again after every toggle
                 return Favorites.isFav(page.item.kind || "", page.item.id || "")
             }
-            width: 40; height: 40; radius: 20
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            color: starArea.containsMouse ? Style.fillStrong : "transparent"
-            LineIcon {
-                anchors.centerIn: parent
-                nome: "estrela"
-                tamanho: 24
-                filled: star.favorite
-                cor: star.favorite ? Style.favorite : Style.text
-            }
-            MouseArea {
-                id: starArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: Favorites.toggle(page.item)
-            }
-            // A tooltip of its own: the shared one takes its text when asked to show, so a click
-            // during its delay left it naming the state before the click.
-            ToolTip {
-                objectName: "dicaEstrela"
-                visible: starArea.containsMouse
-                delay: 500
-                text: star.favorite ? "Nos favoritos" : "Adicionar aos favoritos"
-            }
+            iconName: "star"
+            iconSize: 24
+            filled: star.favorite
+            iconColor: star.favorite ? Style.favorite : Style.text
+            hint: star.favorite ? "Nos favoritos" : "Adicionar aos favoritos"
+            onTriggered: Favorites.toggle(page.item)
         }
     }
 
@@ -149,7 +124,7 @@ Item {
                     height: 285
                     Rectangle {
                         anchors.fill: parent
-                        radius: 14
+                        radius: Style.radiusCard
                         color: Style.posterBox
                     }
                     Image {
@@ -166,15 +141,15 @@ Item {
                         objectName: "detailPosterPlaceholder"
                         anchors.centerIn: parent
                         visible: !posterImage.visible
-                        nome: "filme"
-                        tamanho: 40
-                        cor: Style.iconIdle
+                        name: "film"
+                        size: 40
+                        color: Style.iconIdle
                     }
                     // Over the blurred page no single colour hides the corners, so this one
                     // poster is cut by a mask layer.
                     layer.enabled: true
                     layer.effect: OpacityMask {
-                        maskSource: Rectangle { width: poster.width; height: poster.height; radius: 14 }
+                        maskSource: Rectangle { width: poster.width; height: poster.height; radius: Style.radiusCard }
                     }
                 }
 
@@ -188,7 +163,7 @@ Item {
                         width: parent.width
                         text: page.item.name || ""
                         color: Style.text
-                        font.pixelSize: 30
+                        font.pixelSize: Style.fontDetail
                         font.weight: Font.Black
                         wrapMode: Text.Wrap
                     }
@@ -213,10 +188,10 @@ Item {
                             spacing: 4
                             LineIcon {
                                 anchors.verticalCenter: parent.verticalCenter
-                                nome: "estrela"
+                                name: "star"
                                 filled: true
-                                tamanho: 16
-                                cor: Style.favorite
+                                size: 16
+                                color: Style.favorite
                             }
                             LiteralText {
                                 objectName: "detailRatingText"
@@ -240,7 +215,7 @@ Item {
                         visible: st.hasInfo
                         text: st.synopsis
                         color: Style.text
-                        font.pixelSize: 15
+                        font.pixelSize: Style.fontLarge
                         lineHeight: 1.55
                         wrapMode: Text.Wrap
                     }
@@ -287,7 +262,7 @@ Item {
                                 objectName: "detailLink"
                                 height: 38
                                 width: linkRow.implicitWidth + 28
-                                radius: 10
+                                radius: Style.radiusControl
                                 color: linkArea.containsMouse ? Style.episodeCardHover : Style.episodeCard
                                 Row {
                                     id: linkRow
@@ -295,9 +270,9 @@ Item {
                                     spacing: 8
                                     LineIcon {
                                         anchors.verticalCenter: parent.verticalCenter
-                                        nome: modelData.iconName
-                                        tamanho: 17
-                                        cor: Fx.accent
+                                        name: modelData.iconName
+                                        size: 17
+                                        color: Fx.accent
                                     }
                                     LiteralText {
                                         anchors.verticalCenter: parent.verticalCenter
@@ -323,7 +298,7 @@ Item {
                                 objectName: "detailTag"
                                 height: 38
                                 width: tagText.implicitWidth + 24
-                                radius: 10
+                                radius: Style.radiusControl
                                 color: "transparent"
                                 border.width: 1
                                 border.color: Style.border
@@ -346,7 +321,7 @@ Item {
                         visible: !st.isSeries
                         height: 46
                         width: playRow.implicitWidth + 40
-                        radius: 23
+                        radius: height / 2
                         color: Fx.accent
                         opacity: playArea.pressed ? 0.85 : 1
                         Row {
@@ -355,10 +330,10 @@ Item {
                             spacing: 8
                             LineIcon {
                                 anchors.verticalCenter: parent.verticalCenter
-                                nome: "reproduzir"
+                                name: "play"
                                 filled: true
-                                tamanho: 18
-                                cor: Fx.onAccent
+                                size: 18
+                                color: Fx.onAccent
                             }
                             LiteralText {
                                 anchors.verticalCenter: parent.verticalCenter

@@ -11,7 +11,7 @@ Rectangle {
 
     width: labelText.implicitWidth + 36
     height: 38
-    radius: 19
+    radius: height / 2
     color: selected ? Fx.accent : area.containsMouse ? Style.episodeCardHover : Style.episodeCard
     border.width: 1
     border.color: selected ? Fx.accent : Qt.rgba(1, 1, 1, 0.15)
@@ -24,7 +24,7 @@ Rectangle {
         anchors.centerIn: parent
         text: tab.label
         color: tab.selected ? Fx.onAccent : Style.text
-        font.pixelSize: 14
+        font.pixelSize: Style.fontBody
         font.weight: Font.Bold
     }
     MouseArea {

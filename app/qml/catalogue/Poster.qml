@@ -39,7 +39,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: 12
+            radius: Style.radiusTile
             color: Style.posterBox
         }
         Image {
@@ -64,18 +64,18 @@ Item {
             anchors.centerIn: parent
             active: !image.visible
             sourceComponent: LineIcon {
-                nome: "filme"
-                tamanho: 40
-                cor: Style.iconIdle
+                name: "film"
+                size: 40
+                color: Style.iconIdle
             }
         }
         CornerMask {
             anchors.fill: parent
-            radius: 12
+            radius: Style.radiusTile
         }
         Rectangle {
             anchors.fill: parent
-            radius: 12
+            radius: Style.radiusTile
             color: "transparent"
             border.width: cell.hovered ? 2 : 1
             border.color: cell.hovered ? Fx.accent : Style.hairline

@@ -57,9 +57,9 @@ Item {
                     spacing: Style.iconGap
                     LineIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        nome: "ordenar"
-                        tamanho: 18
-                        cor: Style.textSecondary
+                        name: "sort"
+                        size: 18
+                        color: Style.textSecondary
                     }
                     LiteralText {
                         objectName: "sortLabel"
@@ -131,9 +131,9 @@ Item {
                 LineIcon {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    nome: "lupa"
-                    tamanho: 18
-                    cor: search.activeFocus ? Fx.accent : Style.textSecondary
+                    name: "search"
+                    size: 18
+                    color: search.activeFocus ? Fx.accent : Style.textSecondary
                 }
             }
         }

@@ -57,7 +57,7 @@ Column {
         objectName: "seasonHeading"
         text: root.season ? root.season.heading : ""
         color: Style.text
-        font.pixelSize: 19
+        font.pixelSize: Style.fontNotice
         font.weight: Font.Black
     }
     Item { width: 1; height: 12 }

@@ -23,16 +23,16 @@ Item {
         LineIcon {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 6
-            nome: notice.iconName
-            tamanho: 56
-            cor: Style.iconNotice
+            name: notice.iconName
+            size: 56
+            color: Style.iconNotice
         }
         LiteralLabel {
             objectName: "tituloAviso"
             Layout.fillWidth: true
             text: notice.titulo
             color: Style.text
-            font.pixelSize: 19
+            font.pixelSize: Style.fontNotice
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -65,9 +65,9 @@ Item {
                 spacing: Style.iconGap
                 LineIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    nome: "atualizar"
-                    tamanho: 18
-                    cor: Fx.accent
+                    name: "refresh"
+                    size: 18
+                    color: Fx.accent
                 }
                 LiteralText {
                     anchors.verticalCenter: parent.verticalCenter

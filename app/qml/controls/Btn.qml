@@ -2,7 +2,7 @@ import QtQuick
 import Teluma
 
 // A 42 px button with an icon and a bold label. Primary: filled with the accent, icon and label
-// in onAccent. Secondary: a faint white fill and outline, white label, the icon in `corIcone`.
+// in onAccent. Secondary: a faint white fill and outline, white label, the icon in `iconColor`.
 Rectangle {
     id: btn
 
@@ -37,10 +37,10 @@ Rectangle {
         spacing: Style.iconGap
         LineIcon {
             anchors.verticalCenter: parent.verticalCenter
-            nome: btn.iconName
-            tamanho: 18
+            name: btn.iconName
+            size: 18
             filled: btn.filledIcon
-            cor: btn.primary ? Fx.onAccent : btn.iconColor
+            color: btn.primary ? Fx.onAccent : btn.iconColor
         }
         LiteralText {
             objectName: "rotuloBtn"

@@ -8,7 +8,7 @@ Rectangle {
 
     property string url
 
-    radius: 9
+    radius: Style.radiusLogo
     color: Style.logoBox
     border.width: 1
     border.color: Style.hairline
@@ -30,8 +30,8 @@ Rectangle {
         objectName: "televisaoLogo"
         anchors.centerIn: parent
         visible: !image.visible
-        nome: "televisao"
-        tamanho: Math.max(8, Math.min(logo.width, logo.height) - 10 - 8)
-        cor: Style.iconIdle
+        name: "tv"
+        size: Math.max(8, Math.min(logo.width, logo.height) - 10 - 8)
+        color: Style.iconIdle
     }
 }

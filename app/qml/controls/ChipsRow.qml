@@ -116,9 +116,9 @@ Item {
         }
         LineIcon {
             anchors.centerIn: parent
-            nome: edge.leftSide ? "chevronEsquerda" : "chevronDireita"
-            tamanho: 18
-            cor: Style.text
+            name: edge.leftSide ? "chevronLeft" : "chevronRight"
+            size: 18
+            color: Style.text
         }
         MouseArea {
             anchors.fill: parent
@@ -141,5 +141,6 @@ Item {
     }
 
     // The chips may change after the first frame (categories arrive): look again then.
-    Component.onCompleted: Qt.callLater(line.recompute)
+    // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+    Component.onCompleted: Qt.callLater(line.recompute) // qmllint disable
 }

@@ -53,9 +53,9 @@ Dialog {
             spacing: 10
             LineIcon {
                 visible: dialog.icon !== ""
-                nome: dialog.icon
-                tamanho: 24
-                cor: dialog.iconColor
+                name: dialog.icon
+                size: 24
+                color: dialog.iconColor
             }
             LiteralLabel {
                 objectName: "dialogTitle"

@@ -8,7 +8,7 @@ import Teluma
 // it over the picture, on a plain background of `color` that reaches `overhang` pixels around.
 Item {
     id: mask
-    property real radius: 12
+    property real radius: Style.radiusTile
     property color color: Style.background
     // Enough to cover a corner, radius × (√2 − 1), and a pixel for the smoothed edge.
     readonly property real overhang: Math.ceil(radius * 0.4143) + 1

@@ -15,7 +15,7 @@ Btn {
     }
 
     primary: false
-    iconName: "estrela"
+    iconName: "star"
     filledIcon: favorite
     iconColor: favorite ? Style.favorite : Style.text
     label: favorite ? "Nos favoritos" : "Favorito"

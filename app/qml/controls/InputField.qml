@@ -41,9 +41,9 @@ TextField {
     LineIcon {
         x: 14
         anchors.verticalCenter: parent.verticalCenter
-        nome: field.iconName
-        tamanho: 20
-        cor: Style.textSecondary
+        name: field.iconName
+        size: 20
+        color: Style.textSecondary
     }
 
     // The label shrinks by scaling rather than by font size, so it moves in one smooth step.

@@ -79,6 +79,7 @@ QtObject {
     readonly property color fillFaint: Qt.rgba(1, 1, 1, 0.03)  // fields, the top bar's boxes, a hovered rail entry
     readonly property color fillSoft: Qt.rgba(1, 1, 1, 0.06)   // outlined buttons, hovered flat buttons
     readonly property color fillStrong: Qt.rgba(1, 1, 1, 0.12) // pressed flat buttons, hovered round buttons
+    readonly property color fillPressed: Qt.rgba(1, 1, 1, 0.22) // a round button held down
     // No fill: white at no opacity, so a colour fade from or to it does not pass through grey.
     readonly property color clear: Qt.rgba(1, 1, 1, 0)
     readonly property color playerTrack: Qt.rgba(1, 1, 1, 0.25) // the player's seek and volume tracks
@@ -86,24 +87,43 @@ QtObject {
 
     // ---- Type sizes (px) ----
 
+    readonly property int fontMicro: 10                    // the tiny badges of rows ("AO VIVO", "Replay")
     readonly property int fontCaption: 11                  // rail labels, small badges
     readonly property int fontSmall: 12                    // programme lines, competition, channels
     readonly property int fontNote: 13                     // notes, times, next programmes
     readonly property int fontBody: 14                     // body text, chips, small buttons
     readonly property int fontLarge: 15                    // fields, names, large buttons
+    readonly property int fontEmphasis: 16                 // the player's message under its icon
+    readonly property int fontBar: 18                      // a sheet's and the player bar's title
+    readonly property int fontNotice: 19                   // a notice's title, a season's heading
     readonly property int fontHeading: 20                  // a dialog's or a screen's title
+    readonly property int fontFigure: 22                   // an episode's number, the player's station
+    readonly property int fontDetail: 30                   // a film's or series' name on its page
+    readonly property int fontStage: 34                    // the staged channel's programme
     readonly property int fontTitle: 28                    // a section's title
 
     // ---- Radii (px) ----
 
+    readonly property real radiusTrack: 2                  // a thin progress track
+    readonly property real radiusBadge: 6                  // the "AGORA" badge of a programme
+    readonly property real radiusThumb: 7                  // a search result's small poster
+    readonly property real radiusSmall: 8                  // an episode's picture, the message bar
+    readonly property real radiusLogo: 9                   // a channel logo's box
     readonly property real radiusControl: 10               // filled buttons, fields, notice boxes
     readonly property real radiusButton: 12                // outlined buttons, the search box
+    readonly property real radiusTile: 12                  // posters, episode cards, programme rows, results
+    readonly property real radiusTileLarge: 13             // a radio tile
     readonly property real radiusCard: 14                  // cards, channel rows, rail entries
-    readonly property real radiusDialog: 18                // dialogs, the login card
+    readonly property real radiusPanel: 16                 // the guide's channel panel
+    readonly property real radiusDialog: 18                // dialogs, sheets, the login card
+    readonly property real radiusStage: 20                 // the stage panel
 
     // ---- Spacing (px) ----
 
     readonly property real iconGap: 8                      // between an icon and its label
+    readonly property real iconButton: 40                  // a round icon button's diameter
+    readonly property real iconButtonSmall: 30             // one inside a field or a row
+    readonly property real iconButtonSheet: 36             // the close button of a sheet
     readonly property real chipGap: 8                      // between two chips of a row
 
     // ---- Motion ----

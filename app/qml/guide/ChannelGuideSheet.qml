@@ -27,7 +27,7 @@ Drawer {
 
     background: Rectangle {
         color: Style.sheet
-        radius: 18
+        radius: Style.radiusDialog
         // Square at the foot: only the top corners are round.
         Rectangle {
             anchors.left: parent.left
@@ -49,31 +49,26 @@ Drawer {
             ChLogo {
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 34
-                url: sheet.sheetState.channel.icon || ""
+                url: sheet.sheetState.channelIcon
             }
             LiteralText {
                 objectName: "nomeCanalFolha"
                 Layout.fillWidth: true
-                text: sheet.sheetState.channel.name || ""
+                text: sheet.sheetState.channelName
                 color: Style.text
-                font.pixelSize: 18
+                font.pixelSize: Style.fontBar
                 font.weight: Font.ExtraBold
                 elide: Text.ElideRight
             }
-            Rectangle {
+            IconButton {
                 objectName: "fecharFolha"
-                Layout.preferredWidth: 36
-                Layout.preferredHeight: 36
-                radius: 18
-                color: closeArea.containsMouse ? Style.fillStrong : "transparent"
-                LineIcon { anchors.centerIn: parent; nome: "fechar"; tamanho: 20; cor: Style.textSecondary }
-                MouseArea {
-                    id: closeArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: sheet.close()
-                }
+                implicitWidth: Style.iconButtonSheet
+                implicitHeight: Style.iconButtonSheet
+                iconName: "close"
+                iconSize: 20
+                iconColor: Style.textSecondary
+                hint: "Fechar"
+                onTriggered: sheet.close()
             }
         }
 

@@ -18,7 +18,7 @@ Rectangle {
     signal triggered
 
     implicitHeight: content.implicitHeight + 24
-    radius: 12
+    radius: Style.radiusTile
     color: nowPlaying ? Style.tint(0.10) : Style.programmeRow
     border.width: 1
     border.color: nowPlaying ? Style.tint(0.40) : Style.hairline
@@ -54,7 +54,7 @@ Rectangle {
                 Rectangle {
                     objectName: "agora"
                     visible: row.nowPlaying
-                    radius: 6
+                    radius: Style.radiusBadge
                     color: Fx.accent
                     implicitWidth: nowLabel.implicitWidth + 12
                     implicitHeight: nowLabel.implicitHeight + 4
@@ -63,7 +63,7 @@ Rectangle {
                         anchors.centerIn: parent
                         text: "AGORA"
                         color: Fx.onAccent
-                        font.pixelSize: 10
+                        font.pixelSize: Style.fontMicro
                         font.weight: Font.Black
                     }
                 }
@@ -72,7 +72,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: row.title
                     color: Style.text
-                    font.pixelSize: 15 // a whole pixel for the 14.5 of the design
+                    font.pixelSize: Style.fontLarge // a whole pixel for the 14.5 of the design
                     font.bold: true
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -83,7 +83,7 @@ Rectangle {
                 visible: row.description !== ""
                 text: row.description
                 color: Style.textDetail
-                font.pixelSize: 13 // likewise for 12.5
+                font.pixelSize: Style.fontNote // likewise for 12.5
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -107,7 +107,7 @@ Rectangle {
                 anchors.centerIn: parent
                 text: "↺  Rever"
                 color: Fx.accent
-                font.pixelSize: 12
+                font.pixelSize: Style.fontSmall
                 font.bold: true
             }
         }

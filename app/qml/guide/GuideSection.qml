@@ -56,7 +56,7 @@ FocusScope {
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             width: 320
-            radius: 16
+            radius: Style.radiusPanel
             color: Style.guidePanel
             border.width: 1
             border.color: Style.hairline
@@ -77,14 +77,14 @@ FocusScope {
                 delegate: Rectangle {
                     id: line
                     required property string channelId
-                    required property string nome
+                    required property string name
                     required property string iconName
                     required property int index
                     readonly property bool selected: st.selectedId === channelId
                     objectName: "canalGuia"
                     width: channelList.width
                     height: 48
-                    radius: 10
+                    radius: Style.radiusControl
                     color: selected ? Style.tint(0.12) : (lineArea.containsMouse ? Style.fillFaint : "transparent")
                     ChLogo {
                         id: logo
@@ -101,7 +101,7 @@ FocusScope {
                         anchors.right: parent.right
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        text: line.nome
+                        text: line.name
                         color: line.selected ? Fx.accent : Style.text
                         font.pixelSize: Style.fontBody
                         font.weight: line.selected ? Font.ExtraBold : Font.Medium

@@ -20,7 +20,7 @@ Item {
         anchors.bottomMargin: 24
         width: Math.min(parent.width - 48, label.implicitWidth + 48)
         height: 48
-        radius: 8
+        radius: Style.radiusSmall
         color: Style.messageBar
         LiteralText {
             id: label

@@ -70,9 +70,9 @@ FocusScope {
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
-                    nome: "lupa"
-                    tamanho: 18
-                    cor: Style.textSecondary
+                    name: "search"
+                    size: 18
+                    color: Style.textSecondary
                 }
                 LiteralText {
                     objectName: "dicaPesquisa"
@@ -243,10 +243,10 @@ FocusScope {
 
             Repeater {
                 model: [
-                    { label: "Direto", iconName: "televisao" },
-                    { label: "Guia", iconName: "calendario" },
-                    { label: "Filmes", iconName: "filme" },
-                    { label: "Séries", iconName: "colecao" },
+                    { label: "Direto", iconName: "tv" },
+                    { label: "Guia", iconName: "calendar" },
+                    { label: "Filmes", iconName: "film" },
+                    { label: "Séries", iconName: "collection" },
                     { label: "Resultados", iconName: "score" },
                     { label: "Rádio", iconName: "radio" }
                 ]
@@ -268,7 +268,7 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             y: rail.contentHeight - height - 14
             label: "Definições"
-            iconName: "engrenagem"
+            iconName: "gear"
             onTriggered: st.openSettings()
         }
     }

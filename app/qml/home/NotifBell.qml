@@ -33,10 +33,10 @@ Item {
     }
     LineIcon {
         anchors.centerIn: parent
-        nome: "sino"
-        tamanho: 22
+        name: "bell"
+        size: 22
         filled: bell.count > 0
-        cor: bell.count > 0 ? Style.text : Style.textSecondary
+        color: bell.count > 0 ? Style.text : Style.textSecondary
     }
     Rectangle {
         objectName: "sinoContador"
@@ -44,7 +44,7 @@ Item {
         anchors { right: parent.right; top: parent.top; rightMargin: 1; topMargin: 2 }
         height: 18
         width: Math.max(18, badgeText.implicitWidth + 8)
-        radius: 9
+        radius: height / 2
         color: Style.live
         border.width: 1.5
         border.color: Style.background
@@ -94,7 +94,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                LineIcon { nome: "sino"; tamanho: 22; filled: true; cor: Fx.accent }
+                LineIcon { name: "bell"; size: 22; filled: true; color: Fx.accent }
                 LiteralText {
                     text: "Novidades"
                     color: Style.text
@@ -109,20 +109,14 @@ Item {
                     font.pixelSize: Style.fontBody
                 }
                 Item { Layout.fillWidth: true }
-                Rectangle {
+                IconButton {
                     objectName: "fecharNovidades"
-                    Layout.preferredWidth: 36
-                    Layout.preferredHeight: 36
-                    radius: 18
-                    color: closeArea.containsMouse ? Style.fillStrong : Style.clear
-                    LineIcon { anchors.centerIn: parent; nome: "fechar"; tamanho: 18 }
-                    MouseArea {
-                        id: closeArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: sheet.close()
-                    }
+                    implicitWidth: Style.iconButtonSheet
+                    implicitHeight: Style.iconButtonSheet
+                    iconName: "close"
+                    iconSize: 18
+                    hint: "Fechar"
+                    onTriggered: sheet.close()
                 }
             }
             Rectangle {

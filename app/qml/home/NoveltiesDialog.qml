@@ -10,7 +10,7 @@ ChoiceDialog {
 
     required property HomeScreenState screenState
 
-    icon: "brilho"
+    icon: "sparkle"
     titleText: screenState.noveltyTitle
     dismissText: "Mais tarde"
     confirmText: "Ver"
@@ -22,7 +22,7 @@ ChoiceDialog {
             required property string modelData
             Layout.fillWidth: true
             spacing: 10
-            LineIcon { nome: "reproduzir"; tamanho: 14; filled: true; cor: Style.textSecondary }
+            LineIcon { name: "play"; size: 14; filled: true; color: Style.textSecondary }
             LiteralText {
                 objectName: "nomeNovidade"
                 Layout.fillWidth: true

@@ -46,9 +46,9 @@ Item {
 
         LineIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            nome: entry.iconName
-            tamanho: 24
-            cor: entry.contentColor
+            name: entry.iconName
+            size: 24
+            color: entry.contentColor
         }
         LiteralText {
             objectName: "label"

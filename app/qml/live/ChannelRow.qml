@@ -76,9 +76,9 @@ Rectangle {
             Item {
                 id: nameLine
                 Layout.fillWidth: true
-                implicitHeight: nome.implicitHeight
+                implicitHeight: channelName.implicitHeight
                 LiteralText {
-                    id: nome
+                    id: channelName
                     objectName: "nomeCanal"
                     width: Math.min(implicitWidth, nameLine.width - (tag.visible ? tag.width + 8 : 0))
                     anchors.verticalCenter: parent.verticalCenter
@@ -92,7 +92,7 @@ Rectangle {
                 Row {
                     id: tag
                     objectName: "liveTag"
-                    anchors.left: nome.right
+                    anchors.left: channelName.right
                     anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     visible: line.selected
@@ -102,7 +102,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "AO VIVO"
                         color: Style.live
-                        font.pixelSize: 10
+                        font.pixelSize: Style.fontMicro
                         font.bold: true
                         font.letterSpacing: 0.8
                     }
@@ -137,7 +137,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 3
                 Layout.topMargin: 2
-                radius: 1.5
+                radius: height / 2
                 color: Qt.rgba(1, 1, 1, 0.10)
                 Rectangle {
                     width: parent.width * Math.max(0, Math.min(1, now.progress))
@@ -152,7 +152,7 @@ Rectangle {
             objectName: "playLinha"
             Layout.preferredWidth: 34
             Layout.preferredHeight: 34
-            radius: 17
+            radius: height / 2
             color: "transparent"
             border.width: 1.5
             border.color: line.isHovered || line.selected ? Fx.accent : Style.iconIdle
@@ -160,10 +160,10 @@ Rectangle {
             LineIcon {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: 1
-                nome: "reproduzir"
+                name: "play"
                 filled: true
-                tamanho: 14
-                cor: line.isHovered || line.selected ? Fx.accent : Style.textMuted
+                size: 14
+                color: line.isHovered || line.selected ? Fx.accent : Style.textMuted
             }
             MouseArea {
                 id: areaPlay

@@ -138,9 +138,11 @@ FocusScope {
                 }
                 Connections {
                     target: st
-                    function onSelectedChanged() { Qt.callLater(list.showSelected) }
+                    // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+                    function onSelectedChanged() { Qt.callLater(list.showSelected) } // qmllint disable
                 }
-                onCountChanged: Qt.callLater(list.showSelected)
+                // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+                onCountChanged: Qt.callLater(list.showSelected) // qmllint disable
                 delegate: ChannelRow {
                     required channel
                     required property string channelId

@@ -18,7 +18,8 @@ Item {
     // or the player does not use the key.
     function playerKey(key) {
         const p = previews.count > 0 ? previews.itemAt(0) : null
-        return p ? p.handleKey(key) : false
+        // The preview is a PlayerScreen, which the linter only knows as an Item.
+        return p ? p.handleKey(key) : false // qmllint disable
     }
 
     ColumnLayout {
@@ -31,7 +32,7 @@ Item {
             objectName: "painelPalco"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            radius: 20
+            radius: Style.radiusStage
             clip: true
             border.width: 1
             border.color: Style.hairline
@@ -77,7 +78,7 @@ Item {
                 anchors.margins: 18
                 width: badge.implicitWidth + 20
                 height: 26
-                radius: 13
+                radius: height / 2
                 color: Qt.rgba(0, 0, 0, 0.45)
                 LiteralText {
                     id: badge
@@ -154,17 +155,17 @@ Item {
                 y: Math.max(8, Math.min((parent.height - height) / 2, block.y - height - 16))
                 width: 74
                 height: 74
-                radius: 37
+                radius: width / 2
                 color: Style.tint(0.16)
                 border.width: 1.5
                 border.color: Style.tint(0.5)
                 LineIcon {
                     anchors.centerIn: parent
                     anchors.horizontalCenterOffset: 2
-                    nome: "reproduzir"
+                    name: "play"
                     filled: true
-                    tamanho: 30
-                    cor: Fx.accent
+                    size: 30
+                    color: Fx.accent
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -189,7 +190,7 @@ Item {
                 }
                 StageBtn {
                     objectName: "botaoParar"
-                    iconName: "fechar"
+                    iconName: "close"
                     label: "Parar"
                     onTriggered: palco.screenState.stop()
                 }
@@ -238,7 +239,7 @@ Item {
                     Layout.fillWidth: true
                     text: palco.current.title !== undefined ? palco.current.title : (palco.channel.name || "")
                     color: Style.text
-                    font.pixelSize: 34
+                    font.pixelSize: Style.fontStage
                     font.weight: Font.ExtraBold
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -270,7 +271,7 @@ Item {
                     Rectangle {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 5
-                        radius: 2.5
+                        radius: height / 2
                         color: Qt.rgba(1, 1, 1, 0.12)
                         Rectangle {
                             width: parent.width * Math.max(0, Math.min(1, palco.current.progress || 0))
@@ -295,7 +296,7 @@ Item {
                     Btn {
                         objectName: "botaoVerAgora"
                         primary: true
-                        iconName: "reproduzir"
+                        iconName: "play"
                         filledIcon: true
                         label: "Ver agora"
                         onTriggered: palco.screenState.watch()
@@ -306,7 +307,7 @@ Item {
                     }
                     Btn {
                         objectName: "botaoGuiaCanal"
-                        iconName: "calendario"
+                        iconName: "calendar"
                         label: "Guia do canal"
                         onTriggered: palco.screenState.showChannelGuide()
                     }

@@ -47,9 +47,9 @@ RoundButton {
     contentItem: Item {
         LineIcon {
             anchors.centerIn: parent
-            nome: button.iconName
-            tamanho: 19
-            cor: Style.text
+            name: button.iconName
+            size: 19
+            color: Style.text
         }
     }
 }

@@ -59,20 +59,20 @@ Item {
         anchors { left: parent.left; top: parent.top; margins: 16 }
         width: compactLine.width + 8
         height: 48
-        radius: 24
+        radius: height / 2
         color: Style.overVideo
         HoverHandler { onHoveredChanged: if (hovered) ctl.show() }
         Row {
             id: compactLine
             anchors.centerIn: parent
-            PlayerButton {
-                iconName: ctl.player.pause ? "reproduzir" : "pause"
+            IconButton {
+                iconName: ctl.player.pause ? "play" : "pause"
                 filled: ctl.player.pause
                 hint: ctl.player.pause ? "Reproduzir" : "Pausa"
                 onTriggered: ctl.player.togglePause()
             }
-            PlayerButton {
-                iconName: ctl.player.muted || ctl.player.volume <= 0 ? "somRiscado" : "som"
+            IconButton {
+                iconName: ctl.player.muted || ctl.player.volume <= 0 ? "volumeOff" : "volume"
                 hint: ctl.player.muted ? "Ligar som" : "Sem som"
                 onTriggered: ctl.player.toggleMuted()
             }
@@ -102,10 +102,10 @@ Item {
         Item {
             id: bar
             objectName: "barraTempo"
-            visible: !ctl.live && ctl.player.searchable && ctl.player.duracao > 0
+            visible: !ctl.live && ctl.player.seekable && ctl.player.duration > 0
             anchors { left: parent.left; right: parent.right; bottom: line.top; leftMargin: 20; rightMargin: 20; bottomMargin: 4 }
             height: 18
-            property real fraction: ctl.player.duracao > 0 ? Math.min(1, ctl.player.position / ctl.player.duracao) : 0
+            property real fraction: ctl.player.duration > 0 ? Math.min(1, ctl.player.position / ctl.player.duration) : 0
             Rectangle {
                 id: track
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
@@ -120,7 +120,7 @@ Item {
                 }
             }
             Rectangle {
-                width: 14; height: 14; radius: 7
+                width: 14; height: 14; radius: width / 2
                 color: Style.text
                 visible: barArea.containsMouse || barArea.pressed
                 x: track.width * (barArea.pressed ? barArea.mouseFraction : bar.fraction) - width / 2
@@ -132,7 +132,7 @@ Item {
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 property real mouseFraction: Math.max(0, Math.min(1, mouseX / width))
-                onReleased: ctl.player.goTo(mouseFraction * ctl.player.duracao)
+                onReleased: ctl.player.goTo(mouseFraction * ctl.player.duration)
             }
         }
 
@@ -141,16 +141,16 @@ Item {
             anchors { left: parent.left; bottom: parent.bottom; leftMargin: 12; bottomMargin: 14 }
             spacing: 4
 
-            PlayerButton {
+            IconButton {
                 objectName: "botaoPausa"
-                iconName: ctl.player.pause ? "reproduzir" : "pause"
+                iconName: ctl.player.pause ? "play" : "pause"
                 filled: ctl.player.pause
                 hint: ctl.player.pause ? "Reproduzir" : "Pausa"
                 onTriggered: ctl.player.togglePause()
             }
-            PlayerButton {
+            IconButton {
                 objectName: "botaoSom"
-                iconName: ctl.player.muted || ctl.player.volume <= 0 ? "somRiscado" : "som"
+                iconName: ctl.player.muted || ctl.player.volume <= 0 ? "volumeOff" : "volume"
                 hint: ctl.player.muted ? "Ligar som" : "Sem som"
                 onTriggered: ctl.player.toggleMuted()
             }
@@ -161,10 +161,10 @@ Item {
                 Rectangle {
                     id: volumeTrack
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
-                    height: 4; radius: 2
+                    height: 4; radius: height / 2
                     color: Style.playerTrack
                     Rectangle {
-                        height: parent.height; radius: 2
+                        height: parent.height; radius: height / 2
                         width: parent.width * (ctl.player.muted ? 0 : ctl.player.volume / 100)
                         color: Style.text
                     }
@@ -188,15 +188,15 @@ Item {
                 font.weight: ctl.live ? Font.Bold : Font.DemiBold
                 font.letterSpacing: ctl.live ? 1 : 0
                 text: ctl.live ? "● AO VIVO"
-                      : ctl.player.duracao <= 0 ? ctl.time(ctl.player.position)
-                      : ctl.time(ctl.player.position) + " / " + ctl.time(ctl.player.duracao)
+                      : ctl.player.duration <= 0 ? ctl.time(ctl.player.position)
+                      : ctl.time(ctl.player.position) + " / " + ctl.time(ctl.player.duration)
             }
         }
 
-        PlayerButton {
+        IconButton {
             objectName: "botaoEcraInteiroLeitor"
             anchors { right: parent.right; rightMargin: 12; verticalCenter: line.verticalCenter }
-            iconName: ctl.fullScreen ? "sairEcraInteiro" : "fullScreen"
+            iconName: ctl.fullScreen ? "exitFullScreen" : "fullScreen"
             hint: ctl.fullScreen ? "Sair do ecrã inteiro" : "Ecrã inteiro"
             onTriggered: ctl.toggleFullScreen()
         }

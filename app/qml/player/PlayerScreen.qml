@@ -44,26 +44,19 @@ FocusScope {
         color: Style.videoBackground
         z: 1
 
-        Rectangle {
+        IconButton {
             id: back
             objectName: "voltar"
-            width: 40; height: 40; radius: 20
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-            color: backArea.containsMouse ? Style.fillStrong : "transparent"
-            LineIcon { anchors.centerIn: parent; nome: "voltar"; tamanho: 22 }
-            MouseArea {
-                id: backArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: root.dismiss()
-            }
+            iconName: "back"
+            hint: "Voltar"
+            onTriggered: root.dismiss()
         }
         LiteralText {
             anchors { left: back.right; leftMargin: 12; right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
             text: root.title
             color: Style.text
-            font.pixelSize: 18
+            font.pixelSize: Style.fontBar
             font.weight: Font.DemiBold
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -179,13 +172,13 @@ FocusScope {
             anchors.centerIn: parent
             visible: vista.audioOnly && !video.withImage && st.player.playbackState !== MpvPlayer.Failed
             spacing: 14
-            LineIcon { anchors.horizontalCenter: parent.horizontalCenter; nome: "radio"; tamanho: 72; cor: Fx.accent }
+            LineIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "radio"; size: 72; color: Fx.accent }
             LiteralText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, vista.width - 48)
                 text: root.title
                 color: Style.text
-                font.pixelSize: 22
+                font.pixelSize: Style.fontFigure
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
@@ -197,12 +190,12 @@ FocusScope {
             anchors.centerIn: parent
             visible: st.player.playbackState === MpvPlayer.Failed
             spacing: 10
-            LineIcon { anchors.horizontalCenter: parent.horizontalCenter; nome: "erro"; tamanho: 40; cor: Style.textIdle }
+            LineIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "error"; size: 40; color: Style.textIdle }
             LiteralText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Não foi possível reproduzir este conteúdo."
                 color: Style.text
-                font.pixelSize: 16
+                font.pixelSize: Style.fontEmphasis
                 font.weight: Font.DemiBold
             }
         }

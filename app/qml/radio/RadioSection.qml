@@ -77,7 +77,7 @@ FocusScope {
         ScrollBar.vertical: ScrollBar {}
         delegate: Item {
             id: cell
-            required property string nome
+            required property string name
             required property string iconName
             required property int index
             width: grid.cellWidth
@@ -86,7 +86,7 @@ FocusScope {
                 objectName: "estacao"
                 width: cell.width - 14
                 height: cell.height - 14
-                name: cell.nome
+                name: cell.name
                 icon: cell.iconName
                 onTriggered: st.play(cell.index)
             }

@@ -13,7 +13,7 @@ Rectangle {
 
     readonly property bool hovered: area.containsMouse
 
-    radius: 13
+    radius: Style.radiusTileLarge
     color: hovered ? Style.resultCardHover : Style.resultCard
     border.width: 1
     border.color: hovered ? Style.tint(0.4) : Style.hairline
@@ -53,14 +53,14 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 26
         height: 26
-        radius: 13
+        radius: Style.radiusTileLarge
         color: tile.hovered ? Fx.accent : Style.iconIdle
         LiteralText {
             anchors.centerIn: parent
             anchors.horizontalCenterOffset: 1
             text: "▶"
             color: tile.color
-            font.pixelSize: 11
+            font.pixelSize: Style.fontCaption
         }
     }
     MouseArea {

@@ -15,7 +15,7 @@ Rectangle {
     readonly property bool isChannel: kind === "live"
 
     implicitHeight: (isChannel ? 38 : 54) + 16
-    radius: 12
+    radius: Style.radiusTile
     color: area.pressed ? Style.resultCardHover : (area.containsMouse ? Style.cardHover : Style.resultCard)
     border.width: 1
     border.color: Style.hairline
@@ -39,7 +39,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 38
         height: 54
-        radius: 7
+        radius: Style.radiusThumb
         color: Style.posterBox
         Image {
             id: image
@@ -55,14 +55,14 @@ Rectangle {
             anchors.centerIn: parent
             active: poster.visible && !image.visible
             sourceComponent: LineIcon {
-                nome: "filme"
-                tamanho: 20
-                cor: Style.iconIdle
+                name: "film"
+                size: 20
+                color: Style.iconIdle
             }
         }
         CornerMask {
             anchors.fill: parent
-            radius: 7
+            radius: Style.radiusThumb
             color: row.color
         }
     }

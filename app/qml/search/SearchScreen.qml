@@ -33,20 +33,11 @@ FocusScope {
         anchors.margins: 16
         spacing: 12
 
-        Rectangle {
+        IconButton {
             objectName: "voltarPesquisa"
-            Layout.preferredWidth: 40
-            Layout.preferredHeight: 40
-            radius: 20
-            color: backArea.containsMouse ? Style.fillStrong : "transparent"
-            LineIcon { anchors.centerIn: parent; nome: "voltar"; tamanho: 22 }
-            MouseArea {
-                id: backArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: Navigator.pop()
-            }
+            iconName: "back"
+            hint: "Voltar"
+            onTriggered: Navigator.pop()
         }
 
         Rectangle {
@@ -62,9 +53,9 @@ FocusScope {
                 anchors.left: parent.left
                 anchors.leftMargin: 14
                 anchors.verticalCenter: parent.verticalCenter
-                nome: "lupa"
-                tamanho: 20
-                cor: Style.textSecondary
+                name: "search"
+                size: 20
+                color: Style.textSecondary
             }
             TextField {
                 id: field
@@ -87,25 +78,20 @@ FocusScope {
                 onTextChanged: st.setText(text)
                 Keys.onEscapePressed: Navigator.pop()
             }
-            Rectangle {
+            IconButton {
                 id: clear
                 objectName: "limparPesquisa"
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 visible: st.query !== ""
-                width: 30
-                height: 30
-                radius: 15
-                color: clearArea.containsMouse ? Style.fillStrong : "transparent"
-                LineIcon { anchors.centerIn: parent; nome: "fechar"; tamanho: 16; cor: Style.textSecondary }
-                MouseArea {
-                    id: clearArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: { field.clear(); field.forceActiveFocus() }
-                }
+                implicitWidth: Style.iconButtonSmall
+                implicitHeight: Style.iconButtonSmall
+                iconName: "close"
+                iconSize: 16
+                iconColor: Style.textSecondary
+                hint: "Limpar"
+                onTriggered: { field.clear(); field.forceActiveFocus() }
             }
         }
     }

@@ -29,20 +29,15 @@ RowLayout {
         font.weight: Font.Medium
         elide: Text.ElideRight
     }
-    Rectangle {
+    IconButton {
         objectName: "copy"
         visible: row.copyable
-        Layout.preferredWidth: 30
-        Layout.preferredHeight: 30
-        radius: 15
-        color: copyArea.containsMouse ? Style.fillStrong : "transparent"
-        LineIcon { anchors.centerIn: parent; nome: "copiar"; tamanho: 16; cor: Style.textSecondary }
-        MouseArea {
-            id: copyArea
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: row.copyRequested()
-        }
+        implicitWidth: Style.iconButtonSmall
+        implicitHeight: Style.iconButtonSmall
+        iconName: "copy"
+        iconSize: 16
+        iconColor: Style.textSecondary
+        hint: "Copiar"
+        onTriggered: row.copyRequested()
     }
 }

@@ -41,20 +41,13 @@ FocusScope {
         height: 60
         z: 1
 
-        Rectangle {
+        IconButton {
             id: back
             objectName: "settingsBack"
-            width: 40; height: 40; radius: 20
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            color: backArea.containsMouse ? Style.fillStrong : "transparent"
-            LineIcon { anchors.centerIn: parent; nome: "voltar"; tamanho: 22 }
-            MouseArea {
-                id: backArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: Navigator.pop()
-            }
+            iconName: "back"
+            hint: "Voltar"
+            onTriggered: Navigator.pop()
         }
         LiteralText {
             anchors { left: back.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
@@ -135,9 +128,9 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 LineIcon {
                                     visible: !st.aProcurar
-                                    nome: "atualizar"
-                                    tamanho: 18
-                                    cor: Fx.onAccent
+                                    name: "refresh"
+                                    size: 18
+                                    color: Fx.onAccent
                                 }
                                 BusyIndicator {
                                     objectName: "spinnerProcurar"
@@ -177,10 +170,10 @@ FocusScope {
                     spacing: 14
                     LineIcon {
                         Layout.alignment: Qt.AlignTop
-                        nome: "escudo"
-                        tamanho: 26
+                        name: "shield"
+                        size: 26
                         filled: st.vpnAtivo && st.ligada
-                        cor: st.vpnAtivo && st.ligada ? Fx.accent : Style.textSecondary
+                        color: st.vpnAtivo && st.ligada ? Fx.accent : Style.textSecondary
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -253,7 +246,7 @@ FocusScope {
                     FocusRing { controlRadius: Style.radiusControl }
                     contentItem: Row {
                         spacing: Style.iconGap
-                        LineIcon { anchors.verticalCenter: parent.verticalCenter; nome: "sair"; tamanho: 18; cor: Style.live }
+                        LineIcon { anchors.verticalCenter: parent.verticalCenter; name: "logout"; size: 18; color: Style.live }
                         LiteralText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: logoutButton.text

@@ -9,8 +9,8 @@ Rectangle {
     id: card
 
     property string status
-    property string quando
-    property string comp
+    property string timeLine
+    property string competition
     property string homeName
     property string homeEmblem
     property string awayName
@@ -39,7 +39,7 @@ Rectangle {
             LiteralLabel {
                 objectName: "quando"
                 Layout.fillWidth: true
-                text: card.quando
+                text: card.timeLine
                 color: card.live ? Fx.accent : Style.textDetail
                 font.pixelSize: Style.fontNote
                 font.weight: card.live ? Font.ExtraBold : Font.DemiBold
@@ -48,7 +48,7 @@ Rectangle {
             LiteralLabel {
                 objectName: "competicao"
                 Layout.fillWidth: true
-                text: card.comp
+                text: card.competition
                 color: Style.textCompetition
                 font.pixelSize: Style.fontSmall
                 elide: Text.ElideRight

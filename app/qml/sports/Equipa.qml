@@ -39,9 +39,9 @@ Item {
                 objectName: "escudo"
                 anchors.centerIn: parent
                 visible: team.emblema === "" || image.status === Image.Error
-                nome: "escudo"
-                tamanho: 24
-                cor: Style.textMuted
+                name: "shield"
+                size: 24
+                color: Style.textMuted
             }
         }
         LiteralLabel {

@@ -76,9 +76,9 @@ Item {
                 contentItem: Item {
                     LineIcon {
                         anchors.centerIn: parent
-                        nome: "atualizar"
-                        tamanho: 22
-                        cor: refresh.enabled ? Style.text : Style.iconDisabled
+                        name: "refresh"
+                        size: 22
+                        color: refresh.enabled ? Style.text : Style.iconDisabled
                     }
                 }
             }
@@ -94,7 +94,7 @@ Item {
             spacing: Style.chipGap
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: ["Todas"].concat(st.competitions)
+            model: ["Todas", ...st.competitions]
             delegate: Chip {
                 required property var modelData
                 required property int index
@@ -121,7 +121,7 @@ Item {
                 objectName: "avisoErro"
                 anchors.fill: parent
                 visible: !st.aCarregar && st.hasError
-                iconName: "nuvemRiscada"
+                iconName: "cloudOff"
                 titulo: "Não deu para ir buscar os jogos."
                 text: "Verifica a ligação à internet e tenta outra vez."
                 button: "Tentar outra vez"
@@ -132,7 +132,7 @@ Item {
                 objectName: "avisoVazio"
                 anchors.fill: parent
                 visible: !st.aCarregar && !st.hasError && st.count === 0
-                iconName: "bola"
+                iconName: "ball"
                 titulo: "Sem jogos para mostrar agora."
                 text: "Assim que houver jogos marcados, aparecem aqui."
             }
@@ -150,8 +150,8 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
                 delegate: CartaoJogo {
                     required status
-                    required quando
-                    required comp
+                    required timeLine
+                    required competition
                     required homeName
                     required homeEmblem
                     required awayName

@@ -48,9 +48,9 @@ Item {
 
         LineIcon {
             Layout.alignment: Qt.AlignHCenter
-            nome: "nuvemRiscada"
-            tamanho: 48
-            cor: Qt.rgba(1, 1, 1, 0.38)
+            name: "cloudOff"
+            size: 48
+            color: Qt.rgba(1, 1, 1, 0.38)
         }
         LiteralLabel {
             objectName: "textoErro"

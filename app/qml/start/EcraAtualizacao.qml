@@ -40,15 +40,15 @@ Rectangle {
             Layout.topMargin: 6
             implicitWidth: 190
             implicitHeight: 4
-            radius: 2
+            radius: Style.radiusTrack
             color: Qt.rgba(1, 1, 1, 0.15)
             clip: true
 
             Rectangle {
-                id: segmento
+                id: segment
                 width: 70
                 height: parent.height
-                radius: 2
+                radius: Style.radiusTrack
                 color: Fx.accent
                 NumberAnimation on x {
                     from: -70

@@ -87,7 +87,7 @@ Item {
                     id: userField
                     objectName: "campoUtilizador"
                     Layout.fillWidth: true
-                    iconName: "pessoa"
+                    iconName: "person"
                     label: "Utilizador"
                     onTextChanged: st.user = text
                     onSubmit: st.submit()
@@ -97,7 +97,7 @@ Item {
                     id: passwordField
                     objectName: "campoPassword"
                     Layout.fillWidth: true
-                    iconName: "cadeado"
+                    iconName: "lock"
                     label: "Password"
                     obscure: st.hidden
                     onTextChanged: st.password = text
@@ -112,9 +112,9 @@ Item {
                         contentItem: Item {
                             LineIcon {
                                 anchors.centerIn: parent
-                                nome: st.hidden ? "olho" : "olhoRiscado"
-                                tamanho: 20
-                                cor: Style.textSecondary
+                                name: st.hidden ? "eye" : "eyeOff"
+                                size: 20
+                                color: Style.textSecondary
                             }
                         }
                     }
@@ -126,9 +126,9 @@ Item {
                     LineIcon {
                         Layout.alignment: Qt.AlignTop
                         Layout.topMargin: 1
-                        nome: "servidor"
-                        tamanho: 16
-                        cor: Style.textMuted
+                        name: "server"
+                        size: 16
+                        color: Style.textMuted
                     }
                     LiteralLabel {
                         Layout.fillWidth: true
@@ -156,9 +156,9 @@ Item {
                         spacing: 10
                         LineIcon {
                             Layout.alignment: Qt.AlignTop
-                            nome: "erro"
-                            tamanho: 18
-                            cor: Style.error
+                            name: "error"
+                            size: 18
+                            color: Style.error
                         }
                         LiteralLabel {
                             objectName: "textoErro"

@@ -44,7 +44,8 @@ Item {
 
         function request(order) {
             orders.push(order)
-            Qt.callLater(run)
+            // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+            Qt.callLater(run) // qmllint disable
         }
 
         function run() {

@@ -2,7 +2,7 @@
 
 namespace items {
 
-QVariantMap toQml(const XtItem& item) {
+QVariantMap toMap(const XtItem& item) {
     return {
         {QStringLiteral("kind"), item.kind}, {QStringLiteral("id"), item.id},
         {QStringLiteral("name"), item.name}, {QStringLiteral("icon"), item.icon.value_or(QString())},
@@ -10,7 +10,7 @@ QVariantMap toQml(const XtItem& item) {
     };
 }
 
-XtItem deQml(const QVariantMap& m) {
+XtItem fromMap(const QVariantMap& m) {
     XtItem it;
     it.kind = m.value(QStringLiteral("kind")).toString();
     it.id = m.value(QStringLiteral("id")).toString();

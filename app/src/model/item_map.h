@@ -9,7 +9,7 @@
 #include <QVariantMap>
 
 namespace items {
-QVariantMap toQml(const XtItem& item);
-// The inverse of paraQml; members missing from the map are left at their defaults.
-XtItem deQml(const QVariantMap& m);
+QVariantMap toMap(const XtItem& item);
+// The inverse of toMap; members missing from the map are left at their defaults.
+XtItem fromMap(const QVariantMap& m);
 } // namespace items

@@ -95,7 +95,7 @@ HttpHeaders Gateway::headersFor(PanelRequest::Auth auth) {
 QString Gateway::_ficheiroSn() {
     return statefile::path(QStringLiteral("sn.txt"));
 }
-QString Gateway::_logoutFlag() {
+QString Gateway::logoutFlag() {
     return statefile::path(QStringLiteral("logout.flag"));
 }
 
@@ -115,7 +115,7 @@ QString Gateway::_snDoHardware(const QString& machineId) {
     return QStringLiteral("WIN-") + group(0) + QLatin1Char('-') + group(4) + QLatin1Char('-') + group(8);
 }
 
-std::optional<QString> Gateway::_snGuardado() {
+std::optional<QString> Gateway::snGuardado() {
     const auto bytes = statefile::read(_ficheiroSn());
     if (!bytes) return std::nullopt;
     const QString s = QString::fromUtf8(*bytes).trimmed().toUpper();
@@ -130,7 +130,7 @@ void Gateway::_gravarSn(const QString& serial) {
 QCoro::Task<QString> Gateway::deviceSn() {
     // Returned as a copy: QCoro's return_value moves from a non-const lvalue it is handed.
     if (sn) co_return QString(*sn);
-    if (auto stored = _snGuardado()) {
+    if (auto stored = snGuardado()) {
         sn = *stored;
         co_return *stored;
     }
@@ -220,15 +220,15 @@ QCoro::Task<std::optional<QString>> Gateway::login(QString user, QString passwor
 }
 
 bool Gateway::forcedLogout() {
-    return QFile::exists(_logoutFlag());
+    return QFile::exists(logoutFlag());
 }
 
 void Gateway::setForcedLogout(bool on) {
     if (on) {
-        statefile::write(_logoutFlag(), "1");
+        statefile::write(logoutFlag(), "1");
         token.reset();
     } else {
-        QFile::remove(_logoutFlag());
+        QFile::remove(logoutFlag());
     }
 }
 

@@ -84,10 +84,10 @@ class Gateway {
     static HttpHeaders _assina(const QString& address);
     static QCoro::Task<QString> _machineId();
     static QString _snDoHardware(const QString& machineId);
-    static std::optional<QString> _snGuardado();
+    static std::optional<QString> snGuardado();
     static void _gravarSn(const QString& serial);
     static QString _ficheiroSn();
-    static QString _logoutFlag();
+    static QString logoutFlag();
 
     // Catalogue (no cache: every call is a fresh request).
     static QCoro::Task<Result<QList<XtCat>>> categories(QString kind);

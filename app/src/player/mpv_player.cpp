@@ -3,6 +3,7 @@
 
 #include "core/config.h"
 #include "player/mpv_names.h"
+#include "player/stream_slot.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,92 +22,10 @@ QList<std::pair<QString, QString>> MpvPlayer::extraOptions;
 
 namespace {
 
-std::atomic<int> g_cores{0};
 int g_waits = 0; // GUI thread only
 
 // Answer given to waits whose player went away before mpv replied.
 constexpr int kCancelled = -1000;
-
-// The one stream of the program (GUI thread only). `g_holder` has a stream open or opening;
-// `g_closing` counts cores of players already gone whose stream is still being stopped on a
-// worker; `g_waiting` are the players whose open waits for both to be clear.
-MpvPlayer* g_holder = nullptr;
-int g_closing = 0;
-QList<QPointer<MpvPlayer>> g_waiting;
-QElapsedTimer g_lastFreed; // when a stream of ours last closed
-
-// A core's teardown (joining its threads, closing audio) is heavy; while a new stream is
-// opening it would compete with it for the processor, so it waits for that open to show its
-// first picture, or `kTeardownWaitMs` at most.
-constexpr int kTeardownWaitMs = 4000;
-std::mutex g_teardownMutex;
-QList<mpv_handle*> g_teardowns;     // waiting cores
-std::atomic<bool> g_opening{false}; // written on the GUI thread only
-
-// The players' own workers for closing streams and tearing cores down: both block for a while
-// (up to kStreamWaitMs, or while mpv joins its threads), and on Qt's shared pool they would hold
-// back the catalogue decoding and the search that run there. At the process's end the pool
-// waits for its work; what that work lets go meanwhile is torn down in place, as nothing may be
-// handed to a pool that is being destroyed.
-std::atomic<bool> g_poolClosing{false};
-struct CorePool {
-    QThreadPool pool;
-    ~CorePool() {
-        g_poolClosing = true;
-        pool.waitForDone();
-    }
-};
-Q_GLOBAL_STATIC(CorePool, g_corePool)
-
-QThreadPool* corePool() {
-    CorePool* p = g_poolClosing ? nullptr : g_corePool();
-    return p ? &p->pool : nullptr;
-}
-
-void tearDown(mpv_handle* h) {
-    // Shutting a core down joins its threads (demuxer, audio): never on the GUI or render
-    // thread, where it would cost a frame or more. Only at the very end of the process, when
-    // the pool is closing or gone, is it done here.
-    QThreadPool* pool = corePool();
-    if (!pool) {
-        mpv_terminate_destroy(h);
-        --g_cores;
-        return;
-    }
-    pool->start([h] {
-        mpv_terminate_destroy(h);
-        --g_cores;
-    });
-}
-
-void tearDownWaiting() {
-    QList<mpv_handle*> cores;
-    {
-        std::lock_guard lock(g_teardownMutex);
-        cores = std::exchange(g_teardowns, {});
-    }
-    for (mpv_handle* h : cores)
-        tearDown(h);
-}
-
-void destroyCore(mpv_handle* h) {
-    // The last owner may be the render thread's renderer, so the waiting list has a lock.
-    auto* app = QCoreApplication::instance();
-    if (!app || !g_opening) return tearDown(h);
-    {
-        std::lock_guard lock(g_teardownMutex);
-        g_teardowns.append(h);
-    }
-    // Cores still waiting when the application goes are torn down then, never left behind.
-    static const bool atExit = [] {
-        qAddPostRoutine(tearDownWaiting);
-        return true;
-    }();
-    (void)atExit;
-    QMetaObject::invokeMethod(
-        app, [] { QTimer::singleShot(kTeardownWaitMs, QCoreApplication::instance(), tearDownWaiting); },
-        Qt::QueuedConnection);
-}
 
 } // namespace
 
@@ -131,37 +50,8 @@ class MpvPlayer::Await {
     std::shared_ptr<Wait> m_e;
 };
 
-// Stops the stream of a core whose player is gone and waits on a worker for mpv to report it
-// closed (the file's end comes after its demuxer and connection are closed), then frees the
-// slot on the GUI thread.
-void MpvPlayer::closeOnWorker(std::shared_ptr<mpv_handle> core) {
-    QThreadPool* pool = corePool();
-    if (!pool) return; // the process is ending: the core goes with `core`
-    ++g_closing;
-    pool->start([core = std::move(core)]() mutable {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < kStreamWaitMs) {
-            mpv_event* e = mpv_wait_event(core.get(), 0.05);
-            if (e->event_id == MPV_EVENT_END_FILE || e->event_id == MPV_EVENT_SHUTDOWN) break;
-        }
-        // The core goes from here: its last owner may now be this worker.
-        auto* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [core = std::move(core)]() mutable {
-                core.reset();
-                --g_closing;
-                g_lastFreed.start();
-                streamFreed();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
 int MpvPlayer::liveCores() {
-    return g_cores.load();
+    return StreamSlot::liveCores();
 }
 
 int MpvPlayer::liveWaits() {
@@ -175,12 +65,11 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0) std::setlocale(LC_NUMERIC, "C");
     mpv_handle* h = mpv_create();
     if (!h) qFatal("mpv_create failed");
-    ++g_cores;
-    m_mpv = std::shared_ptr<mpv_handle>(h, destroyCore);
+    m_mpv = StreamSlot::adopt(h);
 
-    auto option = [h](const char* nome, const QByteArray& value) {
-        if (mpv_set_option_string(h, nome, value.constData()) < 0)
-            qCWarning(lcPlayer) << "option refused:" << nome;
+    auto option = [h](const char* name, const QByteArray& value) {
+        if (mpv_set_option_string(h, name, value.constData()) < 0)
+            qCWarning(lcPlayer) << "option refused:" << name;
     };
     // A private, predictable player: no user configuration, scripts, on-screen controller or
     // downloader helpers, and no key bindings of its own (the page has its controls).
@@ -216,8 +105,8 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     option(mpvprop::kSubMarginY, "24");
     option(mpvprop::kSubAlignX, "center");
     option(mpvprop::kSubSpacing, "0.4");
-    for (const auto& [nome, value] : extraOptions)
-        option(nome.toUtf8().constData(), value.toUtf8());
+    for (const auto& [name, value] : extraOptions)
+        option(name.toUtf8().constData(), value.toUtf8());
 
     if (mpv_initialize(h) < 0) qCWarning(lcPlayer) << "the player did not start";
     mpv_request_log_messages(h, "error");
@@ -225,7 +114,7 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     for (Observed id : {Observed::Pause, Observed::Mute, Observed::TimePos, Observed::Duration,
                         Observed::Seekable, Observed::PausedForCache, Observed::EofReached})
         observe(id);
-    // The volume is observed from the first write on (see definirNumero), so the default of a
+    // The volume is observed from the first write on (see setNumber), so the default of a
     // fresh core is never reported as a change of the user's volume.
 
     mpv_set_wakeup_callback(
@@ -244,17 +133,7 @@ MpvPlayer::~MpvPlayer() {
     // Silence now: the renderer may hold the core a little longer than this object lives.
     const char* stop[] = {mpvcmd::kStop, nullptr};
     mpv_command_async(h, 0, stop);
-    g_waiting.removeAll(QPointer<MpvPlayer>(this));
-    g_waiting.removeAll(QPointer<MpvPlayer>());
-    if (g_holder == this) {
-        g_holder = nullptr;
-        g_opening = false;
-        // Its connection is still open until mpv has stopped: the next open waits for that.
-        if (m_streamOpen)
-            closeOnWorker(m_mpv);
-        else
-            streamFreed();
-    }
+    StreamSlot::leave(this, m_mpv, m_streamOpen, kStreamWaitMs);
     // Every coroutine still waiting on this player finishes now, cancelled, along with those
     // answered but not yet resumed. Left for the event loop, they would stay suspended for good
     // when no later pass comes (the program ending right after a close), and with them the
@@ -313,9 +192,9 @@ void MpvPlayer::resumeReady() {
     }
 }
 
-QCoro::Task<MpvPlayer::Reply> MpvPlayer::definir(QString nome, QString value) {
+QCoro::Task<MpvPlayer::Reply> MpvPlayer::setString(QString name, QString value) {
     const quint64 id = ++m_nextId;
-    QByteArray n = nome.toUtf8(), v = value.toUtf8();
+    QByteArray n = name.toUtf8(), v = value.toUtf8();
     char* text = v.data();
     const int e = mpv_set_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_STRING, &text);
     if (e < 0) co_return Reply{e, {}};
@@ -323,10 +202,10 @@ QCoro::Task<MpvPlayer::Reply> MpvPlayer::definir(QString nome, QString value) {
     co_return co_await waitFor(id);
 }
 
-QCoro::Task<MpvPlayer::Reply> MpvPlayer::setNumber(QString nome, double value) {
+QCoro::Task<MpvPlayer::Reply> MpvPlayer::setNumber(QString name, double value) {
     const quint64 id = ++m_nextId;
-    QByteArray n = nome.toUtf8();
-    const bool volume = nome == QLatin1String(mpvprop::kVolume);
+    QByteArray n = name.toUtf8();
+    const bool volume = name == QLatin1String(mpvprop::kVolume);
     const int e = mpv_set_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_DOUBLE, &value);
     if (e < 0) co_return Reply{e, {}};
     if (volume && !m_observedVolume) {
@@ -338,9 +217,9 @@ QCoro::Task<MpvPlayer::Reply> MpvPlayer::setNumber(QString nome, double value) {
     co_return co_await waitFor(id);
 }
 
-QCoro::Task<MpvPlayer::Reply> MpvPlayer::read(QString nome) {
+QCoro::Task<MpvPlayer::Reply> MpvPlayer::read(QString name) {
     const quint64 id = ++m_nextId;
-    QByteArray n = nome.toUtf8();
+    QByteArray n = name.toUtf8();
     const int e = mpv_get_property_async(m_mpv.get(), id, n.constData(), MPV_FORMAT_STRING);
     if (e < 0) co_return Reply{e, {}};
     co_return co_await waitFor(id);
@@ -361,16 +240,11 @@ QCoro::Task<MpvPlayer::Reply> MpvPlayer::command(QStringList args) {
 }
 
 int MpvPlayer::streamsHeld() {
-    return (g_holder ? 1 : 0) + g_closing;
+    return StreamSlot::held();
 }
 
-void MpvPlayer::streamFreed() {
-    // Every waiting player looks again; the first to run takes the stream, and one that finds
-    // it taken stops that one in turn (the newest request wins).
-    const QList<QPointer<MpvPlayer>> waiting = std::exchange(g_waiting, {});
-    for (const QPointer<MpvPlayer>& p : waiting) {
-        if (p) p->release(p->m_streamWait);
-    }
+void MpvPlayer::slotFreed() {
+    release(m_streamWait);
 }
 
 void MpvPlayer::stopStream() {
@@ -399,46 +273,46 @@ void MpvPlayer::release(std::optional<quint64>& pending) {
 
 QCoro::Task<bool> MpvPlayer::delay(int ms) {
     const Reply r = co_await waitAtMost(m_delayWait, ms);
-    co_return r.erro != kCancelled;
+    co_return r.code != kCancelled;
 }
 
 QCoro::Task<bool> MpvPlayer::takeStream() {
     QPointer<MpvPlayer> self(this);
     QElapsedTimer waited;
     waited.start();
-    while ((g_holder && g_holder != this) || g_closing > 0) {
+    while (StreamSlot::busyFor(this)) {
         const qint64 left = kStreamWaitMs - waited.elapsed();
         if (left <= 0) {
             qCWarning(lcPlayer) << "the previous stream did not close within" << kStreamWaitMs
                                 << "ms; opening anyway";
             break;
         }
-        if (g_holder && g_holder != this) {
-            if (!g_holder->m_streamOpen) {
+        if (MpvPlayer* holder = StreamSlot::holder(); holder && holder != this) {
+            if (!holder->m_streamOpen) {
                 // Still on its way to mpv (waiting for its video output): it gives way.
-                g_holder = nullptr;
+                StreamSlot::giveWay();
                 continue;
             }
-            g_holder->stopStream();
+            holder->stopStream();
         }
-        g_waiting.append(this);
+        StreamSlot::wait(this);
         const Reply r = co_await waitAtMost(m_streamWait, int(left));
-        if (!self || m_closing || r.erro == kCancelled) co_return false;
+        if (!self || m_closing || r.code == kCancelled) co_return false;
     }
     // A closing player never takes the slot: it would hold it past its own end.
     if (m_closing) co_return false;
-    g_holder = this;
+    StreamSlot::take(this);
     co_return true;
 }
 
-QCoro::Task<bool> MpvPlayer::abrir(QString url) {
+QCoro::Task<bool> MpvPlayer::open(QString url) {
     QPointer<MpvPlayer> self(this);
     if (m_videoAttached && !m_videoReady) {
         const Reply video = co_await waitAtMost(m_videoWait, kVideoWaitMs, [] {
             qCWarning(lcPlayer) << "no video output after" << kVideoWaitMs << "ms; opening anyway";
         });
         // Cancelled when the player closed meanwhile: nothing is opened on a closing core.
-        if (!self || video.erro == kCancelled) co_return false;
+        if (!self || video.code == kCancelled) co_return false;
     }
     bool loaded = false;
     bool mayRetry = false;
@@ -452,12 +326,11 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
         // A player whose view is gone (clicked past while it waited) asks for no stream.
         if (m_videoGone || !co_await takeStream() || !self) co_return false;
         if (m_videoGone) {
-            g_holder = nullptr;
-            streamFreed();
+            StreamSlot::release(this);
             co_return false;
         }
         // A stream of ours closed a moment ago: the server may not have seen that yet.
-        if (attempt == 0) mayRetry = g_lastFreed.isValid() && g_lastFreed.elapsed() < kRetryWindowMs;
+        if (attempt == 0) mayRetry = StreamSlot::freedWithin(kRetryWindowMs);
         m_holdErrors = mayRetry && attempt == 0;
         const quint64 id = ++m_nextId;
         m_loadWait = id;
@@ -469,15 +342,15 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
             m_loadWait.reset();
             m_waits.remove(id);
             m_holdErrors = false;
-            emit erro(QString::fromUtf8(mpv_error_string(e)));
+            emit errorReported(QString::fromUtf8(mpv_error_string(e)));
             co_return false;
         }
         m_streamOpen = true;
         m_stopSent = false;
-        g_opening = true;
+        StreamSlot::opening();
         const Reply r = co_await wait;
-        if (!self || r.erro == kCancelled) co_return false;
-        loaded = r.erro == 0;
+        if (!self || r.code == kCancelled) co_return false;
+        loaded = r.code == 0;
         if (loaded || m_stopSent) break;
     }
     if (m_holdErrors) {
@@ -486,7 +359,7 @@ QCoro::Task<bool> MpvPlayer::abrir(QString url) {
         m_holdErrors = false;
         const QStringList held = std::exchange(m_heldErrors, {});
         for (const QString& message : held)
-            emit erro(message);
+            emit errorReported(message);
     }
     co_return loaded;
 }
@@ -530,7 +403,7 @@ void MpvPlayer::liveEnded() {
     m_finished = true;
     m_failed = true;
     updatePlaybackState();
-    emit erro(QString::fromLatin1(kLiveEnded));
+    emit errorReported(QString::fromLatin1(kLiveEnded));
 }
 
 void MpvPlayer::updatePlaybackState() {
@@ -588,15 +461,15 @@ void MpvPlayer::handle(const mpv_event& e) {
             break;
         }
         case mpvprop::Observed::Duration:
-            if (num != m_duracao) {
-                m_duracao = num;
-                emit duracaoChanged();
+            if (num != m_duration) {
+                m_duration = num;
+                emit durationChanged();
             }
             break;
         case mpvprop::Observed::Seekable:
-            if (m_searchable != flag) {
-                m_searchable = flag;
-                emit searchableChanged();
+            if (m_seekable != flag) {
+                m_seekable = flag;
+                emit seekableChanged();
             }
             break;
         case mpvprop::Observed::PausedForCache:
@@ -623,11 +496,7 @@ void MpvPlayer::handle(const mpv_event& e) {
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
-        // The first picture is on its way: cores of earlier players may now be torn down.
-        if (g_holder == this && g_opening) {
-            g_opening = false;
-            tearDownWaiting();
-        }
+        StreamSlot::firstPicture(this);
         break;
     case MPV_EVENT_FILE_LOADED:
         m_loaded = true;
@@ -643,13 +512,7 @@ void MpvPlayer::handle(const mpv_event& e) {
     case MPV_EVENT_END_FILE: {
         const auto* f = static_cast<const mpv_event_end_file*>(e.data);
         m_streamOpen = false;
-        if (g_holder == this) {
-            // Its demuxer and connection are closed by now: the next stream may go.
-            g_holder = nullptr;
-            if (g_opening.exchange(false)) tearDownWaiting();
-            g_lastFreed.start();
-            streamFreed();
-        }
+        StreamSlot::ended(this);
         if (m_holdErrors && f && f->reason == MPV_END_FILE_REASON_ERROR) {
             // A first attempt that will be tried again: still loading, nothing reported yet.
             m_loaded = false;
@@ -671,8 +534,8 @@ void MpvPlayer::handle(const mpv_event& e) {
         int code = -1;
         if (m_failed && !reported) {
             code = f->error;
-            emit erro(cutShort ? QString::fromLatin1(kLiveEnded)
-                               : QString::fromUtf8(mpv_error_string(f->error)));
+            emit errorReported(cutShort ? QString::fromLatin1(kLiveEnded)
+                                        : QString::fromUtf8(mpv_error_string(f->error)));
         }
         if (m_loadWait) {
             const quint64 id = *m_loadWait;
@@ -696,7 +559,7 @@ void MpvPlayer::handle(const mpv_event& e) {
             else if (m_holdErrors)
                 m_heldErrors << text;
             else
-                emit erro(text);
+                emit errorReported(text);
         }
         break;
     }
@@ -710,7 +573,7 @@ void MpvPlayer::togglePause() {
 }
 
 void MpvPlayer::setPause(bool p) {
-    definir(QLatin1String(mpvprop::kPause), p ? QStringLiteral("yes") : QStringLiteral("no"));
+    setString(QLatin1String(mpvprop::kPause), p ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void MpvPlayer::changeVolume(double v) {
@@ -724,20 +587,20 @@ void MpvPlayer::changeVolume(double v) {
         emit volumeChanged(v);
     }
     setNumber(QLatin1String(mpvprop::kVolume), v);
-    if (m_muted && v > 0) definir(QLatin1String(mpvprop::kMute), QStringLiteral("no"));
+    if (m_muted && v > 0) setString(QLatin1String(mpvprop::kMute), QStringLiteral("no"));
 }
 
 void MpvPlayer::toggleMuted() {
-    definir(QLatin1String(mpvprop::kMute), m_muted ? QStringLiteral("no") : QStringLiteral("yes"));
+    setString(QLatin1String(mpvprop::kMute), m_muted ? QStringLiteral("no") : QStringLiteral("yes"));
 }
 
 void MpvPlayer::skip(double seconds) {
-    if (!m_searchable) return;
+    if (!m_seekable) return;
     command({QLatin1String(mpvcmd::kSeek), QString::number(seconds), QLatin1String(mpvcmd::kSeekRelative)});
 }
 
 void MpvPlayer::goTo(double seconds) {
-    if (!m_searchable) return;
+    if (!m_seekable) return;
     command({QLatin1String(mpvcmd::kSeek), QString::number(std::max(0.0, seconds)),
              QLatin1String(mpvcmd::kSeekAbsolute)});
 }

@@ -38,12 +38,12 @@ class MpvPlayer : public QObject {
     // Seconds. Changes at most once per whole second of playback (or on a jump), which is all
     // the controls show, so a playing stream does not redraw the page 60 times a second.
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
-    Q_PROPERTY(double duracao READ duracao NOTIFY duracaoChanged)
-    Q_PROPERTY(bool searchable READ searchable NOTIFY searchableChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool seekable READ seekable NOTIFY seekableChanged)
     Q_PROPERTY(PlaybackState playbackState READ playbackState NOTIFY playbackStateChanged)
     // Read-only views of playbackState: Playing, Loading and Failed.
     Q_PROPERTY(bool playing READ playing NOTIFY playbackStateChanged)
-    Q_PROPERTY(bool aCarregar READ aCarregar NOTIFY playbackStateChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY playbackStateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY playbackStateChanged)
 
   public:
@@ -70,9 +70,9 @@ class MpvPlayer : public QObject {
     // The answer to an async write, command or read: mpv's error code (0 = success) and, for a
     // read, the value as text.
     struct Reply {
-        int erro = 0;
+        int code = 0;
         QString text;
-        bool ok() const { return erro >= 0; }
+        bool ok() const { return code >= 0; }
     };
 
     explicit MpvPlayer(QObject* parent = nullptr);
@@ -86,20 +86,20 @@ class MpvPlayer : public QObject {
     double volume() const { return m_volume; }
     bool muted() const { return m_muted; }
     double position() const { return m_position; }
-    double duracao() const { return m_duracao; }
-    bool searchable() const { return m_searchable; }
+    double duration() const { return m_duration; }
+    bool seekable() const { return m_seekable; }
     bool loaded() const { return m_loaded; }
     PlaybackState playbackState() const { return m_playbackState; }
     bool playing() const { return m_playbackState == PlaybackState::Playing; }
-    bool aCarregar() const { return m_playbackState == PlaybackState::Loading; }
+    bool loading() const { return m_playbackState == PlaybackState::Loading; }
     bool failed() const { return m_playbackState == PlaybackState::Failed; }
     // Exact (not rate-limited) position, for the resume saves.
     double exactPosition() const { return m_exactPosition; }
 
     // Async property writes and reads; the reply comes from mpv's event queue.
-    QCoro::Task<Reply> definir(QString nome, QString value);
-    QCoro::Task<Reply> setNumber(QString nome, double value);
-    QCoro::Task<Reply> read(QString nome);
+    QCoro::Task<Reply> setString(QString name, QString value);
+    QCoro::Task<Reply> setNumber(QString name, double value);
+    QCoro::Task<Reply> read(QString name);
     QCoro::Task<Reply> command(QStringList args);
     // Opens `url` (playback starts by itself) and completes when it is loaded (true) or failed
     // to load (false). A video item that is attached must have its renderer ready first: the
@@ -112,7 +112,7 @@ class MpvPlayer : public QObject {
     // `kStreamWaitMs`. A failure within `kRetryWindowMs` of such a close is most likely the
     // server still counting the old connection: it is tried once more after `kRetryDelayMs`,
     // and only the second failure is reported.
-    QCoro::Task<bool> abrir(QString url);
+    QCoro::Task<bool> open(QString url);
     static constexpr int kVideoWaitMs = 3000;
     static constexpr int kStreamWaitMs = 2000;
     static constexpr int kRetryWindowMs = 3000;
@@ -121,7 +121,7 @@ class MpvPlayer : public QObject {
     static int streamsHeld();
     // A live channel has no end of its own: when its stream ends anyway (the server closed it)
     // that is a failure, reported as an error like a stream that could not be opened, never a
-    // frozen last picture. Set before abrir(); a catch-up programme is not endless.
+    // frozen last picture. Set before open(); a catch-up programme is not endless.
     void setEndless(bool endless) { m_endless = endless; }
     // The error reported for a live channel's stream that ended.
     static constexpr const char* kLiveEnded = "live stream ended";
@@ -146,11 +146,11 @@ class MpvPlayer : public QObject {
     void volumeChanged(double volume);
     void mutedChanged();
     void positionChanged();
-    void duracaoChanged();
-    void searchableChanged();
+    void durationChanged();
+    void seekableChanged();
     void playbackStateChanged();
     // An error the player reported (an error log line, or a stream that failed to load).
-    void erro(const QString& message);
+    void errorReported(const QString& message);
     void videoReadyChanged();
 
   private:
@@ -176,8 +176,9 @@ class MpvPlayer : public QObject {
     void release(std::optional<quint64>& pending);
     // A timed pause that the player's closing cancels (false then).
     QCoro::Task<bool> delay(int ms);
-    static void streamFreed();
-    static void closeOnWorker(std::shared_ptr<mpv_handle> core);
+    // The stream slot freed up: a waiting open looks again.
+    void slotFreed();
+    friend class StreamSlot;
     // Derives the state from what mpv reported (loaded, ended, failed, paused, waiting for
     // data) and announces it when it changed.
     // A live channel's stream ended: failed, and said so once.
@@ -199,8 +200,8 @@ class MpvPlayer : public QObject {
     bool m_muted = false;
     double m_position = 0;
     double m_exactPosition = 0;
-    double m_duracao = 0;
-    bool m_searchable = false;
+    double m_duration = 0;
+    bool m_seekable = false;
     bool m_loaded = false;
     bool m_finished = false;
     bool m_failed = false; // how the stream ended, when it has

@@ -74,29 +74,29 @@ QCoro::Task<void> PlayerScreenState::openStream() {
     MpvPlayer* l = m_player.get();
 
     if (WinVpn::wanted && !WinVpn::inUse()) {
-        step(QStringLiteral("espera-vpn"));
+        step(QStringLiteral("vpn-wait"));
         co_await WinVpn::waitReady();
         if (closed()) co_return;
     }
     bool viaProxy = false;
     if (WinVpn::inUse()) {
         step(QStringLiteral("http-proxy"));
-        const auto r = co_await l->definir(QLatin1String(mpvprop::kHttpProxy), kProxy);
+        const auto r = co_await l->setString(QLatin1String(mpvprop::kHttpProxy), kProxy);
         if (closed()) co_return;
         viaProxy = r.ok();
     }
     if (m_live) {
         step(QStringLiteral("hwdec"));
-        co_await l->definir(QLatin1String(mpvprop::kHwdec), QStringLiteral("no"));
+        co_await l->setString(QLatin1String(mpvprop::kHwdec), QStringLiteral("no"));
         if (closed()) co_return;
     }
     step(QStringLiteral("volume"));
     co_await l->setNumber(QLatin1String(mpvprop::kVolume), Som::vol);
     if (closed()) co_return;
 
-    step(QStringLiteral("subscricoes"));
+    step(QStringLiteral("subscriptions"));
     m_subscriptions << connect(l, &MpvPlayer::volumeChanged, this, [](double v) { Som::guardar(v); });
-    m_subscriptions << connect(l, &MpvPlayer::erro, this, [this](const QString& msg) {
+    m_subscriptions << connect(l, &MpvPlayer::errorReported, this, [this](const QString& msg) {
         qCWarning(lcPlayer) << "player error:" << cutError(msg);
         nlohmann::ordered_json d;
         d["msg"] = cutError(msg).toStdString();
@@ -105,11 +105,11 @@ QCoro::Task<void> PlayerScreenState::openStream() {
         Gateway::event(QStringLiteral("player_error"), d);
     });
 
-    step(QStringLiteral("abrir"));
+    step(QStringLiteral("open"));
     // Reported as through the tunnel only when the stream really goes through it.
     const bool viaVpn = viaProxy && WinVpn::inUse();
     l->setEndless(m_live && !m_replay);
-    co_await l->abrir(m_url);
+    co_await l->open(m_url);
     if (closed()) co_return;
 
     step(QStringLiteral("play"));
@@ -129,7 +129,7 @@ QCoro::Task<void> PlayerScreenState::openStream() {
     }
     if (m_live) {
         step(QStringLiteral("deinterlace"));
-        co_await l->definir(QLatin1String(mpvprop::kDeinterlace), QStringLiteral("yes"));
+        co_await l->setString(QLatin1String(mpvprop::kDeinterlace), QStringLiteral("yes"));
         if (closed()) co_return;
         const auto vf = co_await l->read(QLatin1String(mpvprop::kVf));
         if (closed()) co_return;
@@ -146,6 +146,6 @@ QCoro::Task<void> PlayerScreenState::openStream() {
 
 void PlayerScreenState::_guardarRetoma() {
     const qint64 pos = qint64(m_player->exactPosition() * 1000.0);
-    const qint64 dur = qint64(m_player->duracao() * 1000.0);
+    const qint64 dur = qint64(m_player->duration() * 1000.0);
     if (pos > 0 && dur > 0) Gateway::guardarRetoma(m_id, pos, dur);
 }

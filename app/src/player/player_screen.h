@@ -27,8 +27,8 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY fieldsChanged)
     Q_PROPERTY(bool inlineMode READ inlineMode WRITE setInlineMode NOTIFY fieldsChanged)
     Q_PROPERTY(MpvPlayer* player READ player CONSTANT)
-    // The opening sequence's steps as they ran ("espera-vpn", "http-proxy", "hwdec", "volume",
-    // "subscricoes", "abrir", "play", "retoma", "deinterlace", "vf_check").
+    // The opening sequence's steps as they ran ("vpn-wait", "http-proxy", "hwdec", "volume",
+    // "subscriptions", "open", "play", "resume", "deinterlace", "vf_check").
     Q_PROPERTY(QStringList steps READ steps NOTIFY stepsChanged)
 
   public:

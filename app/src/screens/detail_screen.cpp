@@ -11,26 +11,19 @@ std::function<void(const QUrl&)> DetailScreenState::urlOpener = [](const QUrl& u
     QDesktopServices::openUrl(u);
 };
 
-DetailScreenState::DetailScreenState(QObject* parent) : QObject(parent) {}
+DetailScreenState::DetailScreenState(QObject* parent) : ScreenState(parent) {}
 
 QVariantMap DetailScreenState::itemQml() const {
-    return items::toQml(m_item);
+    return items::toMap(m_item);
 }
 
 void DetailScreenState::setItem(const QVariantMap& m) {
-    m_item = items::deQml(m);
+    m_item = items::fromMap(m);
     emit itemChanged();
 }
 
-void DetailScreenState::setNavigator(Navigator* n) {
-    if (n == m_navigator) return;
-    m_navigator = n;
-    emit navigatorChanged();
-}
-
 void DetailScreenState::launch() {
-    if (m_started) return;
-    m_started = true;
+    if (!launchOnce()) return;
     _loadInfo();
     if (_isSeries()) _loadSeasons();
 }
@@ -93,7 +86,7 @@ QString DetailScreenState::synopsis() const {
     return m_info->plot.isEmpty() ? QStringLiteral("Sinopse indisponível.") : m_info->plot;
 }
 
-QString DetailScreenState::_dataPt(const QString& date) {
+QString DetailScreenState::dataPt(const QString& date) {
     static const char* const months[] = {"janeiro",  "fevereiro", "março",    "abril",
                                          "maio",     "junho",     "julho",    "agosto",
                                          "setembro", "outubro",   "novembro", "dezembro"};
@@ -106,7 +99,7 @@ QString DetailScreenState::_dataPt(const QString& date) {
            QStringLiteral(" de ") + parts[0];
 }
 
-QString DetailScreenState::_lingua(const QString& code) {
+QString DetailScreenState::lingua(const QString& code) {
     static const QHash<QString, QString> names = {
         {QStringLiteral("por"), QStringLiteral("Português")},
         {QStringLiteral("pt"), QStringLiteral("Português")},
@@ -141,12 +134,12 @@ QVariantList DetailScreenState::lines() const {
     add(QStringLiteral("Elenco"), v.cast);
     add(QStringLiteral("Realização"), v.director);
     add(QStringLiteral("País"), v.country);
-    add(QStringLiteral("Estreia"), v.releaseDate.isEmpty() ? QString() : _dataPt(v.releaseDate));
+    add(QStringLiteral("Estreia"), v.releaseDate.isEmpty() ? QString() : dataPt(v.releaseDate));
     if (v.oName.compare(m_item.name, Qt::CaseInsensitive) != 0)
         add(QStringLiteral("Título original"), v.oName);
     QStringList langs;
     for (const QString& code : v.subtitles)
-        langs.append(_lingua(code));
+        langs.append(lingua(code));
     add(QStringLiteral("Legendas"), langs.join(QStringLiteral(", ")));
     return out;
 }
@@ -217,8 +210,8 @@ void DetailScreenState::playEpisode(int season, int episode) {
 }
 
 void DetailScreenState::_play(const QString& title, const QString& address, const QString& id) {
-    if (address.isEmpty() || !m_navigator) return;
-    m_navigator->pushPlayer(title, address, false, id);
+    if (address.isEmpty() || !navigator()) return;
+    navigator()->pushPlayer(title, address, false, id);
 }
 
 bool DetailScreenState::allowed(const QString& address) {

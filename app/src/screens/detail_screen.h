@@ -8,6 +8,7 @@
 #include "model/vod_info.h"
 #include "model/xt_decode.h"
 #include "shell/navigator.h"
+#include "shell/screen_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,12 +21,11 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class DetailScreenState : public QObject {
+class DetailScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     // The catalogue item as QML's item map (kind, id, name, icon, url); set once, before launch().
     Q_PROPERTY(QVariantMap item READ itemQml WRITE setItem NOTIFY itemChanged)
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     Q_PROPERTY(bool isSeries READ _isSeries NOTIFY itemChanged)
     Q_PROPERTY(bool hasInfo READ hasInfo NOTIFY infoChanged)
     // The poster: the details' cover when there is one, else the item's picture; "" for none.
@@ -57,8 +57,6 @@ class DetailScreenState : public QObject {
     QVariantMap itemQml() const;
     void setItem(const QVariantMap& m);
     const XtItem& item() const { return m_item; }
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* n);
     bool _isSeries() const { return m_item.kind == QLatin1String("series"); }
     bool hasInfo() const { return m_info.has_value(); }
     const std::optional<VodInfo>& info() const { return m_info; }
@@ -89,22 +87,19 @@ class DetailScreenState : public QObject {
     static bool allowed(const QString& address);
 
     // Texts, public for their tests.
-    static QString _dataPt(const QString& date);    // 2021-03-05 → 5 de março de 2021
-    static QString _lingua(const QString& code);    // por → Português; unknown codes in capitals
+    static QString dataPt(const QString& date);     // 2021-03-05 → 5 de março de 2021
+    static QString lingua(const QString& code);     // por → Português; unknown codes in capitals
     static QString ratingOf(const QString& rating); // one decimal, or "" when not above 0
     static QString seasonHeading(const XtTemporada& s);
     static QString episodeMeta(const XtEpisode& e);
 
   signals:
     void itemChanged();
-    void navigatorChanged();
     void infoChanged();
     void seasonsChanged();
 
   private:
     XtItem m_item;
-    QPointer<Navigator> m_navigator;
     std::optional<VodInfo> m_info;
     QList<XtTemporada> m_seasons;
-    bool m_started = false;
 };

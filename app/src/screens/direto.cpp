@@ -98,44 +98,6 @@ void ChannelRowState::tick() {
     emit nowChanged();
 }
 
-int ChannelListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_channels.size());
-}
-
-QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const XtItem& c = m_channels.at(index.row());
-    switch (role) {
-    case IdRole:
-        return c.id;
-    case NameRole:
-        return c.name;
-    case IconRole:
-        return c.icon.value_or(QString());
-    case ItemRole:
-        return items::toQml(c);
-    default:
-        return {};
-    }
-}
-
-int ChannelListModel::lineOf(const QString& id) const {
-    for (qsizetype i = 0; i < m_channels.size(); ++i)
-        if (m_channels[i].id == id) return int(i);
-    return -1;
-}
-
-QHash<int, QByteArray> ChannelListModel::roleNames() const {
-    return {{IdRole, "channelId"}, {NameRole, "nome"}, {IconRole, "iconName"}, {ItemRole, "channel"}};
-}
-
-void ChannelListModel::definir(QList<XtItem> channels) {
-    if (channels == m_channels) return;
-    beginResetModel();
-    m_channels = std::move(channels);
-    endResetModel();
-}
-
 void ChannelRowState::setChannelId(const QString& id) {
     if (m_channelId == id) return;
     m_channelId = id;
@@ -208,11 +170,11 @@ QVariantList DiretoState::categoriesQml() const {
 }
 
 QVariantMap DiretoState::selectedQml() const {
-    return m_selected ? items::toQml(*m_selected) : QVariantMap();
+    return m_selected ? items::toMap(*m_selected) : QVariantMap();
 }
 
 QVariantMap DiretoState::palcoQml() const {
-    return m_palco ? items::toQml(*m_palco) : QVariantMap();
+    return m_palco ? items::toMap(*m_palco) : QVariantMap();
 }
 
 QVariantMap DiretoState::currentQml() const {
@@ -244,7 +206,7 @@ void DiretoState::redraw() {
     const QList<XtItem> shown = m_favoritesMode ? Favorites::byKind(QStringLiteral("live")) : m_channels;
     const QString count = QString::number(shown.size()) +
                           (m_favoritesMode ? QStringLiteral(" favoritos") : QStringLiteral(" canais"));
-    m_list.definir(shown);
+    m_list.setItems(shown);
     if (count != m_count) {
         m_count = count;
         emit countChanged();

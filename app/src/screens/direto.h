@@ -7,6 +7,7 @@
 
 #include "model/epg.h"
 #include "model/xt_decode.h"
+#include "screens/channel_list.h"
 #include "services/palco.h"
 
 #include <QAbstractListModel>
@@ -36,31 +37,6 @@ Schedule schedule(const QList<EpgEntry>& day);
 // without a current programme or with an untitled one, else the programme's title.
 QString infoDe(const std::optional<NowNext>& now);
 } // namespace live
-
-// The rows of the channel list.
-class ChannelListModel : public QAbstractListModel {
-    Q_OBJECT
-  public:
-    enum Role {
-        IdRole = Qt::UserRole + 1,
-        NameRole,
-        IconRole, // "" when the channel has no logo
-        ItemRole, // the whole channel as a map (see itens_qml.h)
-    };
-    explicit ChannelListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    // Replaces the rows; an identical list leaves the rows (and their now/next) alone.
-    void definir(QList<XtItem> channels);
-    const QList<XtItem>& channels() const { return m_channels; }
-    // The row showing channel `id`, or -1.
-    Q_INVOKABLE int lineOf(const QString& id) const;
-
-  private:
-    QList<XtItem> m_channels;
-};
 
 // The clock that moves the programme progress bars on while the screen stays open: the guide
 // data does not change, but the time does.

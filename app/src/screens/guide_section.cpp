@@ -51,17 +51,11 @@ void EpgRowsModel::setRows(QList<EpgEntry> entries, const std::function<bool(con
 
 // ---- Section ----
 
-GuideSectionState::GuideSectionState(QObject* parent) : QObject(parent) {
+GuideSectionState::GuideSectionState(QObject* parent) : ScreenState(parent) {
     nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     m_messageTimer.setSingleShot(true);
     m_messageTimer.setInterval(kMessageMs);
     connect(&m_messageTimer, &QTimer::timeout, this, [this] { showMessage(QString()); });
-}
-
-void GuideSectionState::setNavigator(Navigator* n) {
-    if (n == m_navigator) return;
-    m_navigator = n;
-    emit navigatorChanged();
 }
 
 bool GuideSectionState::replayable(const XtItem& channel, const EpgEntry& e, qint64 nowMs) {
@@ -69,8 +63,7 @@ bool GuideSectionState::replayable(const XtItem& channel, const EpgEntry& e, qin
 }
 
 void GuideSectionState::launch() {
-    if (m_started) return;
-    m_started = true;
+    if (!launchOnce()) return;
     start();
 }
 
@@ -83,7 +76,7 @@ QCoro::Task<void> GuideSectionState::start() {
         qCWarning(lcGuide) << "channels not loaded:" << r.error;
         co_return;
     }
-    m_channels.definir(std::move(*r.value));
+    m_channels.setItems(std::move(*r.value));
     m_loadingChannels = false;
     emit loadingChannelsChanged();
     if (!m_channels.channels().isEmpty()) co_await selectChannel(m_channels.channels().first());
@@ -143,8 +136,8 @@ QCoro::Task<void> GuideSectionState::_replay(EpgEntry entry) {
         showMessage(QStringLiteral("Replay indisponível para este programa."));
         co_return;
     }
-    if (!m_navigator) co_return;
-    m_navigator->pushPlayer(channel.name + QStringLiteral(" · ") + entry.title, *address, true, {},
+    if (!navigator()) co_return;
+    navigator()->pushPlayer(channel.name + QStringLiteral(" · ") + entry.title, *address, true, {},
                             /*replay=*/true);
 }
 
@@ -161,7 +154,7 @@ void ChannelGuideState::setSource(DiretoState* s) {
 }
 
 QVariantMap ChannelGuideState::channelQml() const {
-    return items::toQml(m_channel);
+    return items::toMap(m_channel);
 }
 
 void ChannelGuideState::show(const XtItem& channel, const QList<EpgEntry>& entries) {

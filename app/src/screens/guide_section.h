@@ -6,8 +6,10 @@
 
 #include "model/epg.h"
 #include "model/xt_decode.h"
+#include "screens/channel_list.h"
 #include "screens/direto.h"
 #include "shell/navigator.h"
+#include "shell/screen_state.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -23,6 +25,7 @@
 // The rows of a day guide, each with its replay flag, fixed when the rows are set.
 class EpgRowsModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
   public:
     enum Role {
         StartRole = Qt::UserRole + 1,
@@ -47,10 +50,9 @@ class EpgRowsModel : public QAbstractListModel {
     QList<bool> m_replay;
 };
 
-class GuideSectionState : public QObject {
+class GuideSectionState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     Q_PROPERTY(ChannelListModel* channels READ channels CONSTANT)
     Q_PROPERTY(EpgRowsModel* rows READ rows CONSTANT)
     Q_PROPERTY(bool loadingChannels READ loadingChannels NOTIFY loadingChannelsChanged)
@@ -63,9 +65,6 @@ class GuideSectionState : public QObject {
     static constexpr int kMessageMs = 4000;
 
     explicit GuideSectionState(QObject* parent = nullptr);
-
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* n);
     ChannelListModel* channels() { return &m_channels; }
     EpgRowsModel* rows() { return &m_rows; }
     bool loadingChannels() const { return m_loadingChannels; }
@@ -92,7 +91,6 @@ class GuideSectionState : public QObject {
     std::function<qint64()> nowMs;
 
   signals:
-    void navigatorChanged();
     void loadingChannelsChanged();
     void selectedChanged();
     void guideChanged();
@@ -101,11 +99,8 @@ class GuideSectionState : public QObject {
   private:
     void showMessage(const QString& text);
     void setRows(QList<EpgEntry> entries);
-
-    QPointer<Navigator> m_navigator;
     ChannelListModel m_channels;
     EpgRowsModel m_rows;
-    bool m_started = false;
     bool m_loadingChannels = true;
     bool m_loadingGuide = false;
     std::optional<XtItem> m_selected;
@@ -120,6 +115,9 @@ class ChannelGuideState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(DiretoState* source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(QVariantMap channel READ channelQml NOTIFY opened)
+    // The channel's name and logo address ("" without one), for the sheet's heading.
+    Q_PROPERTY(QString channelName READ channelName NOTIFY opened)
+    Q_PROPERTY(QString channelIcon READ channelIcon NOTIFY opened)
     Q_PROPERTY(EpgRowsModel* rows READ rows CONSTANT)
 
   public:
@@ -127,6 +125,8 @@ class ChannelGuideState : public QObject {
     DiretoState* source() const { return m_source; }
     void setSource(DiretoState* s);
     QVariantMap channelQml() const;
+    QString channelName() const { return m_channel.name; }
+    QString channelIcon() const { return m_channel.icon.value_or(QString()); }
     EpgRowsModel* rows() { return &m_rows; }
     void show(const XtItem& channel, const QList<EpgEntry>& entries);
 

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QQuickWindow>
 
-HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent) {
+HomeScreenState::HomeScreenState(QObject* parent) : ScreenState(parent) {
     leave = [] { AppExit::leave(); };
     now = [] { return QDateTime::currentDateTime(); };
     m_beat.setTimerType(Qt::CoarseTimer);
@@ -31,12 +31,6 @@ HomeScreenState::~HomeScreenState() {
     // Not awaited: the screen is gone, and the panel frees the session on its own when the
     // release is lost.
     Gateway::releaseSession();
-}
-
-void HomeScreenState::setNavigator(Navigator* n) {
-    if (m_navigator == n) return;
-    m_navigator = n;
-    emit navigatorChanged();
 }
 
 void HomeScreenState::setPeriodMs(int ms) {
@@ -108,7 +102,7 @@ void HomeScreenState::openPage(const QString& page) {
         qCInfo(lcHome) << "page not available yet:" << page;
         return;
     }
-    if (m_navigator) m_navigator->push(page);
+    if (navigator()) navigator()->push(page);
 }
 
 void HomeScreenState::openSettings() {

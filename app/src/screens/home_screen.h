@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell/navigator.h"
+#include "shell/screen_state.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,10 +19,9 @@
 
 #include <QQuickWindow>
 
-class HomeScreenState : public QObject {
+class HomeScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     // 0 "Direto", 1 "Guia", 2 "Filmes", 3 "Séries", 4 "Resultados", 5 "Rádio".
     Q_PROPERTY(int section READ section NOTIFY sectionChanged)
     // "Domingo · 09:05": follows the minute (see msToNextMinute) and is rebuilt on every section
@@ -48,9 +48,6 @@ class HomeScreenState : public QObject {
     explicit HomeScreenState(QObject* parent = nullptr);
     // Cancels the heartbeat and releases the session without waiting for the panel.
     ~HomeScreenState() override;
-
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* n);
     int section() const { return m_section; }
     QString clock() const { return m_clock; }
     QString conta() const { return m_conta; }
@@ -105,7 +102,6 @@ class HomeScreenState : public QObject {
     int clockRemainingMs() const { return m_clockTimer.remainingTime(); }
 
   signals:
-    void navigatorChanged();
     void sectionChanged();
     void clockChanged();
     void contaChanged();
@@ -128,8 +124,6 @@ class HomeScreenState : public QObject {
     // Announces the news that wait, once no session question is pending or to come.
     void announceWhenFree();
     void refreshClock();
-
-    QPointer<Navigator> m_navigator;
     int m_section = 0;
     QString m_clock;
     QString m_conta;

@@ -3,7 +3,7 @@
 #include "panel/gateway.h"
 #include "shell/notifications.h"
 
-LoginState::LoginState(QObject* parent) : QObject(parent) {
+LoginState::LoginState(QObject* parent) : ScreenState(parent) {
     requestSerial();
 }
 
@@ -13,12 +13,6 @@ QCoro::Task<void> LoginState::requestSerial() {
     if (!self) co_return;
     m_serial = sn;
     emit serialChanged();
-}
-
-void LoginState::setNavigator(Navigator* n) {
-    if (m_navigator == n) return;
-    m_navigator = n;
-    emit navigatorChanged();
 }
 
 void LoginState::setUser(const QString& v) {
@@ -75,7 +69,7 @@ QCoro::Task<void> LoginState::trySignIn() {
         co_await Gateway::setupVpnFailsafe();
         ContentNotifications::refresh();
         if (!self) co_return;
-        if (m_navigator) m_navigator->replace(QStringLiteral("HomeScreen"));
+        if (navigator()) navigator()->replace(QStringLiteral("HomeScreen"));
         co_return;
     }
     setBusy(false);

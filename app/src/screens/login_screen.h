@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/navigator.h"
+#include "shell/screen_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,10 +11,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
-class LoginState : public QObject {
+class LoginState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     Q_PROPERTY(QString user READ user WRITE setUser NOTIFY userChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -29,9 +29,6 @@ class LoginState : public QObject {
 
     // Starts asking for the device serial at once.
     explicit LoginState(QObject* parent = nullptr);
-
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* n);
     QString user() const { return m_user; }
     void setUser(const QString& v);
     QString password() const { return m_password; }
@@ -48,7 +45,6 @@ class LoginState : public QObject {
     Q_INVOKABLE void toggleHidden() { setHidden(!m_hidden); }
 
   signals:
-    void navigatorChanged();
     void userChanged();
     void passwordChanged();
     void busyChanged();
@@ -60,8 +56,6 @@ class LoginState : public QObject {
     QCoro::Task<void> requestSerial();
     void setBusy(bool b);
     void setErro(const QString& e);
-
-    QPointer<Navigator> m_navigator;
     QString m_user;
     QString m_password;
     bool m_busy = false;

@@ -1,5 +1,6 @@
 #include "screens/poster_section.h"
 
+#include "core/off_thread.h"
 #include "model/item_map.h"
 #include "panel/gateway.h"
 
@@ -8,61 +9,6 @@
 #include <algorithm>
 #include <numeric>
 #include <qcoro/qcorofuture.h>
-
-namespace posters {
-
-std::shared_ptr<const LowerNames> lowerNames(const XtCatalogue& c) {
-    auto out = std::make_shared<LowerNames>();
-    out->spans.reserve(size_t(c.size()));
-    for (qsizetype i = 0; i < c.size(); ++i) {
-        const QString lower = c.name(i).toLower();
-        out->spans.emplace_back(quint32(out->block.size()), quint32(lower.size()));
-        out->block.append(reinterpret_cast<const char16_t*>(lower.utf16()), size_t(lower.size()));
-    }
-    out->block.shrink_to_fit();
-    return out;
-}
-
-void sortOrder(const XtCatalogue& c, const LowerNames* lower, std::vector<quint32>& order,
-               const QString& mode) {
-    if (mode == QLatin1String("nome")) {
-        if (!lower) return;
-        std::stable_sort(order.begin(), order.end(),
-                         [lower](quint32 a, quint32 b) { return lower->at(a) < lower->at(b); });
-        return;
-    }
-    // Without a single time the panel's order (or the previous sort's) stays.
-    bool dated = false;
-    for (qsizetype i = 0; i < c.size() && !dated; ++i)
-        dated = c.added(i) > 0;
-    if (!dated) return;
-    if (mode == QLatin1String("antigos")) {
-        std::stable_sort(order.begin(), order.end(),
-                         [&c](quint32 a, quint32 b) { return c.added(a) < c.added(b); });
-    } else {
-        std::stable_sort(order.begin(), order.end(),
-                         [&c](quint32 a, quint32 b) { return c.added(a) > c.added(b); });
-    }
-}
-
-std::vector<quint32> filtered(const LowerNames& lower, const std::vector<quint32>& order,
-                              const QString& filter) {
-    if (filter.isEmpty()) return order;
-    const QString f = filter.toLower();
-    const std::u16string_view needle(reinterpret_cast<const char16_t*>(f.utf16()), size_t(f.size()));
-    std::vector<quint32> out;
-    for (quint32 i : order)
-        if (lower.at(i).find(needle) != std::u16string_view::npos) out.push_back(i);
-    return out;
-}
-
-QString sortLabel(const QString& mode) {
-    if (mode == QLatin1String("nome")) return QStringLiteral("Nome (A-Z)");
-    if (mode == QLatin1String("antigos")) return QStringLiteral("Mais antigos");
-    return QStringLiteral("Mais recentes");
-}
-
-} // namespace posters
 
 namespace {
 
@@ -124,7 +70,7 @@ void PosterGridModel::setRows(std::shared_ptr<const XtCatalogue> catalogue, std:
     std::swap(m_catalogue, catalogue);
     m_rows.swap(rows);
     endResetModel();
-    posters::releaseOffThread(std::move(catalogue));
+    offthread::release(std::move(catalogue));
 }
 
 std::optional<XtItem> PosterGridModel::item(int row) const {
@@ -134,29 +80,23 @@ std::optional<XtItem> PosterGridModel::item(int row) const {
 
 QVariantMap PosterGridModel::itemAt(int row) const {
     const auto it = item(row);
-    return it ? items::toQml(*it) : QVariantMap();
+    return it ? items::toMap(*it) : QVariantMap();
 }
 
 // ---- Section ----
 
-PosterSectionState::PosterSectionState(QObject* parent) : QObject(parent), m_grid(this) {}
+PosterSectionState::PosterSectionState(QObject* parent) : ScreenState(parent), m_grid(this) {}
 
 PosterSectionState::~PosterSectionState() {
     m_grid.setRows({}, {});
-    posters::releaseOffThread(std::move(m_catalogue));
-    posters::releaseOffThread(std::move(m_lower));
+    offthread::release(std::move(m_catalogue));
+    offthread::release(std::move(m_lower));
 }
 
 void PosterSectionState::setKind(const QString& k) {
     if (k == m_kind) return;
     m_kind = k;
     emit kindChanged();
-}
-
-void PosterSectionState::setNavigator(Navigator* n) {
-    if (n == m_navigator) return;
-    m_navigator = n;
-    emit navigatorChanged();
 }
 
 QVariantList PosterSectionState::categoriesQml() const {
@@ -180,8 +120,7 @@ void PosterSectionState::setFilter(const QString& f) {
 }
 
 QCoro::Task<void> PosterSectionState::start() {
-    if (m_started) co_return;
-    m_started = true;
+    if (!launchOnce()) co_return;
     QPointer<PosterSectionState> self(this);
     auto cats = co_await Gateway::categories(m_kind);
     // Without categories there are no chips and the indicator stays.
@@ -202,8 +141,8 @@ QCoro::Task<void> PosterSectionState::load() {
     if (!self || generation != m_loadGeneration) co_return;
     // A failed load keeps the indicator until a later chip click loads.
     if (!r.isOk()) co_return;
-    posters::releaseOffThread(std::exchange(m_catalogue, std::move(*r.value)));
-    posters::releaseOffThread(std::exchange(m_lower, nullptr));
+    offthread::release(std::exchange(m_catalogue, std::move(*r.value)));
+    offthread::release(std::exchange(m_lower, nullptr));
     m_order.clear(); // the panel's order, then the current sort
     m_loadPending = false;
     co_await arrange(true);
@@ -247,6 +186,6 @@ void PosterSectionState::open(int row) {
 }
 
 void PosterSectionState::_open(const XtItem& item) {
-    if (m_navigator)
-        m_navigator->push(QStringLiteral("DetailScreen"), {{QStringLiteral("item"), items::toQml(item)}});
+    if (navigator())
+        navigator()->push(QStringLiteral("DetailScreen"), {{QStringLiteral("item"), items::toMap(item)}});
 }

@@ -8,8 +8,10 @@
 // handed to the view.
 #pragma once
 
+#include "model/posters.h"
 #include "model/xt_decode.h"
 #include "shell/navigator.h"
+#include "shell/screen_state.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -17,46 +19,15 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
-namespace posters {
-// Every name of a catalogue in lower case (UTF-16, as the name sort and the filter compare
-// them), one block for all.
-struct LowerNames {
-    std::u16string block;
-    std::vector<std::pair<quint32, quint32>> spans; // offset, length per catalogue entry
-    std::u16string_view at(quint32 i) const {
-        return std::u16string_view(block).substr(spans[i].first, spans[i].second);
-    }
-};
-std::shared_ptr<const LowerNames> lowerNames(const XtCatalogue& c);
-
-// Sorts `order` (entries of `c`) in place: "nome" by lower-case name, code unit by code unit;
-// "novos" newest first and "antigos" oldest first, both only when some entry has a time (else
-// the order stays as it is). `lower` is needed for "nome" only.
-void sortOrder(const XtCatalogue& c, const LowerNames* lower, std::vector<quint32>& order,
-               const QString& mode);
-// The entries of `order` whose lower-case name contains `filter` in lower case (not trimmed).
-std::vector<quint32> filtered(const LowerNames& lower, const std::vector<quint32>& order,
-                              const QString& filter);
-
-// A catalogue of a hundred thousand entries is a few large blocks; letting go of them is quick,
-// but never needs to happen between two frames: the last owner lets go on a worker.
-template <class T> void releaseOffThread(std::shared_ptr<T> p) {
-    if (p && p.use_count() == 1) (void)QtConcurrent::run([q = std::move(p)]() mutable { q.reset(); });
-}
-
-// The label of a sort mode on the sort button.
-QString sortLabel(const QString& mode);
-} // namespace posters
-
 // The grid's rows: entries of the section's catalogue in the order shown.
 class PosterGridModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
   public:
     enum Role { IdRole = Qt::UserRole + 1, NameRole, IconRole };
     using QAbstractListModel::QAbstractListModel;
@@ -76,11 +47,10 @@ class PosterGridModel : public QAbstractListModel {
     std::vector<quint32> m_rows;
 };
 
-class PosterSectionState : public QObject {
+class PosterSectionState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     // The chips: maps {id, name}, "Todos" (id "*") first.
     Q_PROPERTY(QVariantList categories READ categoriesQml NOTIFY categoriesChanged)
     Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
@@ -96,8 +66,6 @@ class PosterSectionState : public QObject {
 
     QString kind() const { return m_kind; }
     void setKind(const QString& k);
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* n);
     const QList<XtCat>& categories() const { return m_categories; }
     QVariantList categoriesQml() const;
     QString category() const { return m_category; }
@@ -122,7 +90,6 @@ class PosterSectionState : public QObject {
 
   signals:
     void kindChanged();
-    void navigatorChanged();
     void categoriesChanged();
     void categoryChanged();
     void sortModeChanged();
@@ -138,13 +105,11 @@ class PosterSectionState : public QObject {
     void setLoading(bool v);
 
     QString m_kind = QStringLiteral("movie");
-    QPointer<Navigator> m_navigator;
     QList<XtCat> m_categories;
     QString m_category = QStringLiteral("*");
     QString m_sortMode = QStringLiteral("novos");
     QString m_filter;
     bool m_loading = true;
-    bool m_started = false;
     bool m_loadPending = true; // from a load's start until its list arrived
 
     std::shared_ptr<const XtCatalogue> m_catalogue;

@@ -3,19 +3,12 @@
 
 #include "panel/gateway.h"
 
-void RadioSectionState::setNavigator(Navigator* n) {
-    if (n == m_navigator) return;
-    m_navigator = n;
-    emit navigatorChanged();
-}
-
 QString RadioSectionState::count() const {
     return QString::number(m_stations.rowCount()) + QStringLiteral(" estações");
 }
 
 void RadioSectionState::launch() {
-    if (m_started) return;
-    m_started = true;
+    if (!launchOnce()) return;
     start();
 }
 
@@ -27,16 +20,16 @@ QCoro::Task<void> RadioSectionState::start() {
         qCWarning(lcRadio) << "stations not loaded:" << r.error;
         co_return;
     }
-    m_stations.definir(std::move(*r.value));
+    m_stations.setItems(std::move(*r.value));
     m_loading = false;
     emit loadingChanged();
 }
 
 void RadioSectionState::play(int line) {
     const QList<XtItem>& all = m_stations.channels();
-    if (line < 0 || line >= all.size() || !m_navigator) return;
+    if (line < 0 || line >= all.size() || !navigator()) return;
     const XtItem& s = all.at(line);
     if (s.url.isEmpty()) return;
     // Not live: the player resumes the station and keeps its position, as for any catalogue item.
-    m_navigator->pushPlayer(s.name, s.url, false, s.id);
+    navigator()->pushPlayer(s.name, s.url, false, s.id);
 }

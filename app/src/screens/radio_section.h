@@ -3,8 +3,9 @@
 // which, the station not being live, resumes and saves its position under the station's id.
 #pragma once
 
-#include "screens/direto.h"
+#include "screens/channel_list.h"
 #include "shell/navigator.h"
+#include "shell/screen_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,19 +13,16 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
-class RadioSectionState : public QObject {
+class RadioSectionState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     Q_PROPERTY(ChannelListModel* stations READ stations CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // "12 estações" ("0 estações" while loading).
     Q_PROPERTY(QString count READ count NOTIFY loadingChanged)
 
   public:
-    using QObject::QObject;
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* n);
+    using ScreenState::ScreenState;
     ChannelListModel* stations() { return &m_stations; }
     bool loading() const { return m_loading; }
     QString count() const;
@@ -37,12 +35,9 @@ class RadioSectionState : public QObject {
     Q_INVOKABLE void play(int line);
 
   signals:
-    void navigatorChanged();
     void loadingChanged();
 
   private:
-    QPointer<Navigator> m_navigator;
     ChannelListModel m_stations;
-    bool m_started = false;
     bool m_loading = true;
 };

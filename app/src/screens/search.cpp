@@ -1,9 +1,9 @@
 #include "screens/search.h"
 #include "core/log.h"
 
+#include "core/off_thread.h"
 #include "model/item_map.h"
 #include "panel/gateway.h"
-#include "screens/poster_section.h"
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -152,23 +152,16 @@ int SearchResultsModel::matches() const {
 
 // ---- Page ----
 
-SearchScreenState::SearchScreenState(QObject* parent) : QObject(parent), m_results(this) {}
+SearchScreenState::SearchScreenState(QObject* parent) : ScreenState(parent), m_results(this) {}
 
 SearchScreenState::~SearchScreenState() {
     // Two hundred thousand names are a few large blocks: let them go on a worker.
     m_results.setRows({}, {});
-    posters::releaseOffThread(std::move(m_catalogues));
-}
-
-void SearchScreenState::setNavigator(Navigator* n) {
-    if (n == m_navigator) return;
-    m_navigator = n;
-    emit navigatorChanged();
+    offthread::release(std::move(m_catalogues));
 }
 
 void SearchScreenState::launch() {
-    if (m_started) return;
-    m_started = true;
+    if (!launchOnce()) return;
     load();
 }
 
@@ -234,11 +227,11 @@ void SearchScreenState::show(quint64 generation, std::array<std::vector<quint32>
 
 void SearchScreenState::open(int row) {
     const std::optional<XtItem> it = m_results.item(row);
-    if (!it || !m_navigator) return;
+    if (!it || !navigator()) return;
     if (it->kind == QLatin1String("live")) {
         if (it->url.isEmpty()) return;
-        m_navigator->pushPlayer(it->name, it->url, true);
+        navigator()->pushPlayer(it->name, it->url, true);
         return;
     }
-    m_navigator->push(QStringLiteral("DetailScreen"), {{QStringLiteral("item"), items::toQml(*it)}});
+    navigator()->push(QStringLiteral("DetailScreen"), {{QStringLiteral("item"), items::toMap(*it)}});
 }

@@ -10,6 +10,7 @@
 
 #include "model/xt_decode.h"
 #include "shell/navigator.h"
+#include "shell/screen_state.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -52,6 +53,7 @@ std::array<std::vector<quint32>, 3> match(const Catalogues& c, const QString& qu
 // The result list: per kind with matches, a heading ("Canais · 3") and then its rows.
 class SearchResultsModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
   public:
     enum Role { HeadingRole = Qt::UserRole + 1, KindRole, NameRole, IconRole };
     using QAbstractListModel::QAbstractListModel;
@@ -75,10 +77,9 @@ class SearchResultsModel : public QAbstractListModel {
     std::vector<Row> m_rows;
 };
 
-class SearchScreenState : public QObject {
+class SearchScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(SearchResultsModel* results READ results CONSTANT)
@@ -89,9 +90,6 @@ class SearchScreenState : public QObject {
   public:
     explicit SearchScreenState(QObject* parent = nullptr);
     ~SearchScreenState() override;
-
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* n);
     bool loading() const { return m_loading; }
     QString query() const { return m_query; }
     SearchResultsModel* results() { return &m_results; }
@@ -108,7 +106,6 @@ class SearchScreenState : public QObject {
     Q_INVOKABLE void open(int row);
 
   signals:
-    void navigatorChanged();
     void loadingChanged();
     void queryChanged();
     void resultsChanged();
@@ -116,9 +113,6 @@ class SearchScreenState : public QObject {
   private:
     QCoro::Task<void> _match(quint64 generation, QString query);
     void show(quint64 generation, std::array<std::vector<quint32>, 3> found);
-
-    QPointer<Navigator> m_navigator;
-    bool m_started = false;
     bool m_loading = true;
     QString m_query;
     quint64 m_generation = 0;

@@ -16,17 +16,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-SettingsScreenState::SettingsScreenState(QObject* parent) : QObject(parent), m_ligada(WinVpn::inUse()) {
+SettingsScreenState::SettingsScreenState(QObject* parent) : ScreenState(parent), m_ligada(WinVpn::inUse()) {
     quit = [] {
         if (AppExit::quit) AppExit::quit();
     };
     requestSerial();
-}
-
-void SettingsScreenState::setNavigator(Navigator* n) {
-    if (m_navigator == n) return;
-    m_navigator = n;
-    emit navigatorChanged();
 }
 
 QCoro::Task<void> SettingsScreenState::requestSerial() {
@@ -219,5 +213,5 @@ QCoro::Task<void> SettingsScreenState::logoutNow() {
     // The token goes before the home screen does, so its farewell release has nothing to send:
     // the next account signs in on a free session.
     Gateway::setForcedLogout(true);
-    if (m_navigator) m_navigator->replaceAll(QStringLiteral("LoginScreen"));
+    if (navigator()) navigator()->replaceAll(QStringLiteral("LoginScreen"));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell/navigator.h"
+#include "shell/screen_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,10 +14,9 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-class SettingsScreenState : public QObject {
+class SettingsScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     // "…" until the device serial is known.
     Q_PROPERTY(QString serie READ serie NOTIFY serieChanged)
     Q_PROPERTY(QString conta READ conta CONSTANT)
@@ -45,9 +45,6 @@ class SettingsScreenState : public QObject {
 
     // Starts asking for the device serial at once; reads the tunnel state once.
     explicit SettingsScreenState(QObject* parent = nullptr);
-
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* n);
     QString serie() const { return m_serie; }
     QString conta() const;
     QString versao() const;
@@ -91,7 +88,6 @@ class SettingsScreenState : public QObject {
     std::function<void()> quit;
 
   signals:
-    void navigatorChanged();
     void serieChanged();
     void aProcurarChanged();
     void downloadChanged();
@@ -103,8 +99,6 @@ class SettingsScreenState : public QObject {
     QCoro::Task<void> requestSerial();
     void setDownload(bool on, double progress);
     void fail(const QString& why);
-
-    QPointer<Navigator> m_navigator;
     QString m_serie = QStringLiteral("…");
     bool m_aProcurar = false;
     bool m_downloading = false;

@@ -91,13 +91,13 @@ QVariant SportsModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> SportsModel::roleNames() const {
     return {
-        {StateRole, "status"},          {WhenRole, "quando"},           {CompRole, "comp"},
+        {StateRole, "status"},          {WhenRole, "timeLine"},         {CompRole, "competition"},
         {HomeNameRole, "homeName"},     {HomeEmblemRole, "homeEmblem"}, {AwayNameRole, "awayName"},
         {AwayEmblemRole, "awayEmblem"}, {ScoreRole, "score"},           {ChannelsRole, "channels"},
     };
 }
 
-void SportsModel::definir(QList<Match> jogos, const QDateTime& now) {
+void SportsModel::setItems(QList<Match> jogos, const QDateTime& now) {
     QStringList quando;
     quando.reserve(jogos.size());
     for (const Match& j : jogos)
@@ -152,7 +152,7 @@ void SportsState::show() {
     QList<Match> seen;
     for (const Match& j : m_jogos)
         if (m_competicao.isEmpty() || j.comp == m_competicao) seen.append(j);
-    m_list.definir(std::move(seen), now());
+    m_list.setItems(std::move(seen), now());
     emit jogosChanged();
 }
 

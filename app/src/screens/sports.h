@@ -30,6 +30,7 @@ QStringList competitions(const QList<Match>& jogos);
 // The shown matches, one card each.
 class SportsModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
   public:
     enum Role {
         StateRole = Qt::UserRole + 1, // "live", "scheduled", "finished"
@@ -49,7 +50,7 @@ class SportsModel : public QAbstractListModel {
 
     // Replaces the rows. With as many rows as before the cards are updated in place, so the
     // minute-by-minute refresh does not throw the list back to its top.
-    void definir(QList<Match> jogos, const QDateTime& now);
+    void setItems(QList<Match> jogos, const QDateTime& now);
     const QList<Match>& jogos() const { return m_jogos; }
 
   private:

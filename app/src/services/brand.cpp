@@ -34,7 +34,7 @@ std::optional<QString> Brand::_texto(const std::optional<QString>& value) {
     return t;
 }
 
-std::optional<QColor> Brand::_cor(const std::optional<QString>& value) {
+std::optional<QColor> Brand::cor(const std::optional<QString>& value) {
     auto t = _texto(value);
     if (!t) return std::nullopt;
     QString s = t->remove(QLatin1Char('#')).trimmed();
@@ -48,7 +48,7 @@ std::optional<QColor> Brand::_cor(const std::optional<QString>& value) {
     return QColor::fromRgb(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), alpha);
 }
 
-QString Brand::_hex(const QColor& c) {
+QString Brand::hex(const QColor& c) {
     auto two = [](double channel) {
         return QStringLiteral("%1").arg(qRound(channel * 255), 2, 16, QLatin1Char('0')).toUpper();
     };
@@ -68,7 +68,7 @@ bool Brand::pareceImagem(const QByteArray& b) {
 
 void Brand::_aplicarMapa(const Getter& get) {
     nome = _texto(get("name"));
-    acento = _cor(get("accent"));
+    acento = cor(get("accent"));
     logo = _texto(get("logo"));
     suporte = _texto(get("support"));
 }
@@ -87,7 +87,7 @@ void Brand::_guardar() {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["name"] = orNull(nome);
     j["accent"] =
-        acento ? nlohmann::ordered_json(_hex(*acento).toStdString()) : nlohmann::ordered_json(nullptr);
+        acento ? nlohmann::ordered_json(hex(*acento).toStdString()) : nlohmann::ordered_json(nullptr);
     j["logo"] = orNull(logo);
     j["logo_ok"] = orNull(logoOk);
     j["support"] = orNull(suporte);

@@ -40,8 +40,8 @@ class Brand {
     static void _guardar();
     static QCoro::Task<bool> _tratarLogo();
     static bool pareceImagem(const QByteArray& bytes);
-    static std::optional<QColor> _cor(const std::optional<QString>& value);
-    static QString _hex(const QColor& c);
+    static std::optional<QColor> cor(const std::optional<QString>& value);
+    static QString hex(const QColor& c);
     static std::optional<QString> _texto(const std::optional<QString>& value);
     static void _pintar();
     static QString _ficheiro();

@@ -30,7 +30,7 @@ QString Favorites::_file() {
     return statefile::path(QStringLiteral("favs.json"));
 }
 
-const QList<Favorites::Entry>& Favorites::_entries() {
+const QList<Favorites::Entry>& Favorites::entries() {
     return items();
 }
 

@@ -26,6 +26,6 @@ class Favorites {
     // Decodes a favs.json text into entries (objects of an array; other elements skipped).
     // Stops at the first problem and keeps what it had read.
     static QList<Entry> _decode(const QByteArray& bytes);
-    static const QList<Entry>& _entries();
+    static const QList<Entry>& entries();
     static void reset(); // tests: empty and not loaded
 };

@@ -20,7 +20,7 @@ class FavoritesQml : public QObject {
     int revision() const { return m_revision; }
     Q_INVOKABLE bool isFav(const QString& kind, const QString& id) const;
     // Adds or removes the item; `revisao` moves once the favourites file has been written.
-    Q_INVOKABLE void toggle(const QVariantMap& item) { toggleItem(items::deQml(item)); }
+    Q_INVOKABLE void toggle(const QVariantMap& item) { toggleItem(items::fromMap(item)); }
 
   signals:
     void revisionChanged();

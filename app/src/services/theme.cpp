@@ -126,7 +126,7 @@ Fx::Theme Fx::theme() {
     return Theme{accent, accent, onAccent, kSurface, kBackground, kText};
 }
 
-const QList<Fx::RegistrySource>& Fx::_sources() {
+const QList<Fx::RegistrySource>& Fx::sources() {
     // The Start menu's accent first; the window-frame colour is the older place for it.
     static const QList<RegistrySource> sources = {
         {"HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Accent", "AccentColorMenu", "abgr"},
@@ -135,7 +135,7 @@ const QList<Fx::RegistrySource>& Fx::_sources() {
     return sources;
 }
 
-std::optional<QColor> Fx::_accentFromRegOutput(const QString& text, const QString& order) {
+std::optional<QColor> Fx::accentFromRegOutput(const QString& text, const QString& order) {
     static const QRegularExpression numero(QStringLiteral("0x([0-9a-fA-F]+)"));
     const auto m = numero.match(text);
     if (!m.hasMatch()) return std::nullopt;
@@ -157,10 +157,10 @@ QCoro::Task<std::optional<QColor>> Fx::_readAccent() {
 #ifdef Q_OS_WIN
     // Read straight from the registry (the values `reg query` would print), each source in
     // order; the number goes through the same parser as a printed value.
-    for (const RegistrySource& s : _sources()) {
+    for (const RegistrySource& s : sources()) {
         const auto n = platform::registryDword(s.key.toStdString(), s.value.toStdString());
         if (!n) continue;
-        if (auto c = _accentFromRegOutput(QStringLiteral("0x%1").arg(*n, 8, 16, QLatin1Char('0')), s.order))
+        if (auto c = accentFromRegOutput(QStringLiteral("0x%1").arg(*n, 8, 16, QLatin1Char('0')), s.order))
             co_return c;
     }
 #endif

@@ -55,10 +55,10 @@ class Fx {
         const char* value;
         const char* order;
     };
-    static const QList<RegistrySource>& _sources();
+    static const QList<RegistrySource>& sources();
     // Parses the output of `reg query` for one value: the first 0x… number, read in `ordem`.
     // Nothing when there is no number or it does not fit in 32 bits. The top byte is ignored.
-    static std::optional<QColor> _accentFromRegOutput(const QString& text, const QString& order);
+    static std::optional<QColor> accentFromRegOutput(const QString& text, const QString& order);
     // The system accent, or nothing.
     static QCoro::Task<std::optional<QColor>> _readAccent();
 

@@ -3,12 +3,6 @@
 #include "panel/gateway.h"
 #include "shell/notifications.h"
 
-void BootState::setNavigator(Navigator* n) {
-    if (m_navigator == n) return;
-    m_navigator = n;
-    emit navigatorChanged();
-}
-
 void BootState::setErro(const QString& e) {
     if (m_erro == e) return;
     m_erro = e;
@@ -46,9 +40,9 @@ QCoro::Task<void> BootState::go() {
 }
 
 void BootState::_toHome() {
-    if (m_navigator) m_navigator->replace(QStringLiteral("HomeScreen"));
+    if (navigator()) navigator()->replace(QStringLiteral("HomeScreen"));
 }
 
 void BootState::_toLogin() {
-    if (m_navigator) m_navigator->replace(QStringLiteral("LoginScreen"));
+    if (navigator()) navigator()->replace(QStringLiteral("LoginScreen"));
 }

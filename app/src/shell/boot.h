@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/navigator.h"
+#include "shell/screen_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,18 +11,14 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
-class BootState : public QObject {
+class BootState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Navigator* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
     // Empty while connecting; the text of the failure otherwise (the error view).
     Q_PROPERTY(QString erro READ erro NOTIFY erroChanged)
 
   public:
-    explicit BootState(QObject* parent = nullptr) : QObject(parent) {}
-
-    Navigator* navigator() const { return m_navigator; }
-    void setNavigator(Navigator* n);
+    explicit BootState(QObject* parent = nullptr) : ScreenState(parent) {}
     QString erro() const { return m_erro; }
 
     // Runs when the boot screen is created and on every "Tentar de novo".
@@ -32,12 +29,9 @@ class BootState : public QObject {
     void _toLogin();
 
   signals:
-    void navigatorChanged();
     void erroChanged();
 
   private:
     void setErro(const QString& e);
-
-    QPointer<Navigator> m_navigator;
     QString m_erro;
 };

@@ -18,6 +18,13 @@ constexpr Page kPages[] = {
 };
 } // namespace
 
+QStringList Navigator::pageNames() {
+    QStringList names;
+    for (const Page& p : kPages)
+        names << QString(p.name);
+    return names;
+}
+
 QUrl Navigator::pageUrl(const QString& page) {
     for (const Page& p : kPages)
         if (page == p.name) return QUrl(QStringLiteral("qrc:/qt/qml/Teluma/qml/") + p.file);

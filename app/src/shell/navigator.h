@@ -23,6 +23,8 @@ class Navigator : public QObject {
     QStringList pages() const { return m_pages; }
     QString current() const { return m_pages.isEmpty() ? QString() : m_pages.last(); }
 
+    // Every page the stack can show, in the table's order.
+    static QStringList pageNames();
     // The file of a page in the QML module, or an empty URL for a name no page has.
     Q_INVOKABLE static QUrl pageUrl(const QString& page);
     static bool knows(const QString& page) { return !pageUrl(page).isEmpty(); }

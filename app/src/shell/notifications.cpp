@@ -164,7 +164,7 @@ QString ContentNotifications::title(int count) {
                       : QStringLiteral("Chegaram ") + QString::number(count) + QStringLiteral(" novidades");
 }
 
-QString ContentNotifications::_esc(const QString& text) {
+QString ContentNotifications::esc(const QString& text) {
     return QString::fromStdString(platform::toastSafe(text.toStdString()));
 }
 
@@ -228,7 +228,7 @@ ContentNotificationsQml::~ContentNotificationsQml() {
 QVariantList ContentNotificationsQml::items() const {
     QVariantList out;
     for (const XtItem& item : ContentNotifications::items())
-        out.append(items::toQml(item));
+        out.append(items::toMap(item));
     return out;
 }
 

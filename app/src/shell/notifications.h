@@ -44,7 +44,7 @@ class ContentNotifications {
     // The desktop notification: on Windows the toast through PowerShell; elsewhere a
     // freedesktop notification over the session bus. Never fails; nothing for count <= 0.
     static QCoro::Task<void> toastWindows(int count, QString body);
-    static QString _esc(const QString& text);
+    static QString esc(const QString& text);
     static qint64 _now();
     static void _save();
     static QString _file();

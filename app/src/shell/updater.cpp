@@ -261,7 +261,7 @@ QCoro::Task<void> Updater::aoSair() {
     if (_prontaParaInstalar()) co_await instalarAgora();
 }
 
-void Updater::_limparAntigos(const QString& keep) {
+void Updater::limparAntigos(const QString& keep) {
     const QString kept = QFileInfo(keep).absoluteFilePath();
     QDirIterator it(_dir(), QDir::Files | QDir::Hidden);
     while (it.hasNext()) {
@@ -340,7 +340,7 @@ QCoro::Task<void> Updater::descarregarEmSilencio() {
         dropPart();
         co_return;
     }
-    _limparAntigos(target);
+    limparAntigos(target);
     nlohmann::ordered_json ficha;
     ficha["versao"] = v.toStdString();
     ficha["ficheiro"] = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()).toStdString();

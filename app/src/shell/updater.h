@@ -66,7 +66,7 @@ class Updater {
     static std::optional<QString> _prontaParaInstalar();
     static std::optional<nlohmann::ordered_json> _lerFicha();
     static void _contarTentativa();
-    static void _limparAntigos(const QString& keep);
+    static void limparAntigos(const QString& keep);
     static void _limpar();
 
     static void reset(); // tests

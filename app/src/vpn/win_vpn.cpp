@@ -61,9 +61,9 @@ const QString kSuperseded = QStringLiteral("desligada entretanto");
 
 std::optional<qint64> startProgram(QString* error) {
     QProcess p;
-    p.setProgram(WinVpn::_exe());
+    p.setProgram(WinVpn::exe());
     p.setArguments({QStringLiteral("-c"), WinVpn::_conf()});
-    p.setWorkingDirectory(QFileInfo(WinVpn::_exe()).absolutePath());
+    p.setWorkingDirectory(QFileInfo(WinVpn::exe()).absolutePath());
     // Detached and with no standard streams: the tunnel outlives the client, and the next
     // connect (of this run or a later one) stops it by name.
     p.setStandardInputFile(QProcess::nullDevice());
@@ -81,14 +81,14 @@ std::optional<qint64> startProgram(QString* error) {
 QCoro::Task<std::optional<QString>> connectOnce(QString serial, QString voucher, quint64 epoch) {
     auto superseded = [epoch] { return epoch != g_epoch; };
 
-    co_await WinVpn::_stopProc();
+    co_await WinVpn::stopProc();
     if (superseded()) co_return WinVpn::startError(kSuperseded);
 
-    const std::optional<QString> conf = co_await WinVpn::_alloc(serial, voucher);
+    const std::optional<QString> conf = co_await WinVpn::alloc(serial, voucher);
     if (superseded()) co_return WinVpn::startError(kSuperseded);
     if (!conf) co_return WinVpn::kNoConfig;
 
-    if (const auto error = WinVpn::_ensureExe()) {
+    if (const auto error = WinVpn::ensureExe()) {
         qCWarning(lcVpn).noquote() << "tunnel program not installed:" << *error;
         co_return WinVpn::startError(*error);
     }
@@ -107,7 +107,7 @@ QCoro::Task<std::optional<QString>> connectOnce(QString serial, QString voucher,
     for (int i = 0; i < WinVpn::timing.probes; ++i) {
         co_await QCoro::sleepFor(milliseconds(WinVpn::timing.probeInterval));
         if (superseded()) co_return WinVpn::startError(kSuperseded);
-        const bool open = co_await WinVpn::_portOpen();
+        const bool open = co_await WinVpn::portOpen();
         if (superseded()) co_return WinVpn::startError(kSuperseded);
         if (open) {
             WinVpn::ready = true;
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<QString>> connectOnce(QString serial, QString voucher,
     }
     qCWarning(lcVpn) << "tunnel port still closed after" << WinVpn::timing.probes << "probes; the program"
                      << (platform::processRunning(*pid) ? "was still running" : "had ended");
-    co_await WinVpn::_stopProc();
+    co_await WinVpn::stopProc();
     co_return WinVpn::kTooSlow;
 }
 
@@ -128,7 +128,7 @@ QCoro::Task<void> watchdogTick(std::function<QCoro::Task<QString>()> serialProvi
     const quint64 generation = g_watchdogGeneration;
     auto gone = [generation] { return generation != g_watchdogGeneration; };
     g_tickBusy = true;
-    const bool open = co_await WinVpn::_portOpen();
+    const bool open = co_await WinVpn::portOpen();
     if (gone()) co_return;
     if (open || !WinVpn::wanted) {
         if (open) WinVpn::ready = true;
@@ -143,7 +143,7 @@ QCoro::Task<void> watchdogTick(std::function<QCoro::Task<QString>()> serialProvi
         g_tickBusy = false;
         co_return;
     }
-    const std::optional<QString> r = co_await WinVpn::_connect(serial, voucherProvider());
+    const std::optional<QString> r = co_await WinVpn::connect(serial, voucherProvider());
     if (gone()) co_return;
     g_tickBusy = false;
     if (r) qCWarning(lcVpn).noquote() << "tunnel reconnect failed:" << *r;
@@ -180,7 +180,7 @@ QString WinVpn::programName() {
 #endif
 }
 
-QString WinVpn::_exe() {
+QString WinVpn::exe() {
     return statefile::path(programName());
 }
 QString WinVpn::_conf() {
@@ -192,7 +192,7 @@ QString WinVpn::confText(const QString& peerConf) {
            QStringLiteral("\n");
 }
 
-QCoro::Task<std::optional<QString>> WinVpn::_alloc(QString serial, QString voucher) {
+QCoro::Task<std::optional<QString>> WinVpn::alloc(QString serial, QString voucher) {
     // One base today; the list keeps the order in which further ones would be tried.
     const QStringList bases{Config::get().vpnUrl};
     // Component encoding: every byte outside letters, digits and -_.!~*'() is escaped.
@@ -227,8 +227,8 @@ QCoro::Task<std::optional<QString>> WinVpn::_alloc(QString serial, QString vouch
     co_return std::nullopt;
 }
 
-std::optional<QString> WinVpn::_ensureExe() {
-    const QString target = _exe();
+std::optional<QString> WinVpn::ensureExe() {
+    const QString target = exe();
     const QFileInfo existing(target);
     if (existing.exists() && existing.size() > kMinProgramBytes) return std::nullopt;
 
@@ -257,11 +257,11 @@ std::optional<QString> WinVpn::_ensureExe() {
     return std::nullopt;
 }
 
-QCoro::Task<bool> WinVpn::_portOpen() {
+QCoro::Task<bool> WinVpn::portOpen() {
     return connectsWithin(kPort, timing.probeConnect);
 }
 
-QCoro::Task<void> WinVpn::_stopProc() {
+QCoro::Task<void> WinVpn::stopProc() {
     ready = false;
     const std::string name = programName().toStdString();
     std::vector<long long> ending;
@@ -290,7 +290,7 @@ QCoro::Task<void> WinVpn::_stopProc() {
     }
 }
 
-QCoro::Task<std::optional<QString>> WinVpn::_connect(QString serial, QString voucher) {
+QCoro::Task<std::optional<QString>> WinVpn::connect(QString serial, QString voucher) {
     if (g_running && g_running->epoch == g_epoch) {
         QFuture<std::optional<QString>> joined = g_running->result;
         const std::optional<QString> r = co_await joined;
@@ -310,7 +310,7 @@ QCoro::Task<std::optional<QString>> WinVpn::_connect(QString serial, QString vou
 
 QCoro::Task<std::optional<QString>> WinVpn::up(QString serial, QString voucher) {
     wanted = true; // kept when the connect fails: the watchdog retries
-    const std::optional<QString> r = co_await _connect(std::move(serial), std::move(voucher));
+    const std::optional<QString> r = co_await connect(std::move(serial), std::move(voucher));
     co_return r;
 }
 
@@ -318,7 +318,7 @@ QCoro::Task<void> WinVpn::down() {
     wanted = false;
     ++g_epoch; // a connect under way gives up when it next wakes
     g_running.reset();
-    co_await _stopProc();
+    co_await stopProc();
 }
 
 QCoro::Task<void> WinVpn::waitReady() {
@@ -326,7 +326,7 @@ QCoro::Task<void> WinVpn::waitReady() {
     clock.start();
     while (clock.elapsed() < timing.waitReady) {
         if (inUse()) {
-            const bool open = co_await _portOpen();
+            const bool open = co_await portOpen();
             if (open) co_return;
         }
         const qint64 left = timing.waitReady - clock.elapsed();

@@ -67,18 +67,18 @@ class WinVpn {
     static bool watchdogRunning();
 
     // Stop, allocate, install, write the configuration, start, probe. As `up`.
-    static QCoro::Task<std::optional<QString>> _connect(QString serial, QString voucher);
+    static QCoro::Task<std::optional<QString>> connect(QString serial, QString voucher);
     // The allocation's configuration text (contains "[Interface]"), or nullopt.
-    static QCoro::Task<std::optional<QString>> _alloc(QString serial, QString voucher);
+    static QCoro::Task<std::optional<QString>> alloc(QString serial, QString voucher);
     // Puts a usable program file in the data directory. nullopt, or what went wrong.
-    static std::optional<QString> _ensureExe();
+    static std::optional<QString> ensureExe();
     // True when 127.0.0.1:25344 accepts a TCP connection (closed at once, nothing sent).
-    static QCoro::Task<bool> _portOpen();
+    static QCoro::Task<bool> portOpen();
     // Not ready; kills the program we started, then every program of the user with the
     // tunnel's name (one left by an earlier run included), and waits for them to go.
-    static QCoro::Task<void> _stopProc();
+    static QCoro::Task<void> stopProc();
 
-    static QString _exe();  // the program file in the data directory
+    static QString exe();   // the program file in the data directory
     static QString _conf(); // vpn.conf in the data directory
     static QString programName();
     static QString confText(const QString& peerConf); // what vpn.conf holds for a configuration

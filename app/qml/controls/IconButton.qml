@@ -2,15 +2,19 @@ import QtQuick
 import QtQuick.Controls
 import Teluma
 
-// A round icon button of the playback controls, with its name as a tooltip.
+// The round icon button: back arrows, close crosses, the favourite star, the playback
+// controls. Tab reaches it and shows its ring; Space or Enter acts as a click; its hint is both
+// the tooltip and the name a screen reader says.
 Rectangle {
     id: b
     property string iconName
     property bool filled: false
     property string hint
+    property real iconSize: 22
+    property color iconColor: Style.text
+    property color restColor: Style.clear
     signal triggered
 
-    // Tab reaches it; Space or Enter acts as a click.
     activeFocusOnTab: true
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
@@ -19,11 +23,20 @@ Rectangle {
         }
     }
 
-    width: 40; height: 40; radius: 20
-    color: area.pressed ? Qt.rgba(1, 1, 1, 0.22) : area.containsMouse ? Style.fillStrong : "transparent"
-    Behavior on color { ColorAnimation { duration: 120 } }
+    Accessible.role: Accessible.Button
+    Accessible.name: b.hint
+    Accessible.focusable: true
+    Accessible.onPressAction: b.triggered()
 
-    LineIcon { anchors.centerIn: parent; nome: b.iconName; filled: b.filled; tamanho: 22 }
+    implicitWidth: Style.iconButton
+    implicitHeight: Style.iconButton
+    width: implicitWidth
+    height: implicitHeight
+    radius: width / 2
+    color: area.pressed ? Style.fillPressed : area.containsMouse ? Style.fillStrong : b.restColor
+    Behavior on color { ColorAnimation { duration: Style.fade } }
+
+    LineIcon { anchors.centerIn: parent; name: b.iconName; filled: b.filled; size: b.iconSize; color: b.iconColor }
 
     FocusRing { controlRadius: b.radius }
 

@@ -1,0 +1,63 @@
+// The base of the screen tests that drive the real window against the simulator: the simulator
+// started once, a fresh window and data directory for every test, and the helpers they all use.
+// A test class derives from it and adds its own slots; one that needs more in `initTestCase` or
+// `init` declares its own and calls these first.
+#pragma once
+
+#include "check.h"
+#include "finders.h"
+#include "home_window.h"
+#include "panel_sim.h"
+#include "player/mpv_player.h"
+
+#include <QObject>
+#include <QQuickItem>
+#include <QTest>
+
+class HomeWindowTest : public QObject {
+    Q_OBJECT
+
+  protected:
+    PanelSim sim;
+    HomeWindow w{sim};
+
+    // An item of the current page.
+    QQuickItem* item(const QString& name) { return w.item(name); }
+    // Anything shown in the window, dialogs and sheets included.
+    QQuickItem* shown(const QString& name) { return findShown(w.window->contentItem(), name); }
+    [[nodiscard]] bool click(QQuickItem* i) { return w.clickSettled(i); }
+    [[nodiscard]] bool photo(const QString& name, QSize size = QSize(1280, 720)) {
+        return w.photo(name, size);
+    }
+    // Clicks `control` (a back arrow, a close button) and waits for `page` to show.
+    [[nodiscard]] bool backTo(const QString& page, const QString& control) {
+        if (!click(item(control))) return false;
+        CHECK_SOON(w.currentPage() == page, 5000);
+        return true;
+    }
+    // Tab alone brings the keyboard to `name` (an item of the current page), which then shows
+    // its focus ring.
+    [[nodiscard]] bool tabReaches(const QString& name) {
+        QQuickItem* target = item(name);
+        CHECK(target);
+        for (int n = 0; n < 60 && !target->hasActiveFocus(); ++n)
+            QTest::keyClick(w.window, Qt::Key_Tab);
+        CHECK(target->hasActiveFocus());
+        QQuickItem* ring = find(target, QStringLiteral("anelFoco"));
+        CHECK(ring && ring->isVisible());
+        return true;
+    }
+    // The state object behind a page or section (its `screenState`).
+    template <class T> T* stateOf(const QString& name) {
+        auto* s = item(name);
+        return s ? s->property("screenState").value<T*>() : nullptr;
+    }
+
+  protected slots:
+    void initTestCase() {
+        QVERIFY(sim.start());
+        MpvPlayer::extraOptions = {{"ao", "null"}}; // Xvfb has no sound device
+    }
+    void init() { QVERIFY(w.prepare()); }
+    void cleanup() { w.dismiss(); }
+};
