@@ -3,8 +3,10 @@
 // On Windows the main window is the native host window (host/win32), of the class the window
 // title writer looks for, and the Qt window is its child.
 #include "shell/entry.h"
+#include "shell/single_instance.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -50,12 +52,24 @@ QCoro::Task<void> startApp(QQmlApplicationEngine& engine, host::HostWindow& host
     co_await Entry::handOverUpdate(window);
 }
 #else
+QPointer<QQuickWindow> g_window; // the main window once it exists
+
+// A second start asked for this program: its window comes to the front, restored if minimised.
+void bringToFront() {
+    if (!g_window) return; // still starting: the window is about to show anyway
+    if (g_window->windowState() & Qt::WindowMinimized) g_window->showNormal();
+    g_window->show();
+    g_window->raise();
+    g_window->requestActivate();
+}
+
 QCoro::Task<void> startApp(QQmlApplicationEngine& engine) {
     QQuickWindow* window = co_await Entry::run(engine, Entry::WindowSetup{});
     if (!window) {
         QCoreApplication::exit(1);
         co_return;
     }
+    g_window = window;
     Entry::showWithFirstFrame(window);
     co_await Entry::handOverUpdate(window);
 }
@@ -76,6 +90,11 @@ int main(int argc, char** argv) {
     // QGuiApplication has just adopted the user's locale.
     std::setlocale(LC_NUMERIC, "C");
 
+    // One program per user: a second start hands over to the running one and ends here, before
+    // any window or panel request.
+    SingleInstance instance;
+    if (!instance.claim()) return 0;
+
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::quit, &app, &QGuiApplication::quit);
     QObject::connect(&engine, &QQmlApplicationEngine::exit, &app, &QGuiApplication::exit);
@@ -88,11 +107,14 @@ int main(int argc, char** argv) {
         if (SUCCEEDED(com)) ::CoUninitialize();
         return 1;
     }
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &app,
+                     [&hostWindow] { hostWindow.bringToFront(); });
     QTimer::singleShot(0, &engine, [&engine, &hostWindow] { startApp(engine, hostWindow); });
     const int code = app.exec();
     if (SUCCEEDED(com)) ::CoUninitialize();
     return code;
 #else
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &app, bringToFront);
     // Started from inside the event loop so that an early failure can end it with exit(1).
     QTimer::singleShot(0, &engine, [&engine] { startApp(engine); });
     return app.exec();

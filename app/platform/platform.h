@@ -39,6 +39,10 @@ std::vector<long long> endProcessesNamed(const std::string& name);
 // parent counts as ended: it holds no files or ports any more).
 bool processRunning(long long pid);
 
+// Lets any process bring its window to the front (Windows keeps that to the program the user
+// is working in, which a second start of ours is, for a moment). Nothing to do elsewhere.
+void allowOthersToTakeForeground();
+
 // --- Text the Windows calls build; plain string work, the same on every system. ---
 
 // A text made harmless for a double-quoted string of the toast script: backslashes, "$",

@@ -102,6 +102,10 @@ std::vector<long long> endProcessesNamed(const std::string& name) {
     return ended;
 }
 
+void allowOthersToTakeForeground() {
+    // The window system decides who comes to the front; the running program asks for it.
+}
+
 bool processRunning(long long pid) {
     std::ifstream in(procFile(pid, "stat"));
     std::string line;

@@ -189,6 +189,10 @@ std::vector<long long> endProcessesNamed(const std::string& name) {
     return ended;
 }
 
+void allowOthersToTakeForeground() {
+    ::AllowSetForegroundWindow(ASFW_ANY);
+}
+
 bool processRunning(long long pid) {
     if (pid <= 0 || pid > 0xFFFFFFFFll) return false;
     Handle h(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));

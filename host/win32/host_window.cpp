@@ -93,6 +93,13 @@ void HostWindow::show() {
     if (m_window) ::ShowWindow(m_window, SW_SHOWNORMAL);
 }
 
+void HostWindow::bringToFront() {
+    if (!m_window) return;
+    // A minimised window is restored first; the second start allowed us the foreground.
+    if (::IsIconic(m_window)) ::ShowWindow(m_window, SW_RESTORE);
+    ::SetForegroundWindow(m_window);
+}
+
 void HostWindow::destroy() {
     if (m_window) ::DestroyWindow(m_window);
     releaseClass();

@@ -46,6 +46,8 @@ class HostWindow {
     void setChild(HWND child);
     // Shows the window; the host calls it once the UI has drawn its first frame.
     void show();
+    // Restored if minimised and brought to the front (a second start asked for it).
+    void bringToFront();
     // Destroying the window ends the thread's message loop (WM_QUIT with code 0).
     void setQuitOnDestroy(bool quit) { m_quitOnDestroy = quit; }
     void destroy();

@@ -7,6 +7,7 @@
 //    text, in order (checked against the text-form reader, an independent parser); anything that
 //    is not JSON loads nothing;
 //  - every loaded entry is a favourite for isFav, and byKind returns exactly those of its kind.
+#include "core/statefile.h"
 #include "fuzz_check.h"
 #include "services/favorites.h"
 

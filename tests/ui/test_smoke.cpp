@@ -6,6 +6,7 @@
 #include "client.h"
 #include "panel_sim.h"
 #include "services.h"
+#include "shell/single_instance.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -100,6 +101,69 @@ class TestSmoke : public QObject {
 
         p.terminate();
         if (!p.waitForFinished(5000)) p.kill();
+    }
+
+    // One program per user: a socket left by a program that crashed is taken over, and a second
+    // start asks the running program to come to the front and ends at once, with 0.
+    void secondStartHandsOver() {
+        QVERIFY(sim.reset());
+        useSimulator(sim, tmp.path(), "00112233445566778899aabbccddeeff");
+        QVERIFY(sim.addDevice(QCoro::waitFor(Gateway::deviceSn())));
+        const QString runtime = tmp.path() + "/run";
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        const QString name = SingleInstance::serverName();
+        QVERIFY(name.startsWith(runtime + "/teluma-"));
+        // A socket nobody listens on, as a crash leaves it.
+        QProcess stale;
+        stale.start("python3",
+                    {"-c", "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", name});
+        QVERIFY(stale.waitForFinished(10000));
+        QVERIFY(QFile::exists(name));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", screenRoot);
+        env.insert("QT_LOGGING_RULES", "teluma.instance.info=true");
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(TELUMA_PC, {});
+        QVERIFY(first.waitForStarted());
+        QByteArray log;
+        const auto waitFor = [&](const char* line) {
+            QElapsedTimer t;
+            t.start();
+            while (!log.contains(line) && t.elapsed() < 30000 && first.state() == QProcess::Running) {
+                first.waitForReadyRead(100);
+                log += first.readAll();
+            }
+            return log.contains(line);
+        };
+        // Listening where the dead socket was (replaced in place, or removed first).
+        QVERIFY2(waitFor("hand over to this one") || log.contains("took over a socket left"),
+                 log.constData());
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer took;
+        took.start();
+        second.start(TELUMA_PC, {});
+        QVERIFY(second.waitForFinished(15000));
+        qInfo() << "the second start ended after" << took.elapsed() << "ms";
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(waitFor("raised by a second start"), log.constData());
+        QCOMPARE(first.state(), QProcess::Running);
+        // The second start made no request of its own: one hello, the first program's.
+        QCOMPARE(sim.requests("/api/v1/pc/hello").size(), 1);
+
+        first.terminate();
+        if (!first.waitForFinished(5000)) first.kill();
+        qunsetenv("XDG_RUNTIME_DIR");
     }
 };
 

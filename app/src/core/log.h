@@ -20,3 +20,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcSearch)        // teluma.search
 Q_DECLARE_LOGGING_CATEGORY(lcSports)        // teluma.sports
 Q_DECLARE_LOGGING_CATEGORY(lcRadio)         // teluma.radio
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)      // teluma.settings
+Q_DECLARE_LOGGING_CATEGORY(lcInstance)      // teluma.instance: one program per user
