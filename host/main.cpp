@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     // The video player renders through OpenGL; the choice must be made before any window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    // The desktop entry the package installs: desktops match the window to its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pt.teluma.Teluma"));
     // libmpv refuses to start under a locale whose decimal separator is not ".", and
     // QGuiApplication has just adopted the user's locale.
     std::setlocale(LC_NUMERIC, "C");

@@ -32,7 +32,10 @@ QUrl Navigator::pageUrl(const QString& page) {
 }
 
 bool Navigator::accept(const QString& page) const {
-    if (knows(page)) return true;
+    if (knows(page)) {
+        qCInfo(lcNavigator) << "page" << page;
+        return true;
+    }
     qCCritical(lcNavigator) << "no such page:" << page;
     return false;
 }
