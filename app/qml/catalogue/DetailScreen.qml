@@ -110,11 +110,11 @@ Item {
             x: 32
             y: 8
             width: scroller.width - 64
-            spacing: 28
+            spacing: Style.spacingWide
 
             Row {
                 width: parent.width
-                spacing: 28
+                spacing: Style.spacingWide
 
                 // Poster
                 Item {
@@ -156,7 +156,7 @@ Item {
                 // Details
                 Column {
                     width: parent.width - poster.width - parent.spacing
-                    spacing: 10
+                    spacing: Style.spacingRow
 
                     LiteralText {
                         objectName: "detailTitle"
@@ -170,7 +170,7 @@ Item {
 
                     Row {
                         objectName: "detailMeta"
-                        spacing: 12
+                        spacing: Style.spacingMedium
                         visible: st.hasInfo
                         LiteralText {
                             objectName: "detailMetaText"
@@ -185,7 +185,7 @@ Item {
                             objectName: "detailRating"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: st.ratingText !== ""
-                            spacing: 4
+                            spacing: Style.spacingTight
                             LineIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "star"
@@ -251,7 +251,7 @@ Item {
                     Flow {
                         objectName: "detailLinks"
                         width: parent.width
-                        spacing: 10
+                        spacing: Style.spacingRow
                         visible: st.links.length > 0 || st.tags.length > 0
                         topPadding: 6
 
@@ -267,7 +267,7 @@ Item {
                                 Row {
                                     id: linkRow
                                     anchors.centerIn: parent
-                                    spacing: 8
+                                    spacing: Style.spacingCompact
                                     LineIcon {
                                         anchors.verticalCenter: parent.verticalCenter
                                         name: modelData.iconName
@@ -327,7 +327,7 @@ Item {
                         Row {
                             id: playRow
                             anchors.centerIn: parent
-                            spacing: 8
+                            spacing: Style.spacingCompact
                             LineIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "play"

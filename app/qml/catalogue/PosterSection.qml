@@ -23,14 +23,14 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 14
+        spacing: Style.spacingComfortable
 
         RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 26
             Layout.rightMargin: 26
             Layout.topMargin: 22
-            spacing: 12
+            spacing: Style.spacingMedium
 
             LiteralLabel {
                 text: section.heading

@@ -38,7 +38,7 @@ Column {
         width: root.width
         height: 38
         orientation: ListView.Horizontal
-        spacing: 8
+        spacing: Style.spacingCompact
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: root.seasons.length >= 2 ? root.seasons : []
@@ -64,7 +64,7 @@ Column {
 
     Column {
         width: root.width
-        spacing: 10
+        spacing: Style.spacingRow
         Repeater {
             model: root.season ? root.season.episodes : []
             CartaoEp {

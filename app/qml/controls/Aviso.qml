@@ -18,7 +18,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(460, notice.width - 48)
-        spacing: 10
+        spacing: Style.spacingRow
 
         LineIcon {
             Layout.alignment: Qt.AlignHCenter

@@ -46,11 +46,11 @@ Dialog {
     header: null
 
     contentItem: ColumnLayout {
-        spacing: 14
+        spacing: Style.spacingComfortable
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: Style.spacingRow
             LineIcon {
                 visible: dialog.icon !== ""
                 name: dialog.icon
@@ -80,13 +80,13 @@ Dialog {
         ColumnLayout {
             id: extra
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Style.spacingCompact
         }
 
         RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: 12
-            spacing: 10
+            spacing: Style.spacingRow
 
             Item { Layout.fillWidth: true }
 

@@ -120,6 +120,22 @@ QtObject {
 
     // ---- Spacing (px) ----
 
+    // The gaps between the items of a row or a column, smallest first.
+    readonly property real spacingDivider: 1               // rows that show a hairline between them
+    readonly property real spacingHair: 2
+    readonly property real spacingTiny: 3
+    readonly property real spacingTight: 4                 // a title and its subtitle
+    readonly property real spacingSnug: 5
+    readonly property real spacingSmall: 6
+    readonly property real spacingNarrow: 7
+    readonly property real spacingCompact: 8
+    readonly property real spacingRow: 10                  // the items of a card's row
+    readonly property real spacingMedium: 12
+    readonly property real spacingComfortable: 14          // the rows of a card or a list
+    readonly property real spacingRoomy: 16
+    readonly property real spacingLarge: 18
+    readonly property real spacingSection: 24              // the blocks of a page
+    readonly property real spacingWide: 28
     readonly property real iconGap: 8                      // between an icon and its label
     readonly property real iconButton: 40                  // a round icon button's diameter
     readonly property real iconButtonSmall: 30             // one inside a field or a row

@@ -41,11 +41,11 @@ Drawer {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 20
-        spacing: 14
+        spacing: Style.spacingComfortable
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Style.spacingMedium
             ChLogo {
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 34
@@ -94,7 +94,7 @@ Drawer {
                 objectName: "programasFolha"
                 anchors.fill: parent
                 clip: true
-                spacing: 8
+                spacing: Style.spacingCompact
                 boundsBehavior: Flickable.StopAtBounds
                 model: sheet.sheetState.rows
                 reuseItems: true

@@ -30,7 +30,7 @@ Rectangle {
         anchors.leftMargin: 14
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 12
+        spacing: Style.spacingMedium
 
         LiteralText {
             objectName: "horasPrograma"
@@ -46,11 +46,11 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
-            spacing: 4
+            spacing: Style.spacingTight
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Style.spacingCompact
                 Rectangle {
                     objectName: "agora"
                     visible: row.nowPlaying

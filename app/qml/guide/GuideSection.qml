@@ -69,7 +69,7 @@ FocusScope {
                 anchors.margins: 8
                 focus: true
                 clip: true
-                spacing: 2
+                spacing: Style.spacingHair
                 boundsBehavior: Flickable.StopAtBounds
                 model: st.channels
                 reuseItems: true
@@ -147,7 +147,7 @@ FocusScope {
                 anchors.fill: parent
                 visible: !st.loadingGuide
                 clip: true
-                spacing: 8
+                spacing: Style.spacingCompact
                 boundsBehavior: Flickable.StopAtBounds
                 model: st.rows
                 // Rows leaving the view serve again for those coming in, so a scroll through a

@@ -43,7 +43,7 @@ FocusScope {
             anchors.left: parent.left
             anchors.leftMargin: 24
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 24
+            spacing: Style.spacingSection
 
             BrandTitulo {
                 id: mark
@@ -110,7 +110,7 @@ FocusScope {
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 18
+            spacing: Style.spacingLarge
 
             Item {
                 objectName: "lugarSino"
@@ -146,11 +146,11 @@ FocusScope {
                     anchors.left: parent.left
                     anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 12
+                    spacing: Style.spacingMedium
 
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 1
+                        spacing: Style.spacingDivider
                         LiteralText {
                             objectName: "nomeConta"
                             width: Math.min(implicitWidth, screenRoot.width < 1000 ? 120 : 200)
@@ -230,7 +230,7 @@ FocusScope {
             id: railTop
             anchors.horizontalCenter: parent.horizontalCenter
             y: 16
-            spacing: 6
+            spacing: Style.spacingSmall
 
             Item {
                 width: 64

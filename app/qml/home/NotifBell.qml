@@ -89,11 +89,11 @@ Item {
         ColumnLayout {
             anchors.fill: parent
             anchors.margins: 24
-            spacing: 14
+            spacing: Style.spacingComfortable
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: Style.spacingRow
                 LineIcon { name: "bell"; size: 22; filled: true; color: Fx.accent }
                 LiteralText {
                     text: "Novidades"

@@ -21,7 +21,7 @@ ChoiceDialog {
         delegate: RowLayout {
             required property string modelData
             Layout.fillWidth: true
-            spacing: 10
+            spacing: Style.spacingRow
             LineIcon { name: "play"; size: 14; filled: true; color: Style.textSecondary }
             LiteralText {
                 objectName: "nomeNovidade"

@@ -42,7 +42,7 @@ Item {
 
     Column {
         anchors.centerIn: parent
-        spacing: 5
+        spacing: Style.spacingSnug
 
         LineIcon {
             anchors.horizontalCenter: parent.horizontalCenter

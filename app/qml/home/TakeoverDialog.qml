@@ -34,7 +34,7 @@ Dialog {
     header: null
 
     contentItem: ColumnLayout {
-        spacing: 14
+        spacing: Style.spacingComfortable
 
         LiteralLabel {
             objectName: "tituloTomada"
@@ -58,7 +58,7 @@ Dialog {
         RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: 12
-            spacing: 10
+            spacing: Style.spacingRow
 
             Item { Layout.fillWidth: true }
 

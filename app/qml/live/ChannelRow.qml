@@ -59,7 +59,7 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 12
         anchors.rightMargin: 12
-        spacing: 12
+        spacing: Style.spacingMedium
 
         ChLogo {
             Layout.preferredWidth: 56
@@ -70,7 +70,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
-            spacing: 3
+            spacing: Style.spacingTiny
 
             // The name takes what it needs; the live tag follows it and is never pushed out.
             Item {
@@ -96,7 +96,7 @@ Rectangle {
                     anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     visible: line.selected
-                    spacing: 5
+                    spacing: Style.spacingSnug
                     Pulse { anchors.verticalCenter: parent.verticalCenter }
                     LiteralText {
                         anchors.verticalCenter: parent.verticalCenter
@@ -111,7 +111,7 @@ Rectangle {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Style.spacingSmall
                 LiteralText {
                     objectName: "inicioPrograma"
                     visible: now.start !== ""

@@ -31,14 +31,14 @@ FocusScope {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 410
-        spacing: 14
+        spacing: Style.spacingComfortable
 
         RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 22
             Layout.rightMargin: 22
             Layout.topMargin: 22
-            spacing: 12
+            spacing: Style.spacingMedium
             LiteralLabel {
                 text: "Direto"
                 color: Style.text
@@ -124,7 +124,7 @@ FocusScope {
                 anchors.rightMargin: 22
                 visible: !st.aCarregar
                 clip: true
-                spacing: 8
+                spacing: Style.spacingCompact
                 bottomMargin: 22
                 boundsBehavior: Flickable.StopAtBounds
                 model: st.list

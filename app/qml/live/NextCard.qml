@@ -18,7 +18,7 @@ Rectangle {
     Column {
         anchors.fill: parent
         anchors.margins: 14
-        spacing: 4
+        spacing: Style.spacingTight
         LiteralText {
             objectName: "inicioSeguinte"
             text: card.entry ? card.entry.start : "—"

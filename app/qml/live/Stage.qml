@@ -25,7 +25,7 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 24
-        spacing: 14
+        spacing: Style.spacingComfortable
 
         Rectangle {
             id: panel
@@ -61,7 +61,7 @@ Item {
                 objectName: "liveTagPalco"
                 x: 22
                 y: 22
-                spacing: 7
+                spacing: Style.spacingNarrow
                 Pulse { anchors.verticalCenter: parent.verticalCenter }
                 LiteralText {
                     anchors.verticalCenter: parent.verticalCenter
@@ -181,7 +181,7 @@ Item {
                 visible: palco.playing
                 x: (panel.width + panel.pictureWidth) / 2 - width - 16
                 y: (panel.height - panel.pictureHeight) / 2 + 16
-                spacing: 10
+                spacing: Style.spacingRow
                 StageBtn {
                     objectName: "botaoEcraInteiro"
                     iconName: "fullScreen"
@@ -215,10 +215,10 @@ Item {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 28
-                spacing: 8
+                spacing: Style.spacingCompact
 
                 RowLayout {
-                    spacing: 12
+                    spacing: Style.spacingMedium
                     ChLogo {
                         objectName: "logoPalco"
                         Layout.preferredWidth: 52
@@ -261,7 +261,7 @@ Item {
                     visible: (palco.current.start || "") !== ""
                     Layout.fillWidth: true
                     Layout.maximumWidth: 560
-                    spacing: 12
+                    spacing: Style.spacingMedium
                     LiteralText {
                         text: palco.current.start || ""
                         color: Style.textStage
@@ -292,7 +292,7 @@ Item {
                 Flow {
                     Layout.topMargin: 8
                     Layout.fillWidth: true
-                    spacing: 10
+                    spacing: Style.spacingRow
                     Btn {
                         objectName: "botaoVerAgora"
                         primary: true
@@ -325,7 +325,7 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 14
+            spacing: Style.spacingComfortable
             Repeater {
                 model: 3
                 NextCard {

@@ -139,7 +139,7 @@ Item {
         Row {
             id: line
             anchors { left: parent.left; bottom: parent.bottom; leftMargin: 12; bottomMargin: 14 }
-            spacing: 4
+            spacing: Style.spacingTight
 
             IconButton {
                 objectName: "botaoPausa"

@@ -171,7 +171,7 @@ FocusScope {
             objectName: "soAudio"
             anchors.centerIn: parent
             visible: vista.audioOnly && !video.withImage && st.player.playbackState !== MpvPlayer.Failed
-            spacing: 14
+            spacing: Style.spacingComfortable
             LineIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "radio"; size: 72; color: Fx.accent }
             LiteralText {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -189,7 +189,7 @@ FocusScope {
             objectName: "falhaLeitor"
             anchors.centerIn: parent
             visible: st.player.playbackState === MpvPlayer.Failed
-            spacing: 10
+            spacing: Style.spacingRow
             LineIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "error"; size: 40; color: Style.textIdle }
             LiteralText {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -22,7 +22,7 @@ FocusScope {
         anchors.top: parent.top
         anchors.leftMargin: 22
         anchors.topMargin: 22
-        spacing: 12
+        spacing: Style.spacingMedium
         LiteralLabel {
             text: "Rádio"
             color: Style.text

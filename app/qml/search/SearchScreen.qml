@@ -31,7 +31,7 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 16
-        spacing: 12
+        spacing: Style.spacingMedium
 
         IconButton {
             objectName: "voltarPesquisa"
@@ -130,7 +130,7 @@ FocusScope {
             anchors.rightMargin: 72
             visible: !st.loading && st.query !== "" && !st.empty
             clip: true
-            spacing: 8
+            spacing: Style.spacingCompact
             bottomMargin: 24
             boundsBehavior: Flickable.StopAtBounds
             model: st.results

@@ -17,7 +17,7 @@ Rectangle {
     ColumnLayout {
         id: column
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 18 }
-        spacing: 10
+        spacing: Style.spacingRow
         LiteralText {
             text: card.title
             color: Style.textSecondary
@@ -28,7 +28,7 @@ Rectangle {
         ColumnLayout {
             id: body
             Layout.fillWidth: true
-            spacing: 10
+            spacing: Style.spacingRow
         }
     }
 }

@@ -12,7 +12,7 @@ RowLayout {
     signal copyRequested()
 
     Layout.fillWidth: true
-    spacing: 10
+    spacing: Style.spacingRow
 
     LiteralText {
         text: row.label

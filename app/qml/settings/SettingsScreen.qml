@@ -72,7 +72,7 @@ FocusScope {
             width: Math.min(640, scroller.width - 48)
             x: (scroller.width - width) / 2
             y: 12
-            spacing: 12
+            spacing: Style.spacingMedium
 
             SettingsCard {
                 objectName: "cardAparelho"
@@ -104,7 +104,7 @@ FocusScope {
                 title: "ATUALIZAÇÕES"
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 14
+                    spacing: Style.spacingComfortable
                     LiteralText {
                         Layout.fillWidth: true
                         text: "A app procura atualizações no arranque. Podes verificar agora."
@@ -167,7 +167,7 @@ FocusScope {
                 title: "PROTEÇÃO VPN"
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 14
+                    spacing: Style.spacingComfortable
                     LineIcon {
                         Layout.alignment: Qt.AlignTop
                         name: "shield"
@@ -177,7 +177,7 @@ FocusScope {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 3
+                        spacing: Style.spacingTiny
                         LiteralText {
                             objectName: "tituloVpn"
                             visible: st.vpnAtivo

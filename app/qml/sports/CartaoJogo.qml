@@ -30,12 +30,12 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 20
         anchors.rightMargin: 20
-        spacing: 18
+        spacing: Style.spacingLarge
 
         ColumnLayout {
             Layout.preferredWidth: 116
             Layout.maximumWidth: 116
-            spacing: 4
+            spacing: Style.spacingTight
             LiteralLabel {
                 objectName: "quando"
                 Layout.fillWidth: true

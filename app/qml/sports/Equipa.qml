@@ -17,7 +17,7 @@ Item {
     RowLayout {
         anchors.fill: parent
         layoutDirection: team.away ? Qt.RightToLeft : Qt.LeftToRight
-        spacing: 10
+        spacing: Style.spacingRow
 
         Item {
             Layout.preferredWidth: 26

@@ -22,17 +22,17 @@ Item {
         anchors.leftMargin: 32
         anchors.rightMargin: 32
         anchors.topMargin: 24
-        spacing: 16
+        spacing: Style.spacingRoomy
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 14
+            spacing: Style.spacingComfortable
 
             // A Row, not two layout cells: a layout that is hidden while a cell's visibility
             // changes (the first load ends before "Resultados" is opened) can leave the count
             // drawn over the title.
             Row {
-                spacing: 14
+                spacing: Style.spacingComfortable
 
                 LiteralLabel {
                     id: title
@@ -143,7 +143,7 @@ Item {
                 anchors.fill: parent
                 visible: !st.aCarregar && !st.hasError && st.count > 0
                 clip: true
-                spacing: 10
+                spacing: Style.spacingRow
                 bottomMargin: 24
                 boundsBehavior: Flickable.StopAtBounds
                 model: st.list

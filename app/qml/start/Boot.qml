@@ -20,7 +20,7 @@ Item {
         objectName: "vistaLigar"
         anchors.centerIn: parent
         visible: st.erro === ""
-        spacing: 24
+        spacing: Style.spacingSection
 
         BrandTitulo {
             Layout.alignment: Qt.AlignHCenter
@@ -44,7 +44,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(520, screenRoot.width - 48)
         visible: st.erro !== ""
-        spacing: 18
+        spacing: Style.spacingLarge
 
         LineIcon {
             Layout.alignment: Qt.AlignHCenter

@@ -11,7 +11,7 @@ Rectangle {
 
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 18
+        spacing: Style.spacingLarge
 
         BrandEmblema {
             Layout.alignment: Qt.AlignHCenter

@@ -69,7 +69,7 @@ Item {
                 id: column
                 anchors.fill: parent
                 anchors.margins: 30
-                spacing: 14
+                spacing: Style.spacingComfortable
 
                 BrandTitulo {
                     Layout.alignment: Qt.AlignHCenter
@@ -153,7 +153,7 @@ Item {
                         id: errorLine
                         anchors.fill: parent
                         anchors.margins: 12
-                        spacing: 10
+                        spacing: Style.spacingRow
                         LineIcon {
                             Layout.alignment: Qt.AlignTop
                             name: "error"
