@@ -10,9 +10,11 @@
 #include "panel_sim.h"
 #include "player/mpv_player.h"
 
+#include <QAccessible>
 #include <QObject>
 #include <QQuickItem>
 #include <QTest>
+#include <functional>
 
 class HomeWindowTest : public QObject {
     Q_OBJECT
@@ -46,6 +48,26 @@ class HomeWindowTest : public QObject {
         QQuickItem* ring = find(target, QStringLiteral("anelFoco"));
         CHECK(ring && ring->isVisible());
         return true;
+    }
+    // The items below `root` that Tab reaches but a screen reader could not name (no accessible
+    // name, or an empty one), by objectName (class name when they have none).
+    static QStringList unnamedFocusables(QQuickItem* root) {
+        QStringList out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i || !i->isVisible()) return;
+            const QVariant policy = i->property("focusPolicy");
+            const bool byTab = i->activeFocusOnTab() || (policy.isValid() && (policy.toInt() & Qt::TabFocus));
+            if (byTab && i->isEnabled()) {
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(i);
+                if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                    out << (i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className())
+                                                      : i->objectName());
+            }
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(root);
+        return out;
     }
     // The state object behind a page or section (its `screenState`).
     template <class T> T* stateOf(const QString& name) {

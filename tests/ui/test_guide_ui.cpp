@@ -129,6 +129,10 @@ class TestGuideUi : public HomeWindowTest {
         QTRY_VERIFY(st->settled() && st->empty());
         QCOMPARE(HomeWindow::text(item("avisoPesquisa")), QStringLiteral("Nada encontrado para “qqzz”."));
         QVERIFY(tabReaches("voltarPesquisa"));
+        {
+            const QStringList nameless = unnamedFocusables(w.window->contentItem());
+            QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(", ")));
+        }
         QVERIFY(tabReaches("limparPesquisa"));
         QVERIFY(click(item("limparPesquisa")));
         QTRY_COMPARE(st->query(), QString());

@@ -110,6 +110,9 @@ class TestHomeUi : public HomeWindowTest {
         QCOMPARE(item("barraTopo")->height(), 60.0);
         QCOMPARE(item("rail")->width(), 88.0);
         QVERIFY(photo(QStringLiteral("home")));
+        // A screen reader can name everything Tab reaches.
+        const QStringList unnamed = unnamedFocusables(w.window->contentItem());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
         // The window goes no smaller than the size at which the rail still holds "Definições".
         QCOMPARE(window->minimumSize(), QSize(1024, 640));
@@ -127,6 +130,9 @@ class TestHomeUi : public HomeWindowTest {
             QCOMPARE(visibleSections(), QStringList{kSections[i]});
             for (int k = 0; k < 6; ++k)
                 QCOMPARE(item("rail" + QString::number(k))->property("selected").toBool(), k == i);
+            QTest::qWait(300); // the section's lists and chips arrive
+            const QStringList nameless = unnamedFocusables(w.window->contentItem());
+            QVERIFY2(nameless.isEmpty(), qPrintable(kSections[i] + ": " + nameless.join(", ")));
         }
         // Every entry but "Direto" stopped the preview, the section already shown included.
         QCOMPARE(palco.size(), 7);

@@ -101,6 +101,10 @@ class TestMoviesUi : public HomeWindowTest {
         QTest::mouseMove(w.window, QPoint(4, 4));
         // The round buttons are reached from the keyboard like every other control.
         QVERIFY(tabReaches("detailBack"));
+        {
+            const QStringList nameless = unnamedFocusables(w.window->contentItem());
+            QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(", ")));
+        }
         QVERIFY(tabReaches("detailStar"));
 
         QVERIFY(click(item("detailPlay")));

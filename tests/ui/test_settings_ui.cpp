@@ -60,6 +60,10 @@ class TestSettingsUi : public HomeWindowTest {
         QTRY_COMPARE(message(), QStringLiteral("Número de série copiado."));
         QVERIFY(w.photo("definicoes"));
         QVERIFY(tabReaches("settingsBack"));
+        {
+            const QStringList nameless = unnamedFocusables(w.window->contentItem());
+            QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(", ")));
+        }
         QVERIFY(click(item("settingsBack")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
     }

@@ -118,6 +118,7 @@ Item {
                 font.pixelSize: Style.fontBody
                 selectByMouse: true
                 placeholderText: "Pesquisar…"
+                Accessible.name: placeholderText
                 placeholderTextColor: Style.textMuted
                 Material.accent: Fx.accent
                 text: st.filter

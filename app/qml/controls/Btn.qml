@@ -16,6 +16,10 @@ Rectangle {
 
     // Tab reaches it; Space or Enter acts as a click.
     activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: btn.label
+    Accessible.focusable: true
+    Accessible.onPressAction: btn.triggered()
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
             btn.triggered()

@@ -17,6 +17,12 @@ Item {
 
     // Tab reaches it; Space or Enter acts as a click.
     activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: chip.label
+    Accessible.focusable: true
+    Accessible.checkable: true
+    Accessible.checked: chip.selected
+    Accessible.onPressAction: chip.triggered()
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
             chip.triggered()

@@ -22,6 +22,8 @@ Button {
     hoverEnabled: true
     // A click leaves the keyboard focus where it was: only Tab brings it here, with the ring.
     focusPolicy: Qt.TabFocus
+    // Set here: Qt Quick Controls name a button after its text only once a screen reader is on.
+    Accessible.name: button.text
 
     background: Rectangle {
         radius: Style.radiusControl

@@ -27,6 +27,7 @@ TextField {
     passwordCharacter: "•"
     selectByMouse: true
     placeholderText: ""
+    Accessible.name: field.label
     Material.accent: Fx.accent
 
     onAccepted: submit()

@@ -88,6 +88,9 @@ FocusScope {
                     elide: Text.ElideRight
                 }
                 activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Pesquisar canais, filmes, séries…"
+                Accessible.focusable: true
                 Keys.onPressed: (e) => {
                     if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
                         st.openSearch()

@@ -15,6 +15,12 @@ Item {
 
     // Tab reaches it; Space or Enter acts as a click.
     activeFocusOnTab: true
+    Accessible.role: Accessible.PageTab
+    Accessible.name: entry.label
+    Accessible.focusable: true
+    Accessible.selectable: true
+    Accessible.selected: entry.selected
+    Accessible.onPressAction: entry.triggered()
     Keys.onPressed: (e) => {
         if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
             entry.triggered()

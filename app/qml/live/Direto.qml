@@ -97,6 +97,8 @@ FocusScope {
                 objectName: "listaCanais"
                 focus: true
                 activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Canais"
                 // The keyboard cursor: starts on the selected channel, moved by the arrows.
                 keyNavigationEnabled: false
                 highlightFollowsCurrentItem: false

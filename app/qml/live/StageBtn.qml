@@ -18,6 +18,7 @@ RoundButton {
     hoverEnabled: true
     // A click leaves the keyboard focus where it was: only Tab brings it here, with the ring.
     focusPolicy: Qt.TabFocus
+    Accessible.name: button.label
     // Below the button: above it the label would cover the top bar's account pill.
     ToolTip {
         objectName: "dicaBotao"

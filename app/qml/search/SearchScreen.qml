@@ -67,6 +67,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 focus: true
                 placeholderText: "Pesquisar canais, filmes, séries…"
+                Accessible.name: placeholderText
                 placeholderTextColor: Style.textMuted
                 color: Style.text
                 font.pixelSize: Style.fontLarge

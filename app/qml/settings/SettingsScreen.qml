@@ -242,6 +242,7 @@ FocusScope {
                     leftPadding: 16
                     rightPadding: 18
                     focusPolicy: Qt.TabFocus
+                    Accessible.name: text
                     onClicked: logoutDialog.open()
                     FocusRing { controlRadius: Style.radiusControl }
                     contentItem: Row {

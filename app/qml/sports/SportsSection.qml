@@ -63,6 +63,7 @@ Item {
                 padding: 0
                 hoverEnabled: true
                 focusPolicy: Qt.TabFocus
+                Accessible.name: "Atualizar"
                 FocusRing { controlRadius: width / 2 }
                 // Below the button, clear of the top bar's account pill.
                 ToolTip {

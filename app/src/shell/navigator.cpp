@@ -33,7 +33,7 @@ QUrl Navigator::pageUrl(const QString& page) {
 
 bool Navigator::accept(const QString& page) const {
     if (knows(page)) {
-        qCInfo(lcNavigator) << "page" << page;
+        qCDebug(lcNavigator) << "page" << page;
         return true;
     }
     qCCritical(lcNavigator) << "no such page:" << page;
