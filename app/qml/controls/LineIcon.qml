@@ -10,6 +10,8 @@ Item {
     property color color: Style.text
     // Filled as well as stroked (solid play triangle, filled star).
     property bool filled: false
+    // A drawing only: the control it sits in carries the name a screen reader says.
+    Accessible.ignored: true
 
     implicitWidth: size
     implicitHeight: size
