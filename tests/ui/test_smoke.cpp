@@ -158,7 +158,10 @@ class TestSmoke : public QObject {
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(waitFor("raised by a second start"), log.constData());
         QCOMPARE(first.state(), QProcess::Running);
-        // The second start made no request of its own: one hello, the first program's.
+        // The second start made no request of its own: one hello, the first program's (which may
+        // still be on its way on a busy machine).
+        QTRY_COMPARE_WITH_TIMEOUT(sim.requests("/api/v1/pc/hello").size(), 1, 30000);
+        QTest::qWait(300);
         QCOMPARE(sim.requests("/api/v1/pc/hello").size(), 1);
 
         first.terminate();
