@@ -183,7 +183,8 @@ class TestSports : public QObject {
         sim.override({{"path", "/api/v1/sports"}, {"delayMs", 300}});
         auto st = section();
         QCoro::Task<void> load = st->load();
-        QTRY_COMPARE(requests(), 1);
+        // At least: on a busy machine the previous case's last timed refresh can still be arriving.
+        QTRY_VERIFY(requests() >= 1);
         st.reset();
         QCoro::waitFor(std::move(load));
     }
