@@ -3,6 +3,7 @@
 
 #include "core/config.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -134,6 +135,16 @@ std::map<QByteArray, Route>& routes() {
     return *r;
 }
 
+// Each manager runs its connections on a thread of its own. Kept managers would leave those
+// threads running past the application object, into the process's teardown, where a socket the
+// server closes meanwhile wakes one up to deliver an event through a half-destroyed Qt (a crash
+// at exit). So when the application object goes, every route's thread is stopped and joined;
+// the managers themselves stay (a reply still owned by a suspended request keeps its parent).
+void stopRouteThreads() {
+    for (auto& [key, route] : routes())
+        if (route.manager) route.manager->clearConnectionCache();
+}
+
 bool& installed() {
     static bool b = false;
     return b;
@@ -141,6 +152,11 @@ bool& installed() {
 
 Route& routeFor(const QByteArray& key) {
     if (!installed()) RedeImagens::install();
+    static const bool stopAtExit = [] {
+        qAddPostRoutine(stopRouteThreads);
+        return true;
+    }();
+    (void)stopAtExit;
     Route& r = routes()[key];
     // Each manager reads the process-wide TLS configuration set by install().
     if (!r.manager) r.manager = new QNetworkAccessManager();
