@@ -20,11 +20,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 #include <csignal>
+#include <memory>
 #include <sys/prctl.h>
 
 #include "home_window_test.h"
@@ -150,6 +152,33 @@ class TestMpris : public HomeWindowTest {
         pauseAnnouncedMs = -1;
     }
 
+    // With the stage's preview and a full page both there (the preview stops only after the
+    // frame), the full page is the one controlled, whatever came first; then the newest one left.
+    void theFullPageIsControlled() {
+        auto screen = [](const char* title, bool inlineMode) {
+            auto s = std::make_unique<PlayerScreenState>();
+            s->setTitle(QString::fromUtf8(title));
+            s->setInlineMode(inlineMode);
+            return s;
+        };
+        auto stage = screen("Palco", true);
+        auto page = screen("Página", false);
+        auto laterStage = screen("Outro palco", true);
+        mpris::attach(stage.get());
+        QTRY_COMPARE(meta("xesam:title"), QString("Palco"));
+        mpris::attach(page.get());
+        mpris::attach(laterStage.get());
+        QCOMPARE(mpris::controlled(), page.get());
+        QTRY_COMPARE(meta("xesam:title"), QString("Página"));
+        page.reset();
+        QCOMPARE(mpris::controlled(), laterStage.get());
+        QTRY_COMPARE(meta("xesam:title"), QString("Outro palco"));
+        laterStage.reset();
+        stage.reset();
+        QVERIFY(!mpris::controlled());
+        QTRY_VERIFY(meta("xesam:title").startsWith("<"));
+    }
+
     // The stage's live channel: announced while it plays, with its programme, channel and logo;
     // not seekable and no channel switching here; paused and played from the desktop, its volume
     // set from there, and stopped as the stage's own "Parar" does.
@@ -197,6 +226,19 @@ class TestMpris : public HomeWindowTest {
         QTRY_COMPARE(qRound(Som::vol), 30);
         QCOMPARE(ctl({"volume"}).toDouble(), 0.3);
 
+        // Channel up and down go to whoever switches channels for this player, and only then.
+        QSignalSpy steps(stage, &PlayerScreenState::channelStepRequested);
+        QCOMPARE(call(player("Next")), QString("()"));
+        QCOMPARE(steps.size(), 0);
+        stage->setProperty("channelSwitching", true);
+        QTRY_COMPARE(property(playerIface(), "CanGoNext"), QString("(<true>,)"));
+        QCOMPARE(property(playerIface(), "CanGoPrevious"), QString("(<true>,)"));
+        QCOMPARE(ctl({"next"}), QString());
+        QCOMPARE(ctl({"previous"}), QString());
+        QTRY_COMPARE(steps.size(), 2);
+        QCOMPARE(steps[0][0].toInt(), 1);
+        QCOMPARE(steps[1][0].toInt(), -1);
+
         // Stop ends the preview, as "Parar" does; nothing is left to control.
         QCOMPARE(ctl({"stop"}), QString());
         QTRY_VERIFY(!item("leitorPalco"));
@@ -236,6 +278,12 @@ class TestMpris : public HomeWindowTest {
         QTRY_VERIFY_WITH_TIMEOUT(!meta("mpris:artUrl").startsWith("<"), 10000);
         QVERIFY(localPicture(meta("mpris:artUrl")));
         QCOMPARE(property(playerIface(), "CanSeek"), QString("(<true>,)"));
+
+        // A jump from the desktop, to the middle.
+        const double middle = page->player()->duration() / 2;
+        QCOMPARE(ctl({"position", QString::number(middle, 'f', 1)}), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(page->player()->exactPosition() - middle) < 2, 10000);
+        QTRY_VERIFY(qAbs(ctl({"position"}).toDouble() - page->player()->exactPosition()) < 2);
 
         // Stop keeps the page, paused; play goes on.
         QCOMPARE(ctl({"stop"}), QString());
