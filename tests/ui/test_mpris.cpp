@@ -55,6 +55,7 @@ class TestMpris : public HomeWindowTest {
     QStringList statuses;
     QElapsedTimer sincePause;
     qint64 pauseAnnouncedMs = -1;
+    QList<qlonglong> seeked;
 
     // Runs a desktop tool to its end while the event loop serves the calls it makes to us; its
     // output, trimmed (empty when it failed).
@@ -110,6 +111,8 @@ class TestMpris : public HomeWindowTest {
             pauseAnnouncedMs = sincePause.elapsed();
     }
 
+    void seekedTo(qlonglong us) { seeked << us; }
+
   private slots:
     void initTestCase() {
         // Without a bus announced the service does not start, and no bus is started for it.
@@ -137,6 +140,8 @@ class TestMpris : public HomeWindowTest {
         QVERIFY(listener.connect(mpris::kService, mpris::kPath, "org.freedesktop.DBus.Properties",
                                  "PropertiesChanged", this,
                                  SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+        QVERIFY(listener.connect(mpris::kService, mpris::kPath, playerIface(), "Seeked", this,
+                                 SLOT(seekedTo(qlonglong))));
         HomeWindowTest::initTestCase();
     }
     void cleanupTestCase() {
@@ -150,6 +155,7 @@ class TestMpris : public HomeWindowTest {
         statuses.clear();
         sincePause.invalidate();
         pauseAnnouncedMs = -1;
+        seeked.clear();
     }
 
     // With the stage's preview and a full page both there (the preview stops only after the
@@ -284,6 +290,9 @@ class TestMpris : public HomeWindowTest {
         QCOMPARE(ctl({"position", QString::number(middle, 'f', 1)}), QString());
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(page->player()->exactPosition() - middle) < 2, 10000);
         QTRY_VERIFY(qAbs(ctl({"position"}).toDouble() - page->player()->exactPosition()) < 2);
+        // The desktop hears where the jump landed, once.
+        QTRY_COMPARE(seeked.size(), 1);
+        QVERIFY(qAbs(seeked.first() / 1e6 - middle) < 2);
 
         // Stop keeps the page, paused; play goes on.
         QCOMPARE(ctl({"stop"}), QString());

@@ -25,7 +25,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -92,11 +94,13 @@ class Service : public QObject {
             m_links.clear();
             m_current = now;
             m_stopped = false;
+            m_seekTarget.reset();
             if (now) {
                 MpvPlayer* p = now->player();
                 m_links << connect(p, &MpvPlayer::playbackStateChanged, this, &Service::changed)
                         << connect(p, &MpvPlayer::volumeChanged, this, &Service::changed)
                         << connect(p, &MpvPlayer::durationChanged, this, &Service::changed)
+                        << connect(p, &MpvPlayer::positionChanged, this, &Service::positionMoved)
                         << connect(now, &PlayerScreenState::fieldsChanged, this, &Service::changed);
             }
         }
@@ -187,14 +191,19 @@ class Service : public QObject {
         if (zapping()) emit m_current->channelStepRequested(s);
     }
     void seek(qlonglong offsetUs) {
-        if (seekable()) player()->skip(double(offsetUs) / 1e6);
+        if (!seekable()) return;
+        const double d = player()->duration();
+        const double target = std::max(0.0, player()->exactPosition() + double(offsetUs) / 1e6);
+        m_seekTarget = d > 0 ? std::min(target, d) : target;
+        player()->skip(double(offsetUs) / 1e6);
     }
     void setPosition(const QDBusObjectPath& track, qlonglong us) {
         const Screen* s = controlledScreen();
         if (!seekable() || !s || track.path() != QStringLiteral("/pt/teluma/Teluma/track/%1").arg(s->track))
             return;
         if (us < 0 || (player()->duration() > 0 && double(us) / 1e6 > player()->duration())) return;
-        player()->goTo(double(us) / 1e6);
+        m_seekTarget = double(us) / 1e6;
+        player()->goTo(*m_seekTarget);
     }
     void raise() {
         if (m_raise) m_raise();
@@ -213,6 +222,18 @@ class Service : public QObject {
     }
 
   private:
+    // A jump the desktop asked for has landed: it learns the new position (it counts on from
+    // there by itself, so playing on is never announced).
+    void positionMoved() {
+        // The playing position may still tick once before the jump lands.
+        if (!m_seekTarget || !bus || std::abs(player()->exactPosition() - *m_seekTarget) > kLanded) return;
+        m_seekTarget.reset();
+        QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(mpris::kPath), kPlayerInterface,
+                                                         QStringLiteral("Seeked"));
+        signal << position();
+        bus->send(signal);
+    }
+
     // Sends what changed since the last announcement.
     void flush() {
         if (!bus) return;
@@ -243,6 +264,8 @@ class Service : public QObject {
         QPointer<Service> self(this);
         HttpRequest req;
         req.url = QUrl(remote);
+        // One route for every picture: each address a route of its own would keep a client each.
+        req.route = QByteArrayLiteral("media-controls-art");
         req.timeoutMs = 10000;
         req.maxBytes = mpris::kArtMaxBytes;
         const HttpResponse r = co_await RedeImagens::send(req);
@@ -261,8 +284,10 @@ class Service : public QObject {
     std::function<void()> m_raise;
     QPointer<PlayerScreenState> m_current;
     QList<QMetaObject::Connection> m_links;
-    bool m_stopped = false; // a full page stopped from the desktop, until it plays again
-    QVariantMap m_sent;     // the player's properties as last announced
+    bool m_stopped = false;             // a full page stopped from the desktop, until it plays again
+    std::optional<double> m_seekTarget; // a jump from the desktop (s), until the player is there
+    static constexpr double kLanded = 1.5;
+    QVariantMap m_sent; // the player's properties as last announced
     QSet<QString> m_fetching;
     QTimer m_flush;
 };
