@@ -294,13 +294,18 @@ class TestMpris : public HomeWindowTest {
         QTRY_COMPARE(seeked.size(), 1);
         QVERIFY(qAbs(seeked.first() / 1e6 - middle) < 2);
 
-        // Stop keeps the page, paused; play goes on.
-        QCOMPARE(ctl({"stop"}), QString());
-        QTRY_COMPARE(ctl({"status"}), QString("Stopped"));
-        QVERIFY(page->player()->pause());
-        QCOMPARE(w.currentPage(), QString("playerScreen"));
-        QCOMPARE(ctl({"play"}), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(ctl({"status"}), QString("Playing"), 10000);
+        // Stop keeps the page, paused; play goes on, from the desktop or from the page itself.
+        for (const bool fromThePage : {true, false}) {
+            QCOMPARE(ctl({"stop"}), QString());
+            QTRY_COMPARE(ctl({"status"}), QString("Stopped"));
+            QVERIFY(page->player()->pause());
+            QCOMPARE(w.currentPage(), QString("playerScreen"));
+            if (fromThePage)
+                QTest::keyClick(w.window, Qt::Key_Space);
+            else
+                QCOMPARE(ctl({"play"}), QString());
+            QTRY_COMPARE_WITH_TIMEOUT(ctl({"status"}), QString("Playing"), 10000);
+        }
 
         QCOMPARE(call("org.mpris.MediaPlayer2.Raise"), QString("()"));
         QCOMPARE(raised, 1);

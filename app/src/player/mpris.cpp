@@ -56,6 +56,11 @@ const Screen* controlledScreen() {
     return inlineOne;
 }
 
+// How the desktop tells one player screen's stream from the next.
+QString trackPath(quint64 track) {
+    return QStringLiteral("/pt/teluma/Teluma/track/%1").arg(track);
+}
+
 QString artPath(const QString& remote) {
     return mpris::artFolder() + QLatin1Char('/') +
            QString::fromLatin1(QCryptographicHash::hash(remote.toUtf8(), QCryptographicHash::Sha1).toHex());
@@ -97,13 +102,19 @@ class Service : public QObject {
             m_seekTarget.reset();
             if (now) {
                 MpvPlayer* p = now->player();
-                m_links << connect(p, &MpvPlayer::playbackStateChanged, this, &Service::changed)
+                m_links << connect(p, &MpvPlayer::playbackStateChanged, this, &Service::stateMoved)
                         << connect(p, &MpvPlayer::volumeChanged, this, &Service::changed)
                         << connect(p, &MpvPlayer::durationChanged, this, &Service::changed)
                         << connect(p, &MpvPlayer::positionChanged, this, &Service::positionMoved)
                         << connect(now, &PlayerScreenState::fieldsChanged, this, &Service::changed);
             }
         }
+        changed();
+    }
+
+    void stateMoved() {
+        // Played again from the page itself (its button, the space bar): no longer stopped.
+        if (player()->playing()) m_stopped = false;
         changed();
     }
 
@@ -132,9 +143,7 @@ class Service : public QObject {
         const Screen* s = controlledScreen();
         if (!s || !m_current) return {};
         QVariantMap m;
-        m.insert(
-            QStringLiteral("mpris:trackid"),
-            QVariant::fromValue(QDBusObjectPath(QStringLiteral("/pt/teluma/Teluma/track/%1").arg(s->track))));
+        m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackPath(s->track))));
         const QString title = m_current->programme().isEmpty() ? m_current->title() : m_current->programme();
         if (!title.isEmpty()) m.insert(QStringLiteral("xesam:title"), title);
         if (!m_current->channel().isEmpty())
@@ -199,8 +208,7 @@ class Service : public QObject {
     }
     void setPosition(const QDBusObjectPath& track, qlonglong us) {
         const Screen* s = controlledScreen();
-        if (!seekable() || !s || track.path() != QStringLiteral("/pt/teluma/Teluma/track/%1").arg(s->track))
-            return;
+        if (!seekable() || !s || track.path() != trackPath(s->track)) return;
         if (us < 0 || (player()->duration() > 0 && double(us) / 1e6 > player()->duration())) return;
         m_seekTarget = double(us) / 1e6;
         player()->goTo(*m_seekTarget);
