@@ -2,6 +2,7 @@
 // whole process and runs the event loop; everything else lives in the `app` library.
 // On Windows the main window is the native host window (host/win32), of the class the window
 // title writer looks for, and the Qt window is its child.
+#include "player/mpris.h"
 #include "shell/entry.h"
 #include "shell/single_instance.h"
 
@@ -70,6 +71,8 @@ QCoro::Task<void> startApp(QQmlApplicationEngine& engine) {
         co_return;
     }
     g_window = window;
+    // The desktop's media controls and media keys, on the bus the session announces (if any).
+    mpris::start(bringToFront);
     Entry::showWithFirstFrame(window);
     co_await Entry::handOverUpdate(window);
 }

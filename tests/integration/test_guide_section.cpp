@@ -161,6 +161,10 @@ class TestGuideSection : public SignedInFixture {
         QCOMPARE(props["replay"].toBool(), true); // it ends by itself: no failure when it does
         QCOMPARE(props["inline"].toBool(), false);
         QVERIFY(!props.contains("itemId"));
+        // The desktop's media controls tell the programme from its channel.
+        QCOMPARE(props["channel"].toString(), QStringLiteral("Lusa 1"));
+        QCOMPARE(props["programme"].toString(), e.title);
+        QVERIFY(props["art"].toString().startsWith("https://"));
 
         // Asked exactly as the timeshift address wants it.
         const auto sent = sim.requests("/api/v1/stream");

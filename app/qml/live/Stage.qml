@@ -102,6 +102,9 @@ Item {
                     title: palco.screenState.palco.name || ""
                     url: palco.screenState.palco.url || ""
                     pega: palco.screenState.pega
+                    channel: palco.screenState.palco.name || ""
+                    programme: palco.current && palco.channel.id === palco.screenState.palco.id ? palco.current.title || "" : ""
+                    art: palco.screenState.palco.icon || ""
                 }
             }
 

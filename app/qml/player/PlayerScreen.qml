@@ -19,6 +19,11 @@ FocusScope {
     property string itemId
     property bool inline: false
     property LeitorPega pega: null
+    // For the desktop's media controls: the channel or station, the programme on air and the
+    // address of the logo or poster (see PlayerScreenState).
+    property string channel
+    property string programme
+    property string art
 
     readonly property alias screenState: st
     readonly property alias vista: vista
@@ -31,6 +36,9 @@ FocusScope {
         replay: root.replay
         itemId: root.itemId
         inlineMode: root.inline
+        channel: root.channel
+        programme: root.programme
+        art: root.art
     }
 
     Rectangle { anchors.fill: parent; color: Style.videoBackground }

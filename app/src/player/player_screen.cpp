@@ -3,6 +3,7 @@
 
 #include "panel/gateway.h"
 #include "player/keep_awake.h"
+#include "player/mpris.h"
 #include "player/mpv_names.h"
 #include "services/palco.h"
 #include "services/som.h"
@@ -37,6 +38,7 @@ PlayerScreenState::~PlayerScreenState() {
     m_subscriptions.clear();
     Som::gravarJa();
     KeepAwake::release(this);
+    mpris::detach(this);
     // The tunnel is left as it is: it stays up for the next stream.
     m_player.reset();
 }
@@ -57,6 +59,7 @@ void PlayerScreenState::launch() {
     if (m_started) return;
     m_started = true;
     if (!m_inlineMode) Palco::desligar();
+    mpris::attach(this);
     openStream();
 }
 

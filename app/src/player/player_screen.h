@@ -26,6 +26,14 @@ class PlayerScreenState : public QObject {
     Q_PROPERTY(bool replay READ replay WRITE setReplay NOTIFY fieldsChanged)
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY fieldsChanged)
     Q_PROPERTY(bool inlineMode READ inlineMode WRITE setInlineMode NOTIFY fieldsChanged)
+    // What the desktop's media controls show (see player/mpris.h): the channel or station, the
+    // programme on air (live), and the remote address of the logo or poster.
+    Q_PROPERTY(QString channel MEMBER m_channel NOTIFY fieldsChanged)
+    Q_PROPERTY(QString programme MEMBER m_programme NOTIFY fieldsChanged)
+    Q_PROPERTY(QString art MEMBER m_art NOTIFY fieldsChanged)
+    // Set by whoever switches channels for this player: the media keys' next and previous then
+    // come as channelStepRequested(+1 / -1). Without it they do nothing.
+    Q_PROPERTY(bool channelSwitching MEMBER m_channelSwitching NOTIFY fieldsChanged)
     Q_PROPERTY(MpvPlayer* player READ player CONSTANT)
     // The opening sequence's steps as they ran ("vpn-wait", "http-proxy", "hwdec", "volume",
     // "subscriptions", "open", "play", "resume", "deinterlace", "vf_check").
@@ -67,6 +75,10 @@ class PlayerScreenState : public QObject {
         m_id = v;
         emit fieldsChanged();
     }
+    QString channel() const { return m_channel; }
+    QString programme() const { return m_programme; }
+    QString art() const { return m_art; }
+    bool channelSwitching() const { return m_channelSwitching; }
     bool inlineMode() const { return m_inlineMode; }
     void setInlineMode(bool v) {
         m_inlineMode = v;
@@ -91,12 +103,16 @@ class PlayerScreenState : public QObject {
     void stepsChanged();
     // The sequence finished (the stream was handed to the player and the follow-ups ran).
     void open();
+    // Channel up (+1) or down (-1), asked from outside the page (the desktop's media keys).
+    void channelStepRequested(int step);
 
   private:
     void step(const QString& p);
     void refreshScreen();
 
     QString m_title, m_url, m_id;
+    QString m_channel, m_programme, m_art;
+    bool m_channelSwitching = false;
     bool m_live = false;
     bool m_replay = false;
     bool m_inlineMode = false;

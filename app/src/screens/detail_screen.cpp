@@ -211,7 +211,8 @@ void DetailScreenState::playEpisode(int season, int episode) {
 
 void DetailScreenState::_play(const QString& title, const QString& address, const QString& id) {
     if (address.isEmpty() || !navigator()) return;
-    navigator()->pushPlayer(title, address, false, id);
+    navigator()->pushPlayer(title, address, false, id, false,
+                            QVariantMap{{QStringLiteral("art"), posterUrl()}});
 }
 
 bool DetailScreenState::allowed(const QString& address) {

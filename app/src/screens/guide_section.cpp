@@ -138,7 +138,10 @@ QCoro::Task<void> GuideSectionState::_replay(EpgEntry entry) {
     }
     if (!navigator()) co_return;
     navigator()->pushPlayer(channel.name + QStringLiteral(" · ") + entry.title, *address, true, {},
-                            /*replay=*/true);
+                            /*replay=*/true,
+                            QVariantMap{{QStringLiteral("channel"), channel.name},
+                                        {QStringLiteral("programme"), entry.title},
+                                        {QStringLiteral("art"), channel.icon.value_or(QString())}});
 }
 
 // ---- Channel-guide sheet ----

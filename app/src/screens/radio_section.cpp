@@ -31,5 +31,7 @@ void RadioSectionState::play(int line) {
     const XtItem& s = all.at(line);
     if (s.url.isEmpty()) return;
     // Not live: the player resumes the station and keeps its position, as for any catalogue item.
-    navigator()->pushPlayer(s.name, s.url, false, s.id);
+    navigator()->pushPlayer(s.name, s.url, false, s.id, false,
+                            QVariantMap{{QStringLiteral("channel"), s.name},
+                                        {QStringLiteral("art"), s.icon.value_or(QString())}});
 }

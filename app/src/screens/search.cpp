@@ -230,7 +230,9 @@ void SearchScreenState::open(int row) {
     if (!it || !navigator()) return;
     if (it->kind == QLatin1String("live")) {
         if (it->url.isEmpty()) return;
-        navigator()->pushPlayer(it->name, it->url, true);
+        navigator()->pushPlayer(it->name, it->url, true, {}, false,
+                                QVariantMap{{QStringLiteral("channel"), it->name},
+                                            {QStringLiteral("art"), it->icon.value_or(QString())}});
         return;
     }
     navigator()->push(QStringLiteral("DetailScreen"), {{QStringLiteral("item"), items::toMap(*it)}});

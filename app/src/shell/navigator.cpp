@@ -67,12 +67,13 @@ bool Navigator::pop() {
 }
 
 void Navigator::pushPlayer(const QString& title, const QString& url, bool live, const QString& itemId,
-                           bool replay) {
+                           bool replay, const QVariantMap& media) {
     QVariantMap props{{QStringLiteral("title"), title},
                       {QStringLiteral("url"), url},
                       {QStringLiteral("live"), live},
                       {QStringLiteral("replay"), replay},
                       {QStringLiteral("inline"), false}};
+    props.insert(media);
     if (!itemId.isEmpty()) props.insert(QStringLiteral("itemId"), itemId);
     push(QStringLiteral("PlayerScreen"), props);
 }
