@@ -228,6 +228,15 @@ class TestPlayerUi : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(player()->infoLines().contains("Servidor: 127.0.0.1"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(player()->infoLines().first().startsWith("Vídeo: h264 · 426×240"), 5000);
         QVERIFY(!player()->infoLines().join(" ").contains("1041"));
+        // The channel's picture is made at 250 kbit/s and its sound at 64.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                const QStringList lines = player()->infoLines().filter("Débito: ");
+                const int kbits = lines.isEmpty() ? 0 : lines.first().section(' ', 1, 1).toInt();
+                return kbits > 150 && kbits < 600;
+            }(),
+            5000);
+        QTest::qWait(200);
         QVERIFY(photo("leitor-info-sinal"));
 
         // A new stream (a new page, as after a zap) starts in the remembered language.

@@ -46,10 +46,11 @@ class TestReconnectUi : public QObject {
 
     bool page(const QString& path, bool live) {
         window.reset();
-        window = playerPage(engine,
-                            QString("title: 'Teste'; live: %1; itemId: '%2'; url: '%3'")
-                                .arg(live ? "true" : "false", live ? "" : "20001", sim.baseUrl() + "/media/" + path),
-                            640, 400);
+        window = playerPage(
+            engine,
+            QString("title: 'Teste'; live: %1; itemId: '%2'; url: '%3'")
+                .arg(live ? "true" : "false", live ? "" : "20001", sim.baseUrl() + "/media/" + path),
+            640, 400);
         CHECK(window);
         return true;
     }
@@ -121,7 +122,8 @@ class TestReconnectUi : public QObject {
         const double before = l->exactPosition();
         int mostStreams = 0;
         QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [&] { mostStreams = std::max(mostStreams, MpvPlayer::streamsHeld()); });
+        connect(&sample, &QTimer::timeout, this,
+                [&] { mostStreams = std::max(mostStreams, MpvPlayer::streamsHeld()); });
         sample.start(50);
 
         // When the stream was lost and when it was back, as the player said it.
@@ -142,8 +144,8 @@ class TestReconnectUi : public QObject {
                     if (l->reconnecting() && !shot && kind == "refuse" && path.endsWith(".ts"))
                         shot = photo("leitor-a-restabelecer");
                     // Reopened, or past anything it could have held.
-                    return (back.isValid() || sinceFault.elapsed() > afterMs + kDownMs + 3000) && l->playing() &&
-                           !l->reconnecting();
+                    return (back.isValid() || sinceFault.elapsed() > afterMs + kDownMs + 3000) &&
+                           l->playing() && !l->reconnecting();
                 },
                 40000));
             QVERIFY(playsOn(10000));
@@ -161,23 +163,23 @@ class TestReconnectUi : public QObject {
             QVERIFY(!item("falhaLeitor")->isVisible());
             if (!live) QVERIFY2(l->exactPosition() > before - 1, "the film went back to its start");
         } else {
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    return l->failed();
-                },
-                50000));
+            QVERIFY(QTest::qWaitFor([&] { return l->failed(); }, 50000));
             QVERIFY(lost.isValid());
             const qint64 noticed = sinceFault.elapsed() - lost.elapsed();
             qInfo() << kind << path << "lost" << noticed << "ms after the fault; failed" << lost.elapsed()
                     << "ms after that";
             // The give-up window (3 s here), then at most an attempt's wait and a stall.
-            QVERIFY2(lost.elapsed() < 15000, qPrintable(QString("failed %1 ms after the loss").arg(lost.elapsed())));
+            QVERIFY2(lost.elapsed() < 15000,
+                     qPrintable(QString("failed %1 ms after the loss").arg(lost.elapsed())));
             QTRY_VERIFY(item("falhaLeitor")->isVisible());
             QQuickItem* again = item("tentarDeNovo");
             QVERIFY(again && again->isVisible());
             if (kind == "refuse") QVERIFY(photo("leitor-sem-ligacao"));
             QTRY_COMPARE_WITH_TIMEOUT(sim.events("player_error").size(), errorsBefore + 1, 5000);
-            QVERIFY(sim.events("player_error").last()["msg"].toString().startsWith(QLatin1String(MpvPlayer::kGaveUp)));
+            QVERIFY(sim.events("player_error")
+                        .last()["msg"]
+                        .toString()
+                        .startsWith(QLatin1String(MpvPlayer::kGaveUp)));
             // The server is back; the button plays the same item again.
             QVERIFY(sim.setFault(stream, kind, 0, 0));
             QTest::mouseClick(window.get(), Qt::LeftButton, {},

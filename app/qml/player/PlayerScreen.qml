@@ -186,7 +186,14 @@ FocusScope {
             }
         }
 
-        // A stream that cannot be played says so instead of leaving a black screen.
+        // A stream that cannot be played says so instead of leaving a black screen (over a
+        // dimmed last picture when it played before).
+        Rectangle {
+            anchors.fill: parent
+            z: 1
+            visible: st.player.playbackState === MpvPlayer.Failed
+            color: Style.overVideo
+        }
         Column {
             objectName: "falhaLeitor"
             anchors.centerIn: parent

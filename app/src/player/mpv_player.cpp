@@ -957,14 +957,26 @@ QCoro::Task<void> MpvPlayer::readInfo() {
     QString video = value(mpvprop::kVideoCodec).section(QLatin1Char(' '), 0, 0);
     if (!value(mpvprop::kVideoWidth).isEmpty() && !value(mpvprop::kVideoHeight).isEmpty())
         video += QStringLiteral(" · %1×%2").arg(value(mpvprop::kVideoWidth), value(mpvprop::kVideoHeight));
-    QString fps = value(mpvprop::kEstimatedFps);
-    if (fps.isEmpty()) fps = value(mpvprop::kContainerFps);
+    // The stream's own rate; what the filters put out (deinterlacing doubles it) only when the
+    // stream does not say.
+    QString fps = value(mpvprop::kContainerFps);
+    if (fps.isEmpty()) fps = value(mpvprop::kEstimatedFps);
     if (!fps.isEmpty())
         video += QStringLiteral(" · %1 imagens/s").arg(QString::number(fps.toDouble(), 'f', 1));
     lines << QStringLiteral("Vídeo: ") + (video.isEmpty() ? QStringLiteral("—") : video);
     lines << QStringLiteral("Áudio: ") +
                  (value(mpvprop::kAudioCodec).isEmpty() ? QStringLiteral("—") : value(mpvprop::kAudioCodec));
-    const double bits = value(mpvprop::kVideoBitrate).toDouble() + value(mpvprop::kAudioBitrate).toDouble();
+    // mpv gives bit rates as it would print them ("295 kbps"), or as a plain number.
+    const auto bitsPerSecond = [](const QString& text) {
+        const QString number = text.section(QLatin1Char(' '), 0, 0);
+        const QString unit = text.section(QLatin1Char(' '), 1, 1).toLower();
+        const double scale = unit.startsWith(QLatin1Char('m'))   ? 1e6
+                             : unit.startsWith(QLatin1Char('k')) ? 1e3
+                                                                 : 1;
+        return number.toDouble() * scale;
+    };
+    const double bits =
+        bitsPerSecond(value(mpvprop::kVideoBitrate)) + bitsPerSecond(value(mpvprop::kAudioBitrate));
     lines << QStringLiteral("Débito: ") +
                  (bits > 0 ? QStringLiteral("%1 kbit/s").arg(qRound(bits / 1000)) : QStringLiteral("—"));
     const int dropped = value(mpvprop::kFrameDrops).toInt() + value(mpvprop::kDecoderDrops).toInt();

@@ -12,35 +12,35 @@ std::optional<QString> TrackLanguage::subtitle;
 namespace {
 
 struct Language {
-    const char* one;   // ISO 639-1, "" when it has none
-    const char* terse; // ISO 639-2/T, the form kept
+    const char* one;    // ISO 639-1, "" when it has none
+    const char* terse;  // ISO 639-2/T, the form kept
     const char* biblio; // ISO 639-2/B when it differs, else ""
-    const char* name;  // in Portuguese, "" when not named
+    const char* name;   // in Portuguese, "" when not named
 };
 
 // The languages a television stream is likely to carry, and every ISO 639-2 B code that differs
 // from its T code.
 constexpr Language kLanguages[] = {
-    {"pt", "por", "", "Português"},   {"en", "eng", "", "Inglês"},     {"es", "spa", "", "Espanhol"},
-    {"fr", "fra", "fre", "Francês"},  {"de", "deu", "ger", "Alemão"},  {"it", "ita", "", "Italiano"},
-    {"nl", "nld", "dut", "Neerlandês"}, {"ca", "cat", "", "Catalão"},  {"gl", "glg", "", "Galego"},
-    {"eu", "eus", "baq", "Basco"},    {"ro", "ron", "rum", "Romeno"},  {"pl", "pol", "", "Polaco"},
-    {"cs", "ces", "cze", "Checo"},    {"sk", "slk", "slo", "Eslovaco"}, {"hu", "hun", "", "Húngaro"},
-    {"el", "ell", "gre", "Grego"},    {"tr", "tur", "", "Turco"},      {"ru", "rus", "", "Russo"},
-    {"uk", "ukr", "", "Ucraniano"},   {"bg", "bul", "", "Búlgaro"},    {"sr", "srp", "", "Sérvio"},
-    {"hr", "hrv", "", "Croata"},      {"sl", "slv", "", "Esloveno"},   {"mk", "mkd", "mac", "Macedónio"},
-    {"sq", "sqi", "alb", "Albanês"},  {"hy", "hye", "arm", "Arménio"}, {"ka", "kat", "geo", "Georgiano"},
-    {"sv", "swe", "", "Sueco"},       {"da", "dan", "", "Dinamarquês"}, {"no", "nor", "", "Norueguês"},
-    {"nb", "nob", "", "Norueguês"},   {"nn", "nno", "", "Norueguês"},  {"fi", "fin", "", "Finlandês"},
-    {"is", "isl", "ice", "Islandês"}, {"ga", "gle", "", "Irlandês"},   {"cy", "cym", "wel", "Galês"},
-    {"ar", "ara", "", "Árabe"},       {"he", "heb", "", "Hebraico"},   {"fa", "fas", "per", "Persa"},
-    {"hi", "hin", "", "Hindi"},       {"ur", "urd", "", "Urdu"},       {"bn", "ben", "", "Bengali"},
-    {"zh", "zho", "chi", "Chinês"},   {"ja", "jpn", "", "Japonês"},    {"ko", "kor", "", "Coreano"},
-    {"vi", "vie", "", "Vietnamita"},  {"th", "tha", "", "Tailandês"},  {"id", "ind", "", "Indonésio"},
-    {"ms", "msa", "may", "Malaio"},   {"my", "mya", "bur", "Birmanês"}, {"bo", "bod", "tib", "Tibetano"},
-    {"mi", "mri", "mao", "Maori"},    {"sw", "swa", "", "Suaíli"},     {"af", "afr", "", "Africânder"},
-    {"lt", "lit", "", "Lituano"},     {"lv", "lav", "", "Letão"},      {"et", "est", "", "Estónio"},
-    {"la", "lat", "", "Latim"},       {"", "cnr", "", "Montenegrino"},
+    {"pt", "por", "", "Português"},     {"en", "eng", "", "Inglês"},      {"es", "spa", "", "Espanhol"},
+    {"fr", "fra", "fre", "Francês"},    {"de", "deu", "ger", "Alemão"},   {"it", "ita", "", "Italiano"},
+    {"nl", "nld", "dut", "Neerlandês"}, {"ca", "cat", "", "Catalão"},     {"gl", "glg", "", "Galego"},
+    {"eu", "eus", "baq", "Basco"},      {"ro", "ron", "rum", "Romeno"},   {"pl", "pol", "", "Polaco"},
+    {"cs", "ces", "cze", "Checo"},      {"sk", "slk", "slo", "Eslovaco"}, {"hu", "hun", "", "Húngaro"},
+    {"el", "ell", "gre", "Grego"},      {"tr", "tur", "", "Turco"},       {"ru", "rus", "", "Russo"},
+    {"uk", "ukr", "", "Ucraniano"},     {"bg", "bul", "", "Búlgaro"},     {"sr", "srp", "", "Sérvio"},
+    {"hr", "hrv", "", "Croata"},        {"sl", "slv", "", "Esloveno"},    {"mk", "mkd", "mac", "Macedónio"},
+    {"sq", "sqi", "alb", "Albanês"},    {"hy", "hye", "arm", "Arménio"},  {"ka", "kat", "geo", "Georgiano"},
+    {"sv", "swe", "", "Sueco"},         {"da", "dan", "", "Dinamarquês"}, {"no", "nor", "", "Norueguês"},
+    {"nb", "nob", "", "Norueguês"},     {"nn", "nno", "", "Norueguês"},   {"fi", "fin", "", "Finlandês"},
+    {"is", "isl", "ice", "Islandês"},   {"ga", "gle", "", "Irlandês"},    {"cy", "cym", "wel", "Galês"},
+    {"ar", "ara", "", "Árabe"},         {"he", "heb", "", "Hebraico"},    {"fa", "fas", "per", "Persa"},
+    {"hi", "hin", "", "Hindi"},         {"ur", "urd", "", "Urdu"},        {"bn", "ben", "", "Bengali"},
+    {"zh", "zho", "chi", "Chinês"},     {"ja", "jpn", "", "Japonês"},     {"ko", "kor", "", "Coreano"},
+    {"vi", "vie", "", "Vietnamita"},    {"th", "tha", "", "Tailandês"},   {"id", "ind", "", "Indonésio"},
+    {"ms", "msa", "may", "Malaio"},     {"my", "mya", "bur", "Birmanês"}, {"bo", "bod", "tib", "Tibetano"},
+    {"mi", "mri", "mao", "Maori"},      {"sw", "swa", "", "Suaíli"},      {"af", "afr", "", "Africânder"},
+    {"lt", "lit", "", "Lituano"},       {"lv", "lav", "", "Letão"},       {"et", "est", "", "Estónio"},
+    {"la", "lat", "", "Latim"},         {"", "cnr", "", "Montenegrino"},
 };
 
 // Codes that say "no particular language".
@@ -100,7 +100,8 @@ QString TrackLanguage::_file() {
 void TrackLanguage::load() {
     const auto bytes = statefile::read(_file());
     if (!bytes) return;
-    const auto j = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+    const auto j =
+        nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) return;
     if (auto it = j.find("audio"); it != j.end() && it->is_string()) {
         const QString a = normalise(QString::fromStdString(it->get<std::string>()));
