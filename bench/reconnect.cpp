@@ -1,9 +1,11 @@
 // The reconnect table's cost over many faults: one live MPEG-TS channel whose server drops
 // every connection a second after it began, so the player loses the stream and opens it again
 // over and over (about every nine seconds: it first plays what it was sent ahead). Prints the
-// resident memory and the thread count after the first few faults (the anchor: libmpv's and
-// Qt's own start-up is done by then) and after the last, and fails when either grew: a core,
-// a thread or a suspended wait left behind per reconnect would show here.
+// resident memory and the thread count after the first eight faults (the anchor: memory climbs
+// over the first reconnects, about 10 MB each, and then stays where it is, as the allocator's
+// per-thread pools of libmpv's new threads fill; measured flat from the seventh on) and after
+// the last, and fails when either grew: a core, a thread or a suspended wait left behind per
+// reconnect would show here.
 #include "client.h"
 #include "panel_sim.h"
 #include "player/mpv_names.h"
@@ -32,8 +34,9 @@ long status(const char* field) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int faults = qEnvironmentVariableIntValue("BENCH_FAULTS") > 0 ? qEnvironmentVariableIntValue("BENCH_FAULTS") : 20;
-    constexpr int kWarmUp = 3;
+    const int faults =
+        qEnvironmentVariableIntValue("BENCH_FAULTS") > 0 ? qEnvironmentVariableIntValue("BENCH_FAULTS") : 24;
+    constexpr int kWarmUp = 8;
 
     PanelSim sim;
     if (!sim.start({"--max-connections", "1"})) return 2;
@@ -60,8 +63,9 @@ int main(int argc, char** argv) {
             rss0 = status("VmRSS");
             threads0 = status("Threads");
         }
-        std::printf("fault %3d back after %6.1f s: rss %ld KiB, threads %ld, streams held %d\n", lost,
-                    t.elapsed() / 1000.0, status("VmRSS"), status("Threads"), MpvPlayer::streamsHeld());
+        std::printf("fault %3d back after %6.1f s: rss %ld KiB, threads %ld, streams held %d, cores %d\n",
+                    lost, t.elapsed() / 1000.0, status("VmRSS"), status("Threads"), MpvPlayer::streamsHeld(),
+                    MpvPlayer::liveCores());
         std::fflush(stdout);
         if (lost >= faults) app.quit();
     });

@@ -317,14 +317,13 @@ class TestPlayer : public QObject {
         QVERIFY(!l->playing() && !l->loading() && !l->failed());
     }
 
-    // A live stream that the server keeps cutting is opened again and again, never left as a
-    // frozen picture, and reported once, when the reconnecting gives up (a stream that comes
-    // back only to break again within seconds has not come back); a stream with a known
+    // A live stream that the server ends (and keeps closing) is opened again, never left as a
+    // frozen picture, and reported once, when the reconnecting gives up; a stream with a known
     // length that plays to its end (a catch-up programme) simply ends.
     void liveStreamThatEnds() {
-        QVERIFY(sim.override({{"path", "/media/live/1040.ts"}, {"closeAfterMs", 2000}}));
+        QVERIFY(sim.setFault("live/1040", "close", 2000, -1));
         auto live = screenRoot(media("live/1040.ts"), true, {}, true);
-        live->player()->setReconnectPolicy({250, 1000, 8000});
+        live->player()->setReconnectPolicy({250, 1000, 4000});
         QVERIFY(open(*live));
         QVERIFY(live->player()->loaded());
         QTRY_VERIFY_WITH_TIMEOUT(live->player()->reconnecting(), 15000);

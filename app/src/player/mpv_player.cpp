@@ -661,6 +661,8 @@ void MpvPlayer::handle(const mpv_event& e) {
         m_finished = false;
         updatePlaybackState();
         armWatchdog();
+        // The track list may have come before the file counted as loaded.
+        applyLanguages();
         if (m_loadWait) {
             const quint64 id = *m_loadWait;
             m_loadWait.reset();
