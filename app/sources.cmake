@@ -37,6 +37,7 @@ set(TELUMA_MODEL_SOURCES
 # The stores whose files the fuzzers read (Qt Core only).
 set(TELUMA_STORE_SOURCES
   services/som.h services/som.cpp
+  services/track_language.h services/track_language.cpp
   services/favorites.h services/favorites.cpp)
 
 list(TRANSFORM TELUMA_CORE_SOURCES PREPEND ${TELUMA_APP_SRC_DIR}/)

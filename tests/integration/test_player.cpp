@@ -317,25 +317,26 @@ class TestPlayer : public QObject {
         QVERIFY(!l->playing() && !l->loading() && !l->failed());
     }
 
-    // A live stream that the server stops serving is reported like one that cannot be opened,
-    // never left as a frozen picture; a stream with a known length that plays to its end (a
-    // catch-up programme) simply ends.
+    // A live stream that the server ends (and keeps closing) is opened again, never left as a
+    // frozen picture, and reported once, when the reconnecting gives up; a stream with a known
+    // length that plays to its end (a catch-up programme) simply ends.
     void liveStreamThatEnds() {
-        QVERIFY(sim.override({{"path", "/media/live/1040.ts"}, {"closeAfterMs", 3000}, {"times", 1}}));
+        QVERIFY(sim.setFault("live/1040", "close", 2000, -1));
         auto live = screenRoot(media("live/1040.ts"), true, {}, true);
+        live->player()->setReconnectPolicy({250, 1000, 4000});
         QVERIFY(open(*live));
         QVERIFY(live->player()->loaded());
-        QTRY_VERIFY_WITH_TIMEOUT(live->player()->failed(), 20000);
-        // Over TLS the cut connection is reported on its own first; the end always is.
-        QJsonObject e;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const QJsonObject& o : events("player_error"))
-                    if (o["msg"].toString() == QLatin1String(MpvPlayer::kLiveEnded)) e = o;
-                return !e.isEmpty();
-            }(),
-            5000);
-        QCOMPARE(e["live"], QJsonValue(true));
+        QTRY_VERIFY_WITH_TIMEOUT(live->player()->reconnecting(), 15000);
+        QVERIFY(!live->player()->failed());
+        QTRY_VERIFY_WITH_TIMEOUT(live->player()->failed(), 40000);
+        QVERIFY(!live->player()->reconnecting());
+        QTRY_VERIFY_WITH_TIMEOUT(!events("player_error").isEmpty(), 5000);
+        QTest::qWait(500);
+        const QList<QJsonObject> errors = events("player_error");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0]["msg"].toString().startsWith(QLatin1String(MpvPlayer::kGaveUp)),
+                 qPrintable(errors[0]["msg"].toString()));
+        QCOMPARE(errors[0]["live"], QJsonValue(true));
         live.reset();
         QTRY_COMPARE_WITH_TIMEOUT(MpvPlayer::liveCores(), 0, 10000);
 

@@ -213,6 +213,13 @@ bool PanelSim::setMaxConnections(int n) {
     return control(QStringLiteral("streams"), QJsonObject{{QStringLiteral("maxConnections"), n}});
 }
 
+bool PanelSim::setFault(const QString& stream, const QString& kind, int afterMs, int forMs) {
+    return control(QStringLiteral("fault"), QJsonObject{{QStringLiteral("stream"), stream},
+                                                        {QStringLiteral("kind"), kind},
+                                                        {QStringLiteral("afterMs"), afterMs},
+                                                        {QStringLiteral("forMs"), forMs}});
+}
+
 QJsonObject PanelSim::streams() {
     return QJsonDocument::fromJson(get(QStringLiteral("/__admin/streams")).body).object();
 }

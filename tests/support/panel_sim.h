@@ -76,6 +76,9 @@ class PanelSim {
     // {maxConnections, refusals, admitted, open: [keys]}.
     bool setMaxConnections(int n);
     QJsonObject streams();
+    // A fault of one stream ("live/1001", "vod/20001"): "close", "silent", "freeze" or "refuse",
+    // from `afterMs` on, for `forMs` (-1: until reset).
+    bool setFault(const QString& stream, const QString& kind, int afterMs, int forMs);
 
     // Plain requests to the simulator, for tests that talk to it directly.
     Reply get(const QString& pathAndQuery, const Headers& headers = {}, int timeoutMs = 30000);

@@ -13,6 +13,7 @@
 #include "services/palco.h"
 #include "services/som.h"
 #include "services/theme.h"
+#include "services/track_language.h"
 #include "services/user_presence.h"
 #include "services/win_titulo.h"
 #include "shell/app_exit.h"
@@ -38,6 +39,7 @@ inline void resetAllServices() {
     Favorites::reset();
     UltimoCanal::reset();
     Som::reset();
+    TrackLanguage::reset();
     Palco::reset();
     WinTitulo::reset();
     AppExit::reset();

@@ -1,8 +1,10 @@
 // The player page drawn for real (libmpv's OpenGL renderer in an X display, as under Xvfb): the
 // first frame reaches the window, the keyboard drives the player, the controls hide and come
-// back, and the video view goes to full screen and back with the same player. With
-// TELUMA_SCREENSHOTS set to a folder it also saves what the user sees.
+// back, and the video view goes to full screen and back with the same player; the tracks menu
+// and the A key choose the sound, the choice is kept for the next stream, and Shift+I shows the
+// stream's information. With TELUMA_SCREENSHOTS set to a folder it also saves what the user sees.
 #include "client.h"
+#include "core/statefile.h"
 #include "panel_sim.h"
 #include "player/mpv_names.h"
 #include "player/mpv_player.h"
@@ -10,6 +12,8 @@
 #include "player/player_screen.h"
 #include "services.h"
 #include "services/som.h"
+#include "services/track_language.h"
+#include "support/files.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -23,6 +27,7 @@
 #include <memory>
 
 #include "finders.h"
+#include "player_page.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -35,34 +40,19 @@ class TestPlayerUi : public QObject {
 
     QQuickItem* item(const QString& nome) { return find(window->contentItem(), nome); }
 
-    // A shown window holding a full-page player of the movie at `url`.
-    std::unique_ptr<QQuickWindow> page(const QString& url) {
-        QQmlComponent c(&engine);
-        c.setData(QString("import QtQuick\nimport Teluma\n"
-                          "Window { width: 960; height: 600; color: 'black'\n"
-                          "  PlayerScreen { anchors.fill: parent; title: 'Filme de Teste'; itemId: '20001'; "
-                          "url: '%1' } }")
-                      .arg(url)
-                      .toUtf8(),
-                  QUrl("qrc:/teste/Janela.qml"));
-        std::unique_ptr<QQuickWindow> j(qobject_cast<QQuickWindow*>(c.create()));
-        if (!j) {
-            qWarning() << c.errorString();
-            return j;
-        }
-        j->show();
-        if (!QTest::qWaitForWindowExposed(j.get())) j.reset();
-        return j;
+    // A shown window holding a full-page player of the movie (or the live channel) at `url`.
+    std::unique_ptr<QQuickWindow> page(const QString& url, bool live = false) {
+        return playerPage(engine,
+                          QString("title: 'Filme de Teste'; itemId: '%2'; live: %3; url: '%1'")
+                              .arg(url, live ? "" : "20001", live ? "true" : "false"),
+                          960, 600);
     }
     PlayerScreenState* screenState() {
         return item("playerScreen")->property("screenState").value<PlayerScreenState*>();
     }
     MpvPlayer* player() { return screenState()->player(); }
 
-    [[nodiscard]] bool photo(const QString& name) {
-        const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
-        return folder.isEmpty() || window->grabWindow().save(folder + "/" + name + ".png");
-    }
+    [[nodiscard]] bool photo(const QString& name) { return screenshot(*window, name); }
 
     // Share of clearly non-black pixels in the middle of the window.
     double lightness() {
@@ -169,6 +159,92 @@ class TestPlayerUi : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(item("falhaLeitor")->isVisible(), 15000);
         QVERIFY(item("voltar")->isVisible());
         QVERIFY(photo("leitor-falha"));
+    }
+
+    // The channel with two sound tracks: the menu lists them by title, language and codec,
+    // a choice there or with A switches the sound and is remembered (tracks.json), and the next
+    // stream starts in that language.
+    void tracksMenuAndRememberedLanguage() {
+        QFile::remove(TrackLanguage::_file());
+        TrackLanguage::reset();
+        const QString channel = sim.baseUrl() + "/media/live/1041.ts";
+        window = page(channel, true);
+        QVERIFY(window);
+        const auto selectedAudio = [this] {
+            for (const QVariant& t : player()->audioTracks())
+                if (t.toMap().value("selected").toBool()) return t.toMap().value("lang").toString();
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(player()->audioTracks().size(), 2, 20000);
+        // A transport stream carries no track titles: language and codec.
+        QCOMPARE(player()->audioTracks()[0].toMap().value("label").toString(), QString("Português · aac"));
+        QCOMPARE(player()->audioTracks()[1].toMap().value("label").toString(), QString("Inglês · aac"));
+        QTRY_COMPARE(selectedAudio(), QString("por"));
+        const auto subtitleLabels = [this] {
+            QStringList out;
+            for (const QVariant& t : player()->subtitleTracks())
+                out << t.toMap().value("label").toString() +
+                           (t.toMap().value("selected").toBool() ? " *" : "");
+            return out;
+        };
+        QTRY_COMPARE(subtitleLabels(), (QStringList{"Sem legendas *", "Português · DVB"}));
+        QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), 10000);
+
+        QTest::mouseMove(window.get(), QPoint(480, 300));
+        QQuickItem* button = item("botaoPistas");
+        QTRY_VERIFY(button->isVisible());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTRY_VERIFY(item("menuPistas")->isVisible());
+        QQuickItem* english = item("pistaAudio2");
+        QVERIFY(english);
+        QTest::qWait(300);
+        QVERIFY(photo("leitor-menu-pistas"));
+        QTest::mouseClick(
+            window.get(), Qt::LeftButton, {},
+            english->mapToScene(QPointF(english->width() / 2, english->height() / 2)).toPoint());
+        QTRY_COMPARE(selectedAudio(), QString("eng"));
+        QCOMPARE(TrackLanguage::audio.value_or(QString()), QString("eng"));
+        QVERIFY(readFile(TrackLanguage::_file()).contains("\"audio\":\"eng\""));
+        // The menu stays open over a video that keeps playing; A cycles.
+        QVERIFY(item("menuPistas")->isVisible());
+        key(Qt::Key_A);
+        QTRY_COMPARE(selectedAudio(), QString("por"));
+        key(Qt::Key_A);
+        QTRY_COMPARE(selectedAudio(), QString("eng"));
+        // S: the subtitles on, then off, then on again (remembered as the last choice).
+        key(Qt::Key_S);
+        QTRY_COMPARE(subtitleLabels(), (QStringList{"Sem legendas", "Português · DVB *"}));
+        key(Qt::Key_S);
+        QTRY_COMPARE(subtitleLabels(), (QStringList{"Sem legendas *", "Português · DVB"}));
+        QCOMPARE(TrackLanguage::subtitle.value_or("-"), QString());
+        key(Qt::Key_S);
+        QTRY_COMPARE(subtitleLabels(), (QStringList{"Sem legendas", "Português · DVB *"}));
+        QCOMPARE(TrackLanguage::subtitle.value_or("-"), QString("por"));
+
+        // Shift+I: the stream's information, the address by its host only.
+        QTest::keyClick(window.get(), Qt::Key_I, Qt::ShiftModifier);
+        QTRY_VERIFY(item("infoSinal")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(player()->infoLines().contains("Servidor: 127.0.0.1"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player()->infoLines().first().startsWith("Vídeo: h264 · 426×240"), 5000);
+        QVERIFY(!player()->infoLines().join(" ").contains("1041"));
+        // The channel's picture is made at 250 kbit/s and its sound at 64.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                const QStringList lines = player()->infoLines().filter("Débito: ");
+                const int kbits = lines.isEmpty() ? 0 : lines.first().section(' ', 1, 1).toInt();
+                return kbits > 150 && kbits < 600;
+            }(),
+            5000);
+        QTest::qWait(200);
+        QVERIFY(photo("leitor-info-sinal"));
+
+        // A new stream (a new page, as after a zap) starts in the remembered language.
+        window = page(channel, true);
+        QVERIFY(window);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->audioTracks().size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(selectedAudio(), QString("eng"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(subtitleLabels(), (QStringList{"Sem legendas", "Português · DVB *"}), 5000);
     }
 };
 

@@ -1,7 +1,9 @@
-// Data directory, last channel and volume stores, and the atomic replacement of state files.
+// Data directory, last channel, volume and track language stores, and the atomic replacement of
+// state files.
 #include "core/statefile.h"
 #include "services/favorites.h"
 #include "services/som.h"
+#include "services/track_language.h"
 #include "support/files.h"
 #include "support/services.h"
 
@@ -121,6 +123,85 @@ class TestStores : public QObject {
             const QByteArray expected = "{\"vol\":30.0}";
             QCOMPARE(readFile(statefile::path("som.json")), expected);
         }
+    }
+
+    // Streams name a language in any ISO 639 form; the player compares them literally, so every
+    // form of one language must come out the same.
+    void languageCodes_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("normal");
+        QTest::newRow("639-1") << "de"
+                               << "deu";
+        QTest::newRow("639-2/B") << "ger"
+                                 << "deu";
+        QTest::newRow("639-2/T") << "deu"
+                                 << "deu";
+        QTest::newRow("B and T, French") << "fre"
+                                         << "fra";
+        QTest::newRow("Portuguese, upper case") << "POR"
+                                                << "por";
+        QTest::newRow("with a region") << "pt-BR"
+                                       << "por";
+        QTest::newRow("with an underscore") << "en_US"
+                                            << "eng";
+        QTest::newRow("spaces") << " eng "
+                                << "eng";
+        QTest::newRow("unlisted three letters kept") << "tet"
+                                                     << "tet";
+        QTest::newRow("unlisted two letters dropped") << "xx"
+                                                      << "";
+        QTest::newRow("undetermined") << "und"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("not a code") << "Português"
+                                    << "";
+        QTest::newRow("digits") << "d3u"
+                                << "";
+    }
+    void languageCodes() {
+        QFETCH(QString, code);
+        QFETCH(QString, normal);
+        QCOMPARE(TrackLanguage::normalise(code), normal);
+    }
+
+    void trackLanguageFile_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("audio");    // "-" = absent
+        QTest::addColumn<QString>("subtitle"); // "-" = absent, "" = none chosen
+        QTest::newRow("both") << QByteArray(R"({"audio":"por","subtitle":"eng"})") << "por"
+                              << "eng";
+        QTest::newRow("old forms normalised") << QByteArray(R"({"audio":"ger","subtitle":"fr"})") << "deu"
+                                              << "fra";
+        QTest::newRow("no subtitles chosen") << QByteArray(R"({"subtitle":""})") << "-"
+                                             << "";
+        QTest::newRow("wrong types") << QByteArray(R"({"audio":1,"subtitle":null})") << "-"
+                                     << "-";
+        QTest::newRow("not a language") << QByteArray(R"({"audio":"xx","subtitle":"??"})") << "-"
+                                        << "-";
+        QTest::newRow("broken") << QByteArray("{\"audio\":") << "-"
+                                << "-";
+    }
+    void trackLanguageFile() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, audio);
+        QFETCH(QString, subtitle);
+        QVERIFY(writeFile(TrackLanguage::_file(), file));
+        TrackLanguage::load();
+        QCOMPARE(TrackLanguage::audio.value_or("-"), audio);
+        QCOMPARE(TrackLanguage::subtitle.value_or("-"), subtitle);
+    }
+
+    void trackLanguageWritesOnlyOnChange() {
+        TrackLanguage::setAudio("ger");
+        TrackLanguage::setNoSubtitles();
+        QCOMPARE(readFile(TrackLanguage::_file()), QByteArray(R"({"audio":"deu","subtitle":""})"));
+        QVERIFY(writeFile(TrackLanguage::_file(), "sentinel"));
+        TrackLanguage::setAudio("de");     // the same language
+        TrackLanguage::setSubtitle("und"); // no language: no choice
+        QCOMPARE(readFile(TrackLanguage::_file()), QByteArray("sentinel"));
+        TrackLanguage::setSubtitle("en");
+        QCOMPARE(readFile(TrackLanguage::_file()), QByteArray(R"({"audio":"deu","subtitle":"eng"})"));
     }
 
     void atomicReplaceKeepsOldContentOnFailure() {

@@ -36,6 +36,9 @@ enum class Theme {
 
 // Channels of this category are served as endless MPEG-TS instead of HLS.
 inline constexpr const char* kEndlessTsCategory = "4";
+// The channel that carries two sound tracks in two languages (Portuguese first, then English)
+// and a subtitle track, for the players' track choice; one of the endless MPEG-TS ones.
+inline constexpr int kTracksChannel = 1041;
 
 struct Channel {
     int id = 0;

@@ -91,6 +91,138 @@ void shiftToPass(std::string& data, int64_t pass, int64_t loopTicks,
     }
 }
 
+// An ffmpeg command line: quiet, never asking, overwriting; `rest` after that.
+std::vector<std::string> ffmpeg(std::vector<std::string> rest) {
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    argv.insert(argv.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    return argv;
+}
+
+// ---- the subtitle track of the tracks channel ----
+// ffmpeg encodes broadcast (DVB) subtitles only from pictures, never from text, so the text is
+// drawn once by ffmpeg into a grey picture and written as a picture subtitle file (the PGS
+// ".sup" form, simple to write), which ffmpeg then turns into DVB subtitles in the stream.
+
+void put16(std::string& out, unsigned v) {
+    out += static_cast<char>((v >> 8) & 0xFF);
+    out += static_cast<char>(v & 0xFF);
+}
+
+void pgsSegment(std::string& out, double seconds, unsigned char type, const std::string& body) {
+    const auto pts = static_cast<uint32_t>(seconds * 90000);
+    out += "PG";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((pts >> shift) & 0xFF);
+    out.append(4, '\0'); // decoding time
+    out += static_cast<char>(type);
+    put16(out, static_cast<unsigned>(body.size()));
+    out += body;
+}
+
+// Run-length coded lines of palette entries (0 transparent, 1 white).
+std::string pgsPixels(const std::vector<unsigned char>& px, int w, int h) {
+    std::string out;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w;) {
+            const unsigned char c = px[static_cast<size_t>(y * w + x)];
+            int n = 1;
+            while (x + n < w && n < 16383 && px[static_cast<size_t>(y * w + x + n)] == c)
+                ++n;
+            if (c != 0 && n == 1) {
+                out += static_cast<char>(c);
+            } else {
+                out += '\0';
+                const unsigned flag = (c != 0 ? 0x80 : 0) | (n >= 64 ? 0x40 : 0);
+                if (n >= 64) {
+                    out += static_cast<char>(flag | (n >> 8));
+                    out += static_cast<char>(n & 0xFF);
+                } else {
+                    out += static_cast<char>(flag | n);
+                }
+                if (c != 0) out += static_cast<char>(c);
+            }
+            x += n;
+        }
+        out += '\0';
+        out += '\0';
+    }
+    return out;
+}
+
+// Draws `text` with ffmpeg and writes `file`: the text shown from 1 s to 7 s and from 9 s to
+// 15 s of the loop, centred near the bottom of a 426×240 picture. False on failure.
+bool writeSubtitles(const fs::path& work, const std::string& text, const std::string& file) {
+    constexpr int kW = 400, kH = 36, kVideoW = 426, kVideoH = 240;
+    { std::ofstream(work / "subtitle.txt") << text; }
+    const std::vector<std::string> argv =
+        ffmpeg({"-f", "lavfi", "-i",
+                "color=black:size=" + std::to_string(kW) + "x" + std::to_string(kH) + ":duration=1", "-vf",
+                "drawtext=fontfile=" + std::string(kFont) +
+                    ":textfile=subtitle.txt:fontcolor=white:fontsize=24:x=(w-tw)/2:y=(h-th)/2",
+                "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "subtitle.gray"});
+    if (runProgram(argv, work.string(), (work / "subtitle.log").string()) != 0) return false;
+    std::ifstream in(work / "subtitle.gray", std::ios::binary);
+    std::vector<unsigned char> px((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (px.size() != static_cast<size_t>(kW * kH)) return false;
+    for (unsigned char& p : px)
+        p = p > 96 ? 1 : 0;
+    const std::string rle = pgsPixels(px, kW, kH);
+    const unsigned x = (kVideoW - kW) / 2, y = kVideoH - kH - 12;
+
+    std::string sup;
+    unsigned composition = 0;
+    for (const auto& [from, to] : {std::pair{1.0, 7.0}, std::pair{9.0, 15.0}}) {
+        std::string pcs;
+        put16(pcs, kVideoW);
+        put16(pcs, kVideoH);
+        pcs += '\x10'; // frame rate
+        put16(pcs, composition++);
+        pcs += '\x80'; // a new epoch
+        pcs += '\0';   // no palette update
+        pcs += '\0';   // palette 0
+        pcs += '\x01'; // one object
+        put16(pcs, 0); // object 0
+        pcs += '\0';   // window 0
+        pcs += '\0';   // not cropped
+        put16(pcs, x);
+        put16(pcs, y);
+        std::string wds = "\x01";
+        wds += '\0';
+        put16(wds, x);
+        put16(wds, y);
+        put16(wds, kW);
+        put16(wds, kH);
+        std::string pds = std::string("\0\0", 2) + std::string("\x01\xEB\x80\x80\xFF", 5);
+        std::string ods;
+        put16(ods, 0);
+        ods += '\0';
+        ods += '\xC0'; // first and last piece
+        const auto length = static_cast<uint32_t>(rle.size() + 4);
+        ods += static_cast<char>((length >> 16) & 0xFF);
+        put16(ods, length & 0xFFFF);
+        put16(ods, kW);
+        put16(ods, kH);
+        ods += rle;
+        pgsSegment(sup, from, 0x16, pcs);
+        pgsSegment(sup, from, 0x17, wds);
+        pgsSegment(sup, from, 0x14, pds);
+        pgsSegment(sup, from, 0x15, ods);
+        pgsSegment(sup, from, 0x80, {});
+        // Cleared: a composition without objects.
+        std::string clear;
+        put16(clear, kVideoW);
+        put16(clear, kVideoH);
+        clear += '\x10';
+        put16(clear, composition++);
+        clear += std::string("\0\0\0\0", 4);
+        pgsSegment(sup, to, 0x16, clear);
+        pgsSegment(sup, to, 0x17, wds);
+        pgsSegment(sup, to, 0x80, {});
+    }
+    std::ofstream(work / file, std::ios::binary) << sup;
+    return true;
+}
+
 } // namespace
 
 Media::Media(std::string cacheDir) : root_((fs::path(cacheDir) / "media-v1").string()) {
@@ -134,7 +266,9 @@ std::optional<Media::Loop> Media::readLoop(const std::string& dir) {
 }
 
 Media::LoopPtr Media::makeLoop(const Channel& ch) {
-    const fs::path dir = fs::path(root_) / "live" / std::to_string(ch.id);
+    // The channel with more tracks is kept apart, so a loop made before it had them is not used.
+    const std::string name = std::to_string(ch.id) + (ch.id == kTracksChannel ? "-tracks" : "");
+    const fs::path dir = fs::path(root_) / "live" / name;
     if (auto loop = readLoop(dir.string())) return std::make_shared<const Loop>(std::move(*loop));
 
     // Another simulator sharing this cache may be making the same channel right now.
@@ -142,14 +276,14 @@ Media::LoopPtr Media::makeLoop(const Channel& ch) {
     if (auto loop = readLoop(dir.string())) return std::make_shared<const Loop>(std::move(*loop));
 
     const auto started = std::chrono::steady_clock::now();
-    const fs::path work = fs::path(root_) / "live" / (std::to_string(ch.id) + ".new-" + uniqueSuffix());
+    const fs::path work = fs::path(root_) / "live" / (name + ".new-" + uniqueSuffix());
     std::error_code ec;
     fs::remove_all(work, ec);
     fs::create_directories(work, ec);
     { std::ofstream(work / "name.txt") << ch.name; }
 
     const std::string dur = std::to_string(kLoopSeconds);
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    std::vector<std::string> argv = ffmpeg({});
     if (ch.radio) {
         argv.insert(argv.end(), {"-f", "lavfi", "-i",
                                  "sine=frequency=" + std::to_string(ch.toneHz) +
@@ -163,45 +297,59 @@ Media::LoopPtr Media::makeLoop(const Channel& ch) {
                                std::string(kFont) +
                                ":textfile=name.txt:fontcolor=white:fontsize=30:x=(w-tw)/2:y=(h-th)/2";
         argv.insert(argv.end(),
-                    {"-f",
-                     "lavfi",
+                    {"-f", "lavfi", "-i", "testsrc2=size=426x240:rate=15:duration=" + dur, "-f", "lavfi",
                      "-i",
-                     "testsrc2=size=426x240:rate=15:duration=" + dur,
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=" + std::to_string(ch.toneHz) + ":sample_rate=48000:duration=" + dur,
-                     "-vf",
-                     vf,
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-profile:v",
-                     "baseline",
-                     "-pix_fmt",
-                     "yuv420p",
-                     "-g",
-                     "60",
-                     "-keyint_min",
-                     "60",
-                     "-sc_threshold",
-                     "0",
-                     "-b:v",
-                     "250k",
-                     "-maxrate",
-                     "300k",
-                     "-bufsize",
-                     "600k",
-                     "-c:a",
-                     "aac",
-                     "-b:a",
-                     "64k",
-                     "-ac",
-                     "1"});
+                     "sine=frequency=" + std::to_string(ch.toneHz) + ":sample_rate=48000:duration=" + dur});
+        if (ch.id == kTracksChannel) {
+            if (!writeSubtitles(work, "Legenda de demonstração", "subtitles.sup")) {
+                std::cerr << "panel_sim: drawing the subtitles of channel " << ch.id << " failed"
+                          << std::endl;
+                return nullptr;
+            }
+            argv.insert(argv.end(), {"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=" + std::to_string(ch.toneHz * 3 / 2) +
+                                         ":sample_rate=48000:duration=" + dur,
+                                     "-i",
+                                     "subtitles.sup",
+                                     "-map",
+                                     "0:v",
+                                     "-map",
+                                     "1:a",
+                                     "-map",
+                                     "2:a",
+                                     "-map",
+                                     "3:s",
+                                     "-c:s",
+                                     "dvbsub",
+                                     "-metadata:s:a:0",
+                                     "language=por",
+                                     "-metadata:s:a:0",
+                                     "title=Principal",
+                                     "-metadata:s:a:1",
+                                     "language=eng",
+                                     "-metadata:s:a:1",
+                                     "title=Original",
+                                     "-metadata:s:s:0",
+                                     "language=por"});
+        }
+        argv.insert(argv.end(),
+                    {"-vf",         vf,         "-c:v",          "libx264", "-preset", "ultrafast",
+                     "-profile:v",  "baseline", "-pix_fmt",      "yuv420p", "-g",      "60",
+                     "-keyint_min", "60",       "-sc_threshold", "0",       "-b:v",    "250k",
+                     "-maxrate",    "300k",     "-bufsize",      "600k",    "-c:a",    "aac",
+                     "-b:a",        "64k",      "-ac",           "1"});
     }
-    argv.insert(argv.end(), {"-f", "hls", "-hls_time", std::to_string(kSegmentSeconds), "-hls_list_size", "0",
-                             "-hls_segment_filename", "seg%d.ts", "loop.m3u8"});
+    if (ch.id == kTracksChannel)
+        // The playlist muxer would take the subtitles out into a text file of their own; the
+        // plain segmenter keeps them in each transport stream segment, as broadcasts carry them.
+        argv.insert(argv.end(),
+                    {"-f", "segment", "-segment_time", std::to_string(kSegmentSeconds), "-segment_format",
+                     "mpegts", "-segment_list", "loop.m3u8", "-segment_list_type", "m3u8", "seg%d.ts"});
+    else
+        argv.insert(argv.end(), {"-f", "hls", "-hls_time", std::to_string(kSegmentSeconds), "-hls_list_size",
+                                 "0", "-hls_segment_filename", "seg%d.ts", "loop.m3u8"});
     const std::string log = (work / "ffmpeg.log").string();
     if (runProgram(argv, work.string(), log) != 0 || !readLoop(work.string())) {
         std::cerr << "panel_sim: making the stream of channel " << ch.id << " failed, see " << log
@@ -322,47 +470,41 @@ std::string Media::vodFile() {
             fs::create_directories(work, ec);
             // The running clock in the title shows at a glance that seeking and resuming work.
             { std::ofstream(work / "title.txt") << "Teluma · vídeo de demonstração\n%{pts:hms}"; }
-            const std::vector<std::string> argv = {
-                "ffmpeg",
-                "-hide_banner",
-                "-loglevel",
-                "error",
-                "-nostdin",
-                "-y",
-                "-f",
-                "lavfi",
-                "-i",
-                "testsrc2=size=320x180:rate=15:duration=180",
-                "-f",
-                "lavfi",
-                "-i",
-                "sine=frequency=330:beep_factor=3:sample_rate=48000:duration=180",
-                "-vf",
-                "drawbox=x=0:y=ih-56:w=iw:h=56:color=black@0.6:t=fill,drawtext=fontfile=" +
-                    std::string(kFont) + ":textfile=title.txt:fontcolor=white:fontsize=16:x=(w-tw)/2:y=h-50",
-                "-c:v",
-                "libx264",
-                "-preset",
-                "ultrafast",
-                "-pix_fmt",
-                "yuv420p",
-                "-g",
-                "30",
-                "-b:v",
-                "200k",
-                "-maxrate",
-                "250k",
-                "-bufsize",
-                "500k",
-                "-c:a",
-                "aac",
-                "-b:a",
-                "48k",
-                "-ac",
-                "1",
-                "-movflags",
-                "+faststart",
-                "feature.mp4"};
+            const std::vector<std::string> argv = ffmpeg(
+                {"-f",
+                 "lavfi",
+                 "-i",
+                 "testsrc2=size=320x180:rate=15:duration=180",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "sine=frequency=330:beep_factor=3:sample_rate=48000:duration=180",
+                 "-vf",
+                 "drawbox=x=0:y=ih-56:w=iw:h=56:color=black@0.6:t=fill,drawtext=fontfile=" +
+                     std::string(kFont) + ":textfile=title.txt:fontcolor=white:fontsize=16:x=(w-tw)/2:y=h-50",
+                 "-c:v",
+                 "libx264",
+                 "-preset",
+                 "ultrafast",
+                 "-pix_fmt",
+                 "yuv420p",
+                 "-g",
+                 "30",
+                 "-b:v",
+                 "200k",
+                 "-maxrate",
+                 "250k",
+                 "-bufsize",
+                 "500k",
+                 "-c:a",
+                 "aac",
+                 "-b:a",
+                 "48k",
+                 "-ac",
+                 "1",
+                 "-movflags",
+                 "+faststart",
+                 "feature.mp4"});
             const std::string log = (work / "ffmpeg.log").string();
             if (runProgram(argv, work.string(), log) == 0) {
                 fs::rename(work / "feature.mp4", file, ec);

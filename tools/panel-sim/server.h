@@ -3,6 +3,7 @@
 #pragma once
 
 #include "catalogue.h"
+#include "faults.h"
 #include "images.h"
 #include "media.h"
 #include "state.h"
@@ -75,7 +76,17 @@ class PanelServer {
     void pictures(const Req& req, Res& res);
     void media(const Req& req, Res& res);
     // An endless MPEG-TS stream of a channel, paced by the wall clock.
-    void endlessTs(const Req& req, Res& res, const Channel& ch);
+    void endlessTs(const Req& req, Res& res, const Channel& ch, const std::string& key);
+    // The stream's fault at the start of a request: true when it answered the request itself
+    // (refused or dropped it); a silent one holds the request until its window ends.
+    bool faultAtStart(const Req& req, Res& res, const std::string& key);
+    // Waits while a silent fault holds `key`, as long as the peer stays connected; false when
+    // the connection must be dropped now (a close or refuse fault in force, or the peer gone).
+    bool holdWhileFaulted(const std::string& key, int peerPort);
+    // A film served about twice as fast as it plays, so that a fault reaches a player that
+    // still needs data (unpaced, it would have the whole file within a second).
+    void pacedFile(const Req& req, Res& res, std::shared_ptr<const std::string> bytes,
+                   const std::string& key);
     // Makes the reply come out one byte every `intervalMs` (headers first).
     static void trickle(Res& res, int intervalMs);
     // Drops a streamed reply's connection `afterMs` after it began.
@@ -101,6 +112,7 @@ class PanelServer {
     Images images_;
     std::unique_ptr<State> state_;
     StreamGuard streams_;
+    Faults faults_;
     httplib::SSLServer server_;
 
     std::mutex cacheMutex_;

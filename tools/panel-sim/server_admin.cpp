@@ -30,6 +30,7 @@ void PanelServer::admin(const Req& req, Res& res) {
     if (what == "reset") {
         state_->reset();
         streams_.reset();
+        faults_.clear();
         return sendJson(res, 200, ok);
     }
 
@@ -65,6 +66,22 @@ void PanelServer::admin(const Req& req, Res& res) {
             o.contentType = body["contentType"].get<std::string>();
         if (body.contains("times") && body["times"].is_number_integer()) o.times = body["times"].get<int>();
         state_->addOverride(std::move(o));
+        return sendJson(res, 200, ok);
+    }
+    if (what == "fault") {
+        const std::optional<FaultKind> kind = body.contains("kind") && body["kind"].is_string()
+                                                  ? faultKind(body["kind"].get<std::string>())
+                                                  : std::nullopt;
+        if (!kind || !body.contains("stream") || !body["stream"].is_string())
+            return sendJson(res, 400, error("esperava stream e kind (close, silent, freeze, refuse)"));
+        Fault f;
+        f.kind = *kind;
+        f.startMs =
+            nowMillis() +
+            (body.contains("afterMs") && body["afterMs"].is_number() ? body["afterMs"].get<int64_t>() : 0);
+        if (body.contains("forMs") && body["forMs"].is_number() && body["forMs"].get<int64_t>() >= 0)
+            f.endMs = f.startMs + body["forMs"].get<int64_t>();
+        faults_.set(body["stream"].get<std::string>(), f);
         return sendJson(res, 200, ok);
     }
     if (what == "device") {

@@ -58,18 +58,23 @@ void PanelServer::media(const Req& req, Res& res) {
     // One key per stream a player watches: "live/1001" for a channel's playlist, segments and
     // endless form alike.
     const std::string stem = parts[2].substr(0, parts[2].find('.'));
-    if (!streams_.admit(kind + "/" + stem, req.remote_port))
+    const std::string key = kind + "/" + stem;
+    if (faultAtStart(req, res, key)) return;
+    if (!streams_.admit(key, req.remote_port))
         return sendJson(res, 403, error("limite de ligações simultâneas atingido"));
 
     if (kind == "live" && parts.size() == 3 && endsWith(parts[2], ".ts")) {
         const Channel* ch = catalogue_.channel(parseId(stem));
         if (!ch) return sendJson(res, 404, error("canal desconhecido"));
-        return endlessTs(req, res, *ch);
+        return endlessTs(req, res, *ch, key);
     }
     if ((kind == "live" || kind == "radio") && parts.size() == 3 && endsWith(parts[2], ".m3u8")) {
         const Channel* ch = catalogue_.channel(parseId(parts[2].substr(0, parts[2].size() - 5)));
         if (!ch) return sendJson(res, 404, error("canal desconhecido"));
-        const std::string playlist = media_.livePlaylist(*ch, nowMillis());
+        // A frozen playlist is the one of the moment the freeze began.
+        const std::optional<Fault> frozen = faults_.active(key, nowMillis());
+        const int64_t at = frozen && frozen->kind == FaultKind::Freeze ? frozen->startMs : nowMillis();
+        const std::string playlist = media_.livePlaylist(*ch, at);
         if (playlist.empty()) return sendJson(res, 503, error("emissão indisponível"));
         res.set_header("Cache-Control", "no-cache");
         res.set_content(playlist, "application/vnd.apple.mpegurl");
@@ -103,12 +108,65 @@ void PanelServer::media(const Req& req, Res& res) {
             bytes = cached;
         }
         if (!bytes) return sendJson(res, 503, error("vídeo indisponível"));
+        if (faults_.of(key)) return pacedFile(req, res, bytes, key);
         return sendShared(res, bytes, "video/mp4");
     }
     sendJson(res, 404, error("não encontrado"));
 }
 
-void PanelServer::endlessTs(const Req& req, Res& res, const Channel& ch) {
+bool PanelServer::faultAtStart(const Req& req, Res& res, const std::string& key) {
+    const std::optional<Fault> f = faults_.active(key, nowMillis());
+    if (!f || f->kind == FaultKind::Freeze) return false;
+    if (f->kind == FaultKind::Refuse) {
+        sendJson(res, 503, error("emissão indisponível"));
+        return true;
+    }
+    if (f->kind == FaultKind::Close) {
+        // Headers, then the connection goes without a body.
+        res.set_chunked_content_provider("video/mp2t", [](size_t, httplib::DataSink&) { return false; });
+        return true;
+    }
+    // Silent: no answer while the window lasts; then the request is served as usual.
+    if (holdWhileFaulted(key, req.remote_port)) return false;
+    res.set_chunked_content_provider("video/mp2t", [](size_t, httplib::DataSink&) { return false; });
+    return true;
+}
+
+bool PanelServer::holdWhileFaulted(const std::string& key, int peerPort) {
+    const int port = streams_.serverPort();
+    for (;;) {
+        const std::optional<Fault> f = faults_.active(key, nowMillis());
+        if (!f) return true;
+        if (f->kind == FaultKind::Close || f->kind == FaultKind::Refuse) return false;
+        // Silent (a frozen playlist leaves an endless stream silent too): short steps, so a
+        // player that gave up frees this worker within a tenth of a second.
+        if (!establishedPeers(port).count(peerPort)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void PanelServer::pacedFile(const Req& req, Res& res, std::shared_ptr<const std::string> bytes,
+                            const std::string& key) {
+    constexpr double kPlaySeconds = 180; // the VOD file's length
+    const double bytesPerMs = 2.0 * static_cast<double>(bytes->size()) / (kPlaySeconds * 1000);
+    const int peer = req.remote_port;
+    const auto started = std::chrono::steady_clock::now();
+    auto sent = std::make_shared<size_t>(0);
+    res.set_content_provider(
+        bytes->size(), "video/mp4",
+        [this, bytes, key, peer, started, sent, bytesPerMs](size_t offset, size_t length,
+                                                            httplib::DataSink& sink) {
+            if (!holdWhileFaulted(key, peer)) return false;
+            const auto due = started + std::chrono::milliseconds(static_cast<int64_t>(*sent / bytesPerMs));
+            std::this_thread::sleep_until(due);
+            if (offset >= bytes->size()) return true;
+            const size_t n = std::min({length, bytes->size() - offset, size_t(32 * 1024)});
+            *sent += n;
+            return sink.write(bytes->data() + offset, n);
+        });
+}
+
+void PanelServer::endlessTs(const Req& req, Res& res, const Channel& ch, const std::string& key) {
     // The loop's segments back to back, shifted per pass like the HLS form's, so the bytes are
     // one continuous transport stream. The two newest segments go out at once (a player starts
     // from what a playlist would offer), then each one when the wall clock reaches it.
@@ -118,12 +176,13 @@ void PanelServer::endlessTs(const Req& req, Res& res, const Channel& ch) {
     const int port = streams_.serverPort();
     res.set_header("Cache-Control", "no-cache");
     res.set_chunked_content_provider("video/mp2t",
-                                     [this, &ch, next, peer, port](size_t, httplib::DataSink& sink) {
+                                     [this, &ch, next, peer, port, key](size_t, httplib::DataSink& sink) {
                                          // Waits in short steps and checks that the player is still
                                          // connected, so a closed stream frees its worker within a tenth of a
                                          // second.
                                          while (nowMillis() < *next * segmentMs) {
                                              if (!establishedPeers(port).count(peer)) return false;
+                                             if (!holdWhileFaulted(key, peer)) return false;
                                              std::this_thread::sleep_for(std::chrono::milliseconds(100));
                                          }
                                          std::optional<std::string> bytes = media_.segment(ch, (*next)++);

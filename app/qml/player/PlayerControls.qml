@@ -2,8 +2,10 @@ import QtQuick
 import Teluma
 
 // Desktop playback controls over the video: play/pause, volume with mute, elapsed and total
-// time, a seek bar and the full-screen toggle. They show on mouse movement and hide after
-// 3 s without it (the pointer hides with them).
+// time, a seek bar, the tracks menu (sound, subtitles, stream information) and the full-screen
+// toggle. They show on mouse movement and hide after 3 s without it (the pointer hides with
+// them), unless the menu is open. Over the picture too: the notice of a stream being opened
+// again, and the stream information panel.
 Item {
     id: ctl
     property MpvPlayer player
@@ -12,6 +14,13 @@ Item {
     // The stage's preview: only play/pause and mute, in a pill at the top left.
     property bool compact: false
     property bool controlsShown: true
+    property bool menuOpen: false
+    property bool infoShown: false
+
+    function toggleInfo() {
+        infoShown = !infoShown
+        if (infoShown) player.refreshInfo()
+    }
 
     signal toggleFullScreen
 
@@ -32,7 +41,7 @@ Item {
         id: hide
         interval: 3000
         running: true
-        onTriggered: ctl.controlsShown = false
+        onTriggered: if (!ctl.menuOpen) ctl.controlsShown = false
     }
 
     MouseArea {
@@ -43,7 +52,8 @@ Item {
         onPositionChanged: ctl.show()
         onClicked: {
             ctl.show()
-            if (!ctl.compact) ctl.player.togglePause()
+            if (ctl.menuOpen) ctl.menuOpen = false
+            else if (!ctl.compact) ctl.player.togglePause()
         }
         onDoubleClicked: ctl.toggleFullScreen()
     }
@@ -194,11 +204,176 @@ Item {
         }
 
         IconButton {
+            objectName: "botaoPistas"
+            anchors { right: fullScreenButton.left; rightMargin: Style.spacingTight; verticalCenter: line.verticalCenter }
+            iconName: "tracks"
+            hint: "Áudio e legendas"
+            onTriggered: {
+                ctl.menuOpen = !ctl.menuOpen
+                ctl.show()
+            }
+        }
+        IconButton {
+            id: fullScreenButton
             objectName: "botaoEcraInteiroLeitor"
             anchors { right: parent.right; rightMargin: 12; verticalCenter: line.verticalCenter }
             iconName: ctl.fullScreen ? "exitFullScreen" : "fullScreen"
             hint: ctl.fullScreen ? "Sair do ecrã inteiro" : "Ecrã inteiro"
             onTriggered: ctl.toggleFullScreen()
+        }
+    }
+
+    // The tracks menu, over the right end of the bar.
+    Rectangle {
+        id: menu
+        objectName: "menuPistas"
+        visible: ctl.menuOpen && !ctl.compact
+        anchors { right: parent.right; bottom: panel.top; rightMargin: 12; bottomMargin: Style.spacingTight }
+        width: 320
+        height: menuColumn.implicitHeight + 2 * Style.spacingMedium
+        radius: Style.radiusCard
+        color: Style.overVideo
+        border.width: 1
+        border.color: Style.hairline
+        HoverHandler { onHoveredChanged: if (hovered) ctl.show() }
+        MouseArea { anchors.fill: parent } // clicks on the menu never reach the video
+
+        component MenuRow: Rectangle {
+            id: row
+            property string label
+            property bool selected: false
+            signal chosen
+            width: menuColumn.width
+            height: 34
+            radius: Style.radiusSmall
+            color: rowArea.containsMouse ? Style.fillStrong : Style.clear
+            activeFocusOnTab: true
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: row.label
+            Accessible.checked: row.selected
+            Keys.onPressed: (e) => {
+                if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
+                    row.chosen()
+                    e.accepted = true
+                }
+            }
+            LiteralText {
+                anchors { left: parent.left; leftMargin: Style.spacingRow; right: parent.right; rightMargin: Style.spacingRow; verticalCenter: parent.verticalCenter }
+                text: (row.selected ? "✓  " : "    ") + row.label
+                color: row.selected ? Fx.accent : Style.text
+                font.pixelSize: Style.fontBody
+                font.weight: row.selected ? Font.DemiBold : Font.Normal
+                elide: Text.ElideRight
+            }
+            FocusRing { controlRadius: row.radius }
+            MouseArea {
+                id: rowArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: row.chosen()
+            }
+        }
+
+        Column {
+            id: menuColumn
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: Style.spacingMedium }
+            spacing: Style.spacingHair
+
+            LiteralText { text: "Áudio"; color: Style.textSecondary; font.pixelSize: Style.fontNote; font.weight: Font.Bold; bottomPadding: Style.spacingTight }
+            LiteralText {
+                visible: ctl.player.audioTracks.length === 0
+                text: "Sem pistas de áudio"
+                color: Style.textMuted
+                font.pixelSize: Style.fontBody
+                leftPadding: Style.spacingRow
+            }
+            Repeater {
+                objectName: "pistasAudio"
+                model: ctl.player.audioTracks
+                MenuRow {
+                    required property var modelData
+                    objectName: "pistaAudio" + modelData.id
+                    label: modelData.label
+                    selected: modelData.selected
+                    onChosen: ctl.player.selectAudio(modelData.id)
+                }
+            }
+            LiteralText { text: "Legendas"; color: Style.textSecondary; font.pixelSize: Style.fontNote; font.weight: Font.Bold; topPadding: Style.spacingCompact; bottomPadding: Style.spacingTight }
+            Repeater {
+                objectName: "pistasLegendas"
+                model: ctl.player.subtitleTracks
+                MenuRow {
+                    required property var modelData
+                    objectName: "pistaLegenda" + modelData.id
+                    label: modelData.label
+                    selected: modelData.selected
+                    onChosen: ctl.player.selectSubtitle(modelData.id)
+                }
+            }
+            Rectangle { width: menuColumn.width; height: 1; color: Style.hairline }
+            MenuRow {
+                objectName: "entradaInfoSinal"
+                label: "Informação do sinal"
+                selected: ctl.infoShown
+                onChosen: ctl.toggleInfo()
+            }
+        }
+    }
+
+    // The stream's information, at the top left, read again every second while shown.
+    Rectangle {
+        id: info
+        objectName: "infoSinal"
+        visible: ctl.infoShown
+        anchors { left: parent.left; top: parent.top; margins: 16 }
+        width: infoColumn.implicitWidth + 2 * Style.spacingMedium
+        height: infoColumn.implicitHeight + 2 * Style.spacingMedium
+        radius: Style.radiusControl
+        color: Style.overVideo
+        Timer {
+            interval: 1000
+            repeat: true
+            running: info.visible
+            onTriggered: ctl.player.refreshInfo()
+        }
+        Column {
+            id: infoColumn
+            anchors { left: parent.left; top: parent.top; margins: Style.spacingMedium }
+            spacing: Style.spacingTight
+            Repeater {
+                model: ctl.player.infoLines
+                LiteralText {
+                    required property string modelData
+                    text: modelData
+                    color: Style.text
+                    font.pixelSize: Style.fontNote
+                }
+            }
+        }
+    }
+
+    // A stream that broke off is being opened again: said over its last picture.
+    Rectangle {
+        objectName: "aRestabelecer"
+        visible: ctl.player.reconnecting
+        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 24 }
+        width: reconnectLine.implicitWidth + 2 * Style.spacingRoomy
+        height: 40
+        radius: height / 2
+        color: Style.overVideo
+        Row {
+            id: reconnectLine
+            anchors.centerIn: parent
+            spacing: Style.iconGap
+            LineIcon { anchors.verticalCenter: parent.verticalCenter; name: "refresh"; size: 18; color: Style.text }
+            LiteralText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "A restabelecer a ligação…"
+                color: Style.text
+                font.pixelSize: Style.fontBody
+                font.weight: Font.DemiBold
+            }
         }
     }
 }

@@ -91,6 +91,8 @@ FocusScope {
             else return false
             break
         case Qt.Key_M: l.toggleMuted(); break
+        case Qt.Key_A: l.cycleAudio(); break
+        case Qt.Key_S: l.cycleSubtitles(); break
         case Qt.Key_Left: l.skip(-5); break
         case Qt.Key_Right: l.skip(5); break
         case Qt.Key_Up:
@@ -161,7 +163,7 @@ FocusScope {
 
         BusyIndicator {
             anchors.centerIn: parent
-            running: st.player.playbackState === MpvPlayer.Loading
+            running: st.player.playbackState === MpvPlayer.Loading && !st.player.reconnecting
             visible: running
         }
 
@@ -192,10 +194,18 @@ FocusScope {
             }
         }
 
-        // A stream that cannot be played says so instead of leaving a black screen.
+        // A stream that cannot be played says so instead of leaving a black screen (over a
+        // dimmed last picture when it played before).
+        Rectangle {
+            anchors.fill: parent
+            z: 1
+            visible: st.player.playbackState === MpvPlayer.Failed
+            color: Style.overVideo
+        }
         Column {
             objectName: "falhaLeitor"
             anchors.centerIn: parent
+            z: 1 // over the controls, whose clicks would pause instead of "Tentar de novo"
             visible: st.player.playbackState === MpvPlayer.Failed
             spacing: Style.spacingRow
             LineIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "error"; size: 40; color: Style.textIdle }
@@ -205,6 +215,13 @@ FocusScope {
                 color: Style.text
                 font.pixelSize: Style.fontEmphasis
                 font.weight: Font.DemiBold
+            }
+            Btn {
+                objectName: "tentarDeNovo"
+                anchors.horizontalCenter: parent.horizontalCenter
+                iconName: "refresh"
+                label: "Tentar de novo"
+                onTriggered: st.player.retry()
             }
         }
 
@@ -218,7 +235,15 @@ FocusScope {
             onToggleFullScreen: vista.toggleFullScreen()
         }
 
-        Keys.onPressed: (e) => { e.accepted = root.handleKey(e.key) }
+        Keys.onPressed: (e) => {
+            // Shift+I: the stream's information (I alone belongs to the channel's).
+            if (e.key === Qt.Key_I && (e.modifiers & Qt.ShiftModifier)) {
+                controls.toggleInfo()
+                e.accepted = true
+                return
+            }
+            e.accepted = root.handleKey(e.key)
+        }
     }
 
     // Leaving with the view in full screen (stage stopped, page closed) gives the window back.

@@ -22,8 +22,25 @@ inline constexpr char kPausedForCache[] = "paused-for-cache";
 // With keep-open a stream that ends stays on its last picture, paused, and says so here.
 inline constexpr char kEofReached[] = "eof-reached";
 
+// The stream's tracks (a node: one map per track) and the chosen ones.
+inline constexpr char kTrackList[] = "track-list";
+inline constexpr char kAid[] = "aid";
+inline constexpr char kSid[] = "sid";
+
 // Read by the renderer to tell a frame with video from an empty one.
 inline constexpr char kWidth[] = "width";
+
+// Read for the stream information panel.
+inline constexpr char kVideoCodec[] = "video-codec";
+inline constexpr char kVideoWidth[] = "video-params/w";
+inline constexpr char kVideoHeight[] = "video-params/h";
+inline constexpr char kEstimatedFps[] = "estimated-vf-fps";
+inline constexpr char kContainerFps[] = "container-fps";
+inline constexpr char kVideoBitrate[] = "video-bitrate";
+inline constexpr char kAudioCodec[] = "audio-codec-name";
+inline constexpr char kAudioBitrate[] = "audio-bitrate";
+inline constexpr char kFrameDrops[] = "frame-drop-count";
+inline constexpr char kDecoderDrops[] = "decoder-frame-drop-count";
 
 // Written by the player screen's opening sequence.
 inline constexpr char kHttpProxy[] = "http-proxy";
@@ -43,6 +60,7 @@ inline constexpr char kVo[] = "vo";
 inline constexpr char kAo[] = "ao";
 inline constexpr char kGpuHwdecInterop[] = "gpu-hwdec-interop";
 inline constexpr char kKeepOpen[] = "keep-open";
+inline constexpr char kNetworkTimeout[] = "network-timeout";
 inline constexpr char kTlsVerify[] = "tls-verify";
 inline constexpr char kTlsCaFile[] = "tls-ca-file";
 inline constexpr char kSubFontSize[] = "sub-font-size";
@@ -71,6 +89,7 @@ enum class Observed : std::uint64_t {
     Seekable,
     PausedForCache,
     EofReached,
+    TrackList,
 };
 
 struct ObservedProperty {
@@ -89,6 +108,7 @@ inline constexpr ObservedProperty kObserved[] = {
     {Observed::Seekable, kSeekable, MPV_FORMAT_FLAG},
     {Observed::PausedForCache, kPausedForCache, MPV_FORMAT_FLAG},
     {Observed::EofReached, kEofReached, MPV_FORMAT_FLAG},
+    {Observed::TrackList, kTrackList, MPV_FORMAT_NODE},
 };
 
 constexpr const ObservedProperty& observed(Observed id) {
@@ -112,5 +132,11 @@ inline constexpr char kStop[] = "stop";
 inline constexpr char kSeek[] = "seek";
 inline constexpr char kSeekRelative[] = "relative";
 inline constexpr char kSeekAbsolute[] = "absolute";
+inline constexpr char kReplace[] = "replace";
+// A per-file option of loadfile: where the file starts.
+inline constexpr char kStartAt[] = "start=";
+// Another: a live playlist opened again starts at its newest segment, so one that stopped
+// moving shows a few seconds of old picture at most before it is noticed again.
+inline constexpr char kLiveEdge[] = "demuxer-lavf-o=live_start_index=-1";
 
 } // namespace mpvcmd

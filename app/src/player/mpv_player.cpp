@@ -4,12 +4,14 @@
 #include "core/config.h"
 #include "player/mpv_names.h"
 #include "player/stream_slot.h"
+#include "services/track_language.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <clocale>
@@ -85,6 +87,9 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     // interop is probed for drawing either (on PCs without one it only costs start-up time).
     option(mpvprop::kGpuHwdecInterop, "no");
     option(mpvprop::kKeepOpen, "yes");
+    // A connection that stays silent is given up after this long (mpv's own default is a
+    // minute), so a stalled stream is opened again within seconds.
+    option(mpvprop::kNetworkTimeout, QByteArray::number(kNetworkTimeoutS));
     // Streams over HTTPS are verified like every other connection of the client.
     option(mpvprop::kTlsVerify, "yes");
     const QString ca = Config::get().caFile;
@@ -111,9 +116,26 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     if (mpv_initialize(h) < 0) qCWarning(lcPlayer) << "the player did not start";
     mpv_request_log_messages(h, "error");
     using mpvprop::Observed;
-    for (Observed id : {Observed::Pause, Observed::Mute, Observed::TimePos, Observed::Duration,
-                        Observed::Seekable, Observed::PausedForCache, Observed::EofReached})
+    for (Observed id :
+         {Observed::Pause, Observed::Mute, Observed::TimePos, Observed::Duration, Observed::Seekable,
+          Observed::PausedForCache, Observed::EofReached, Observed::TrackList})
         observe(id);
+
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    connect(m_watchdog, &QTimer::timeout, this, [this] {
+        if (m_loaded && !m_pause && m_streamOpen && !m_reconnecting) streamLost(QStringLiteral("stalled"));
+    });
+    m_steady = new QTimer(this);
+    m_steady->setSingleShot(true);
+    connect(m_steady, &QTimer::timeout, this, [this] {
+        // Played steadily since it came back: the next break is a new episode.
+        m_episode.invalidate();
+        m_attempt = 0;
+    });
+    m_errorHold = new QTimer(this);
+    m_errorHold->setSingleShot(true);
+    connect(m_errorHold, &QTimer::timeout, this, &MpvPlayer::flushHeldPlayingErrors);
     // The volume is observed from the first write on (see setNumber), so the default of a
     // fresh core is never reported as a change of the user's volume.
 
@@ -307,6 +329,7 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
 
 QCoro::Task<bool> MpvPlayer::open(QString url) {
     QPointer<MpvPlayer> self(this);
+    m_url = url;
     if (m_videoAttached && !m_videoReady) {
         const Reply video = co_await waitAtMost(m_videoWait, kVideoWaitMs, [] {
             qCWarning(lcPlayer) << "no video output after" << kVideoWaitMs << "ms; opening anyway";
@@ -314,6 +337,11 @@ QCoro::Task<bool> MpvPlayer::open(QString url) {
         // Cancelled when the player closed meanwhile: nothing is opened on a closing core.
         if (!self || video.code == kCancelled) co_return false;
     }
+    co_return co_await load(std::nullopt);
+}
+
+QCoro::Task<bool> MpvPlayer::load(std::optional<double> startAt) {
+    QPointer<MpvPlayer> self(this);
     bool loaded = false;
     bool mayRetry = false;
     for (int attempt = 0; attempt < (mayRetry ? 2 : 1); ++attempt) {
@@ -332,17 +360,24 @@ QCoro::Task<bool> MpvPlayer::open(QString url) {
         // A stream of ours closed a moment ago: the server may not have seen that yet.
         if (attempt == 0) mayRetry = StreamSlot::freedWithin(kRetryWindowMs);
         m_holdErrors = mayRetry && attempt == 0;
+        m_languagesApplied = false;
         const quint64 id = ++m_nextId;
         m_loadWait = id;
         auto wait = waitFor(id);
-        QByteArray u = url.toUtf8();
-        const char* argv[] = {mpvcmd::kLoadfile, u.constData(), nullptr};
+        QByteArray u = m_url.toUtf8();
+        QByteArray options;
+        if (startAt)
+            options = QByteArray(mpvcmd::kStartAt) + QByteArray::number(*startAt, 'f', 3);
+        else if (m_reconnecting && m_endless && QUrl(m_url).path().endsWith(QLatin1String(".m3u8")))
+            options = mpvcmd::kLiveEdge;
+        const char* argv[] = {mpvcmd::kLoadfile, u.constData(), mpvcmd::kReplace,
+                              options.isEmpty() ? nullptr : options.constData(), nullptr};
         const int e = mpv_command_async(m_mpv.get(), 0, argv);
         if (e < 0) {
             m_loadWait.reset();
             m_waits.remove(id);
             m_holdErrors = false;
-            emit errorReported(QString::fromUtf8(mpv_error_string(e)));
+            report(QString::fromUtf8(mpv_error_string(e)));
             co_return false;
         }
         m_streamOpen = true;
@@ -359,9 +394,128 @@ QCoro::Task<bool> MpvPlayer::open(QString url) {
         m_holdErrors = false;
         const QStringList held = std::exchange(m_heldErrors, {});
         for (const QString& message : held)
-            emit errorReported(message);
+            report(message);
     }
     co_return loaded;
+}
+
+int MpvPlayer::backoffMs(const ReconnectPolicy& p, int n) {
+    qint64 ms = p.firstDelayMs;
+    for (int i = 0; i < n && ms < p.maxDelayMs; ++i)
+        ms *= 2;
+    return int(std::min<qint64>(ms, p.maxDelayMs));
+}
+
+void MpvPlayer::report(const QString& text) {
+    if (m_reconnecting) {
+        qCInfo(lcPlayer) << "while reconnecting:" << text;
+        return;
+    }
+    if (m_loaded && !m_finished) {
+        // A playing stream that is about to be lost says so first (a cut connection, a
+        // timeout); those belong to the reconnect, reported only if it gives up.
+        m_playingErrors << text;
+        if (!m_errorHold->isActive()) m_errorHold->start(kErrorHoldMs);
+        return;
+    }
+    emit errorReported(text);
+}
+
+void MpvPlayer::flushHeldPlayingErrors() {
+    m_errorHold->stop();
+    const QStringList held = std::exchange(m_playingErrors, {});
+    for (const QString& message : held)
+        emit errorReported(message);
+}
+
+void MpvPlayer::armWatchdog() {
+    if (m_loaded && !m_pause && m_streamOpen && !m_reconnecting && !m_finished && !m_stopSent)
+        m_watchdog->start(kStallMs);
+    else
+        m_watchdog->stop();
+}
+
+void MpvPlayer::streamLost(const QString& why) {
+    if (m_closing || m_url.isEmpty()) return;
+    m_watchdog->stop();
+    m_steady->stop();
+    m_lastLoss = why;
+    if (m_exactPosition > 0 && !m_endless) m_reopenAt = m_exactPosition;
+    if (!m_reconnecting) {
+        qCInfo(lcPlayer) << "stream lost (" << why << "); opening it again";
+        for (const QString& message : std::exchange(m_playingErrors, {}))
+            qCInfo(lcPlayer) << "as it broke off:" << message;
+        m_errorHold->stop();
+        if (!m_episode.isValid()) {
+            m_episode.start();
+            m_attempt = 0;
+        }
+        m_reconnecting = true;
+        emit reconnectingChanged();
+        updatePlaybackState();
+    }
+    if (!m_reconnectRunning) reconnectLoop();
+}
+
+QCoro::Task<void> MpvPlayer::reconnectLoop() {
+    QPointer<MpvPlayer> self(this);
+    m_reconnectRunning = true;
+    for (;;) {
+        if (m_streamOpen) {
+            // Closed first: never two streams, not even our own old one and its successor.
+            stopStream();
+            const Reply r = co_await waitAtMost(m_endWait, kStreamWaitMs);
+            if (!self || r.code == kCancelled) co_return;
+        }
+        const qint64 left = m_policy.giveUpMs - m_episode.elapsed();
+        if (left <= 0) break;
+        const int wait = int(std::min<qint64>(backoffMs(m_policy, m_attempt++), left));
+        if (!co_await delay(wait) || !self) co_return;
+        if (m_episode.elapsed() >= m_policy.giveUpMs) break;
+        m_restarted = false;
+        const bool loaded = co_await load(m_reopenAt);
+        if (!self || m_closing) co_return;
+        if (!loaded) continue;
+        if (!m_restarted) {
+            const Reply r = co_await waitAtMost(m_restartWait, kStallMs);
+            if (!self || r.code == kCancelled) co_return;
+        }
+        if (m_restarted && m_streamOpen && m_loaded) {
+            qCInfo(lcPlayer) << "stream back after" << m_attempt << "attempts," << m_episode.elapsed()
+                             << "ms";
+            m_reconnectRunning = false;
+            m_reconnecting = false;
+            emit reconnectingChanged();
+            updatePlaybackState();
+            armWatchdog();
+            m_steady->start(kSteadyMs);
+            co_return;
+        }
+    }
+    m_reconnectRunning = false;
+    giveUp();
+}
+
+void MpvPlayer::giveUp() {
+    qCWarning(lcPlayer) << "the stream did not come back within" << m_policy.giveUpMs << "ms:" << m_lastLoss;
+    if (m_streamOpen) stopStream();
+    m_episode.invalidate();
+    m_attempt = 0;
+    m_reconnecting = false;
+    m_finished = true;
+    m_failed = true;
+    m_loaded = false;
+    emit reconnectingChanged();
+    updatePlaybackState();
+    emit errorReported(QString::fromLatin1(kGaveUp) + QStringLiteral(": ") + m_lastLoss);
+}
+
+void MpvPlayer::retry() {
+    if (!failed() || m_url.isEmpty() || m_reconnecting) return;
+    m_episode.invalidate();
+    m_finished = false;
+    m_failed = false;
+    streamLost(QStringLiteral("tried again"));
 }
 
 void MpvPlayer::videoAttached() {
@@ -398,17 +552,11 @@ void MpvPlayer::setDataWait(bool v) {
     updatePlaybackState();
 }
 
-void MpvPlayer::liveEnded() {
-    m_liveEndReported = true;
-    m_finished = true;
-    m_failed = true;
-    updatePlaybackState();
-    emit errorReported(QString::fromLatin1(kLiveEnded));
-}
-
 void MpvPlayer::updatePlaybackState() {
     PlaybackState s;
-    if (m_finished)
+    if (m_reconnecting)
+        s = PlaybackState::Loading;
+    else if (m_finished)
         s = m_failed ? PlaybackState::Failed : PlaybackState::Idle;
     else if (!m_loaded || m_dataWait)
         s = PlaybackState::Loading;
@@ -433,6 +581,7 @@ void MpvPlayer::handle(const mpv_event& e) {
                 m_pause = flag;
                 emit pauseChanged();
                 updatePlaybackState();
+                armWatchdog();
             }
             break;
         case mpvprop::Observed::Volume:
@@ -453,6 +602,7 @@ void MpvPlayer::handle(const mpv_event& e) {
             break;
         case mpvprop::Observed::TimePos: {
             m_exactPosition = num;
+            if (hasNum) armWatchdog();
             // Whole seconds, or a jump: what the clock and the bar can show.
             if (std::floor(num) != std::floor(m_position) || std::abs(num - m_position) > 1.0 || !hasNum) {
                 m_position = num;
@@ -477,8 +627,14 @@ void MpvPlayer::handle(const mpv_event& e) {
             break;
         case mpvprop::Observed::EofReached:
             // Kept open, an ended stream rests on its last picture: for a live channel that is
-            // the server having closed it, never the end of the programme.
-            if (flag && m_endless && m_loaded && !m_stopSent && !m_finished) liveEnded();
+            // the server having closed it, never the end of the programme; a film that ends
+            // well before its length was cut short.
+            if (flag && m_loaded && !m_stopSent && !m_finished && !m_reconnecting &&
+                (m_endless || (m_duration > 0 && m_exactPosition < m_duration - 3)))
+                streamLost(QStringLiteral("ended"));
+            break;
+        case mpvprop::Observed::TrackList:
+            if (p->format == MPV_FORMAT_NODE && p->data) setTracks(*static_cast<mpv_node*>(p->data));
             break;
         }
         break;
@@ -497,12 +653,16 @@ void MpvPlayer::handle(const mpv_event& e) {
     }
     case MPV_EVENT_PLAYBACK_RESTART:
         StreamSlot::firstPicture(this);
+        m_restarted = true;
+        release(m_restartWait);
         break;
     case MPV_EVENT_FILE_LOADED:
         m_loaded = true;
         m_finished = false;
-        m_liveEndReported = false;
         updatePlaybackState();
+        armWatchdog();
+        // The track list may have come before the file counted as loaded.
+        applyLanguages();
         if (m_loadWait) {
             const quint64 id = *m_loadWait;
             m_loadWait.reset();
@@ -521,21 +681,38 @@ void MpvPlayer::handle(const mpv_event& e) {
                 answer(*std::exchange(m_loadWait, std::nullopt), {f->error < 0 ? f->error : -1, {}});
             break;
         }
-        // mpv knows a cut live stream's length once it has all of it, so only the kind of
-        // stream tells a cut from an end.
-        // liveEnded() may have said it already, while the stream rested on its last picture.
-        const bool reported = std::exchange(m_liveEndReported, false);
-        const bool cutShort =
-            m_endless && f && f->reason == MPV_END_FILE_REASON_EOF && !m_stopSent && !reported;
+        release(m_endWait);
+        release(m_restartWait);
+        if (m_reconnecting) {
+            // An attempt that failed, or the old stream closed before the next one: the loop
+            // goes on.
+            m_loaded = false;
+            if (f && f->reason == MPV_END_FILE_REASON_ERROR)
+                m_lastLoss = QString::fromUtf8(mpv_error_string(f->error));
+            if (m_loadWait) answer(*std::exchange(m_loadWait, std::nullopt), {-1, {}});
+            break;
+        }
+        // A stream that was playing and broke off comes back. mpv knows a cut live stream's
+        // length once it has all of it, so only the kind of stream tells a cut from an end.
+        const bool cut = f && !m_stopSent &&
+                         (f->reason == MPV_END_FILE_REASON_ERROR ||
+                          (f->reason == MPV_END_FILE_REASON_EOF &&
+                           (m_endless || (m_duration > 0 && m_exactPosition < m_duration - 3))));
+        if (m_loaded && cut) {
+            m_loaded = false;
+            streamLost(f->reason == MPV_END_FILE_REASON_ERROR ? QString::fromUtf8(mpv_error_string(f->error))
+                                                              : QStringLiteral("ended"));
+            break;
+        }
         m_finished = true;
         m_loaded = false;
-        m_failed = (f && f->reason == MPV_END_FILE_REASON_ERROR && !m_stopSent) || cutShort || reported;
+        m_failed = (f && f->reason == MPV_END_FILE_REASON_ERROR && !m_stopSent);
+        m_watchdog->stop();
         updatePlaybackState();
         int code = -1;
-        if (m_failed && !reported) {
+        if (m_failed) {
             code = f->error;
-            emit errorReported(cutShort ? QString::fromLatin1(kLiveEnded)
-                                        : QString::fromUtf8(mpv_error_string(f->error)));
+            report(QString::fromUtf8(mpv_error_string(f->error)));
         }
         if (m_loadWait) {
             const quint64 id = *m_loadWait;
@@ -559,7 +736,7 @@ void MpvPlayer::handle(const mpv_event& e) {
             else if (m_holdErrors)
                 m_heldErrors << text;
             else
-                emit errorReported(text);
+                report(text);
         }
         break;
     }
@@ -603,4 +780,215 @@ void MpvPlayer::goTo(double seconds) {
     if (!m_seekable) return;
     command({QLatin1String(mpvcmd::kSeek), QString::number(std::max(0.0, seconds)),
              QLatin1String(mpvcmd::kSeekAbsolute)});
+}
+
+// ---- tracks ----
+
+namespace {
+
+QString nodeText(const mpv_node& n) {
+    return n.format == MPV_FORMAT_STRING && n.u.string ? QString::fromUtf8(n.u.string) : QString();
+}
+
+// The codec's short name, as subscribers know the kinds of broadcast subtitles.
+QString codecName(const QString& codec) {
+    if (codec == QLatin1String("dvb_subtitle")) return QStringLiteral("DVB");
+    if (codec == QLatin1String("dvb_teletext")) return QStringLiteral("Teletexto");
+    return codec;
+}
+
+} // namespace
+
+QString MpvPlayer::trackLabel(const QString& title, const QString& lang, const QString& codec) {
+    QStringList parts;
+    const QString language = TrackLanguage::displayName(lang);
+    if (!title.trimmed().isEmpty()) parts << title.trimmed();
+    if (!language.isEmpty() && language.compare(title.trimmed(), Qt::CaseInsensitive) != 0) parts << language;
+    if (!codec.isEmpty()) parts << codecName(codec);
+    return parts.isEmpty() ? QStringLiteral("Pista") : parts.join(QStringLiteral(" · "));
+}
+
+void MpvPlayer::setTracks(const mpv_node& list) {
+    QList<Track> tracks;
+    if (list.format == MPV_FORMAT_NODE_ARRAY && list.u.list) {
+        for (int i = 0; i < list.u.list->num; ++i) {
+            const mpv_node& t = list.u.list->values[i];
+            if (t.format != MPV_FORMAT_NODE_MAP || !t.u.list) continue;
+            Track track;
+            for (int k = 0; k < t.u.list->num; ++k) {
+                const QByteArray key(t.u.list->keys[k]);
+                const mpv_node& v = t.u.list->values[k];
+                if (key == "id" && v.format == MPV_FORMAT_INT64)
+                    track.id = int(v.u.int64);
+                else if (key == "type")
+                    track.type = nodeText(v);
+                else if (key == "title")
+                    track.title = nodeText(v);
+                else if (key == "lang")
+                    track.lang = nodeText(v);
+                else if (key == "codec")
+                    track.codec = nodeText(v);
+                else if (key == "selected" && v.format == MPV_FORMAT_FLAG)
+                    track.selected = v.u.flag != 0;
+            }
+            if (track.id > 0 && (track.type == QLatin1String("audio") || track.type == QLatin1String("sub")))
+                tracks << track;
+        }
+    }
+    const auto same = [](const Track& a, const Track& b) {
+        return a.id == b.id && a.type == b.type && a.title == b.title && a.lang == b.lang &&
+               a.codec == b.codec && a.selected == b.selected;
+    };
+    if (std::equal(tracks.begin(), tracks.end(), m_tracks.begin(), m_tracks.end(), same)) return;
+    m_tracks = std::move(tracks);
+    emit tracksChanged();
+    applyLanguages();
+}
+
+void MpvPlayer::applyLanguages() {
+    if (m_languagesApplied || m_tracks.isEmpty() || !m_loaded) return;
+    m_languagesApplied = true;
+    const auto pick = [this](const QString& type, const std::optional<QString>& want, const char* property) {
+        if (!want) return;
+        bool any = false;
+        for (const Track& t : std::as_const(m_tracks)) {
+            if (t.type != type) continue;
+            any = any || t.selected;
+            if (!want->isEmpty() && TrackLanguage::normalise(t.lang) == *want) {
+                if (!t.selected) setString(QLatin1String(property), QString::number(t.id));
+                return;
+            }
+        }
+        // No subtitles was the choice: none shown, whatever the stream marks as its default.
+        if (want->isEmpty() && any) setString(QLatin1String(property), QStringLiteral("no"));
+    };
+    pick(QStringLiteral("audio"), TrackLanguage::audio, mpvprop::kAid);
+    pick(QStringLiteral("sub"), TrackLanguage::subtitle, mpvprop::kSid);
+}
+
+QVariantList MpvPlayer::audioTracks() const {
+    QVariantList out;
+    for (const Track& t : m_tracks)
+        if (t.type == QLatin1String("audio"))
+            out << QVariantMap{{"id", t.id},
+                               {"label", trackLabel(t.title, t.lang, t.codec)},
+                               {"lang", TrackLanguage::normalise(t.lang)},
+                               {"selected", t.selected}};
+    return out;
+}
+
+QVariantList MpvPlayer::subtitleTracks() const {
+    QVariantList out;
+    bool any = false;
+    for (const Track& t : m_tracks)
+        if (t.type == QLatin1String("sub")) {
+            any = any || t.selected;
+            out << QVariantMap{{"id", t.id},
+                               {"label", trackLabel(t.title, t.lang, t.codec)},
+                               {"lang", TrackLanguage::normalise(t.lang)},
+                               {"selected", t.selected}};
+        }
+    out.prepend(QVariantMap{
+        {"id", 0}, {"label", QStringLiteral("Sem legendas")}, {"lang", QString()}, {"selected", !any}});
+    return out;
+}
+
+void MpvPlayer::selectAudio(int id) {
+    for (const Track& t : std::as_const(m_tracks))
+        if (t.type == QLatin1String("audio") && t.id == id) {
+            setString(QLatin1String(mpvprop::kAid), QString::number(id));
+            TrackLanguage::setAudio(t.lang);
+            return;
+        }
+}
+
+void MpvPlayer::selectSubtitle(int id) {
+    if (id == 0) {
+        setString(QLatin1String(mpvprop::kSid), QStringLiteral("no"));
+        TrackLanguage::setNoSubtitles();
+        return;
+    }
+    for (const Track& t : std::as_const(m_tracks))
+        if (t.type == QLatin1String("sub") && t.id == id) {
+            setString(QLatin1String(mpvprop::kSid), QString::number(id));
+            TrackLanguage::setSubtitle(t.lang);
+            return;
+        }
+}
+
+void MpvPlayer::cycleAudio() {
+    const QVariantList tracks = audioTracks();
+    if (tracks.size() < 2) return;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < tracks.size(); ++i)
+        if (tracks[i].toMap().value("selected").toBool()) at = i;
+    selectAudio(tracks[(at + 1) % tracks.size()].toMap().value("id").toInt());
+}
+
+void MpvPlayer::cycleSubtitles() {
+    const QVariantList tracks = subtitleTracks(); // "Sem legendas" first
+    if (tracks.size() < 2) return;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < tracks.size(); ++i)
+        if (tracks[i].toMap().value("selected").toBool()) at = i;
+    selectSubtitle(tracks[(at + 1) % tracks.size()].toMap().value("id").toInt());
+}
+
+// ---- stream information ----
+
+void MpvPlayer::refreshInfo() {
+    if (!m_readingInfo) readInfo();
+}
+
+QCoro::Task<void> MpvPlayer::readInfo() {
+    QPointer<MpvPlayer> self(this);
+    m_readingInfo = true;
+    const char* names[] = {mpvprop::kVideoCodec,   mpvprop::kVideoWidth,   mpvprop::kVideoHeight,
+                           mpvprop::kEstimatedFps, mpvprop::kContainerFps, mpvprop::kVideoBitrate,
+                           mpvprop::kAudioCodec,   mpvprop::kAudioBitrate, mpvprop::kFrameDrops,
+                           mpvprop::kDecoderDrops};
+    QHash<QString, QString> v;
+    for (const char* name : names) {
+        const Reply r = co_await read(QLatin1String(name));
+        if (!self || r.code == kCancelled) co_return;
+        if (r.ok()) v.insert(QLatin1String(name), r.text);
+    }
+    m_readingInfo = false;
+    const auto value = [&v](const char* name) { return v.value(QLatin1String(name)); };
+    QStringList lines;
+    QString video = value(mpvprop::kVideoCodec).section(QLatin1Char(' '), 0, 0);
+    if (!value(mpvprop::kVideoWidth).isEmpty() && !value(mpvprop::kVideoHeight).isEmpty())
+        video += QStringLiteral(" · %1×%2").arg(value(mpvprop::kVideoWidth), value(mpvprop::kVideoHeight));
+    // The stream's own rate; what the filters put out (deinterlacing doubles it) only when the
+    // stream does not say.
+    QString fps = value(mpvprop::kContainerFps);
+    if (fps.isEmpty()) fps = value(mpvprop::kEstimatedFps);
+    if (!fps.isEmpty())
+        video += QStringLiteral(" · %1 imagens/s").arg(QString::number(fps.toDouble(), 'f', 1));
+    lines << QStringLiteral("Vídeo: ") + (video.isEmpty() ? QStringLiteral("—") : video);
+    lines << QStringLiteral("Áudio: ") +
+                 (value(mpvprop::kAudioCodec).isEmpty() ? QStringLiteral("—") : value(mpvprop::kAudioCodec));
+    // mpv gives bit rates as it would print them ("295 kbps"), or as a plain number.
+    const auto bitsPerSecond = [](const QString& text) {
+        const QString number = text.section(QLatin1Char(' '), 0, 0);
+        const QString unit = text.section(QLatin1Char(' '), 1, 1).toLower();
+        const double scale = unit.startsWith(QLatin1Char('m'))   ? 1e6
+                             : unit.startsWith(QLatin1Char('k')) ? 1e3
+                                                                 : 1;
+        return number.toDouble() * scale;
+    };
+    const double bits =
+        bitsPerSecond(value(mpvprop::kVideoBitrate)) + bitsPerSecond(value(mpvprop::kAudioBitrate));
+    lines << QStringLiteral("Débito: ") +
+                 (bits > 0 ? QStringLiteral("%1 kbit/s").arg(qRound(bits / 1000)) : QStringLiteral("—"));
+    const int dropped = value(mpvprop::kFrameDrops).toInt() + value(mpvprop::kDecoderDrops).toInt();
+    lines << QStringLiteral("Imagens perdidas: %1").arg(dropped);
+    // The host only: a stream address may carry the account's user name and password in its
+    // path or query.
+    const QString host = QUrl(m_url).host();
+    lines << QStringLiteral("Servidor: ") + (host.isEmpty() ? QStringLiteral("—") : host);
+    if (lines != m_infoLines) {
+        m_infoLines = lines;
+        emit infoChanged();
+    }
 }

@@ -8,11 +8,14 @@
 // on a worker thread, where its shutdown cannot stall a frame.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <coroutine>
 #include <cstdint>
@@ -24,6 +27,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_node;
 namespace mpvprop {
 enum class Observed : std::uint64_t; // player/mpv_names.h
 }
@@ -45,6 +49,14 @@ class MpvPlayer : public QObject {
     Q_PROPERTY(bool playing READ playing NOTIFY playbackStateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY playbackStateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY playbackStateChanged)
+    // A stream that broke off is being opened again (the state says Loading meanwhile).
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY reconnectingChanged)
+    // The tracks as the menu lists them: maps of id, label ("title · language · codec"),
+    // lang (normalised) and selected. Subtitles start with "Sem legendas" (id 0).
+    Q_PROPERTY(QVariantList audioTracks READ audioTracks NOTIFY tracksChanged)
+    Q_PROPERTY(QVariantList subtitleTracks READ subtitleTracks NOTIFY tracksChanged)
+    // What the information panel shows, one line each (see refreshInfo).
+    Q_PROPERTY(QStringList infoLines READ infoLines NOTIFY infoChanged)
 
   public:
     // What the player is doing. A new player is Loading: it exists to open one stream, and the
@@ -120,11 +132,56 @@ class MpvPlayer : public QObject {
     // Streams held right now: players with one open or opening, plus cores still closing one.
     static int streamsHeld();
     // A live channel has no end of its own: when its stream ends anyway (the server closed it)
-    // that is a failure, reported as an error like a stream that could not be opened, never a
-    // frozen last picture. Set before open(); a catch-up programme is not endless.
+    // it is opened again, never left as a frozen picture. Set before open(); a catch-up
+    // programme is not endless.
     void setEndless(bool endless) { m_endless = endless; }
-    // The error reported for a live channel's stream that ended.
-    static constexpr const char* kLiveEnded = "live stream ended";
+
+    // Streams that come back. A stream that was playing and breaks off (a live channel that
+    // ends, a film cut short, an error), stalls (no new position for kStallMs while not paused:
+    // a silent connection, a live playlist that stopped moving) or goes quiet for
+    // kNetworkTimeoutS is opened again, the same address, a film at the position it stopped:
+    // after firstDelayMs, then twice as long each time up to maxDelayMs apart. Once giveUpMs
+    // passed since it broke off without it coming back, it fails with kGaveUp, the one error
+    // reported for the whole episode; the errors of the attempts are only logged.
+    struct ReconnectPolicy {
+        int firstDelayMs = 500;
+        int maxDelayMs = 30000;
+        int giveUpMs = 120000;
+    };
+    void setReconnectPolicy(const ReconnectPolicy& p) { m_policy = p; }
+    const ReconnectPolicy& reconnectPolicy() const { return m_policy; }
+    // The wait before attempt `n` (0 = the first).
+    static int backoffMs(const ReconnectPolicy& p, int n);
+    static constexpr int kStallMs = 5000;
+    static constexpr int kNetworkTimeoutS = 5;
+    // Playing this long after coming back ends the episode: a later break starts afresh.
+    static constexpr int kSteadyMs = 15000;
+    // Errors of a playing stream wait this long before they are reported: if the stream is
+    // being lost meanwhile, they belong to that episode. A cut connection says so at once, but
+    // the player notices only once it has played what it held (a live stream sends seconds
+    // ahead), so the wait is longer than anything it may hold.
+    static constexpr int kErrorHoldMs = 30000;
+    static constexpr const char* kGaveUp = "stream lost, reconnecting gave up";
+    bool reconnecting() const { return m_reconnecting; }
+    // "Tentar de novo": a failed stream is opened again, with a whole new give-up window.
+    Q_INVOKABLE void retry();
+
+    // Tracks. Choosing one remembers its language (TrackLanguage) for later streams, and each
+    // new stream picks the remembered languages where it has them.
+    QVariantList audioTracks() const;
+    QVariantList subtitleTracks() const;
+    Q_INVOKABLE void selectAudio(int id);
+    Q_INVOKABLE void selectSubtitle(int id); // 0: none
+    Q_INVOKABLE void cycleAudio();
+    Q_INVOKABLE void cycleSubtitles(); // none, each track, none again
+    // "Título · Português · aac": the parts the track has.
+    static QString trackLabel(const QString& title, const QString& lang, const QString& codec);
+
+    // Stream information: reads codec, size, frame rate, bit rate and dropped frames again and
+    // sets infoLines; the address shows only by its host.
+    Q_INVOKABLE void refreshInfo();
+    QStringList infoLines() const { return m_infoLines; }
+    QString url() const { return m_url; }
 
     // Controls (fire and forget).
     Q_INVOKABLE void togglePause();
@@ -152,6 +209,9 @@ class MpvPlayer : public QObject {
     // An error the player reported (an error log line, or a stream that failed to load).
     void errorReported(const QString& message);
     void videoReadyChanged();
+    void reconnectingChanged();
+    void tracksChanged();
+    void infoChanged();
 
   private:
     struct Wait;
@@ -179,10 +239,23 @@ class MpvPlayer : public QObject {
     // The stream slot freed up: a waiting open looks again.
     void slotFreed();
     friend class StreamSlot;
+    // Takes the slot and sends the file to mpv (from `startAt` seconds when given), once more
+    // when a just-closed stream may still be counted; true once it loaded.
+    QCoro::Task<bool> load(std::optional<double> startAt);
+    // The stream broke off or stalled: the reconnect episode starts (or goes on).
+    void streamLost(const QString& why);
+    QCoro::Task<void> reconnectLoop();
+    void giveUp();
+    void armWatchdog();
+    // An error of ours: reported now, held while a playing stream may be being lost, or only
+    // logged during a reconnect.
+    void report(const QString& text);
+    void flushHeldPlayingErrors();
+    void setTracks(const mpv_node& list);
+    void applyLanguages();
+    QCoro::Task<void> readInfo();
     // Derives the state from what mpv reported (loaded, ended, failed, paused, waiting for
-    // data) and announces it when it changed.
-    // A live channel's stream ended: failed, and said so once.
-    void liveEnded();
+    // data, reconnecting) and announces it when it changed.
     void updatePlaybackState();
 
     std::shared_ptr<mpv_handle> m_mpv;
@@ -211,7 +284,31 @@ class MpvPlayer : public QObject {
     bool m_stopSent = false;
     bool m_holdErrors = false; // a first attempt that may be retried: its errors wait
     bool m_endless = false;
-    bool m_liveEndReported = false; // the open stream's end was reported before its END_FILE
+    QString m_url;
+    ReconnectPolicy m_policy;
+    bool m_reconnecting = false;
+    bool m_reconnectRunning = false; // reconnectLoop is on its way
+    int m_attempt = 0;
+    QElapsedTimer m_episode;      // since the stream broke off, while it has not played steadily since
+    QTimer* m_watchdog = nullptr; // single shot, restarted by every new position
+    QTimer* m_steady = nullptr;   // single shot, from the picture coming back
+    QTimer* m_errorHold = nullptr;
+    QStringList m_playingErrors;
+    QString m_lastLoss;
+    std::optional<double> m_reopenAt;     // a film's position when it broke off
+    std::optional<quint64> m_endWait;     // a stop waiting for the stream's end
+    std::optional<quint64> m_restartWait; // a reopened stream waiting for its first picture
+    bool m_restarted = false;
+
+    struct Track {
+        int id = 0;
+        QString type, title, lang, codec;
+        bool selected = false;
+    };
+    QList<Track> m_tracks;
+    bool m_languagesApplied = false; // the remembered languages were tried on this stream
+    QStringList m_infoLines;
+    bool m_readingInfo = false;
     QStringList m_heldErrors;
     std::optional<quint64> m_streamWait;
     std::optional<quint64> m_delayWait;

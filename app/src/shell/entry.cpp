@@ -10,6 +10,7 @@
 #include "services/favorites.h"
 #include "services/som.h"
 #include "services/theme.h"
+#include "services/track_language.h"
 #include "services/win_titulo.h"
 
 #include <QGuiApplication>
@@ -60,6 +61,7 @@ QCoro::Task<void> Entry::loadState() {
     co_await Favorites::load();
     UltimoCanal::carregar();
     Som::carregar();
+    TrackLanguage::load();
     co_await ContentNotifications::init();
 }
 
