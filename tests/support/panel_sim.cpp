@@ -213,6 +213,10 @@ bool PanelSim::setMaxConnections(int n) {
     return control(QStringLiteral("streams"), QJsonObject{{QStringLiteral("maxConnections"), n}});
 }
 
+bool PanelSim::setReleaseLag(int ms) {
+    return control(QStringLiteral("streams"), QJsonObject{{QStringLiteral("releaseLagMs"), ms}});
+}
+
 QJsonObject PanelSim::streams() {
     return QJsonDocument::fromJson(get(QStringLiteral("/__admin/streams")).body).object();
 }

@@ -75,6 +75,9 @@ class PanelSim {
     // Streams the account may hold at once (0 = no limit), and what the stream server saw:
     // {maxConnections, refusals, admitted, open: [keys]}.
     bool setMaxConnections(int n);
+    // How long a stream still counts after its last connection closed, as a real server that
+    // notices a close only at its next write (0 = at once).
+    bool setReleaseLag(int ms);
     QJsonObject streams();
 
     // Plain requests to the simulator, for tests that talk to it directly.

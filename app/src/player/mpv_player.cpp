@@ -296,8 +296,9 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
             holder->stopStream();
         }
         StreamSlot::wait(this);
+        const quint64 generation = m_openGeneration;
         const Reply r = co_await waitAtMost(m_streamWait, int(left));
-        if (!self || m_closing || r.code == kCancelled) co_return false;
+        if (!self || m_closing || r.code == kCancelled || m_openGeneration != generation) co_return false;
     }
     // A closing player never takes the slot: it would hold it past its own end.
     if (m_closing) co_return false;
@@ -307,31 +308,54 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
 
 QCoro::Task<bool> MpvPlayer::open(QString url) {
     QPointer<MpvPlayer> self(this);
+    // A newer open of this player (a zap) takes over: this one gives up at its next step. Its
+    // waits are answered now, so it ends instead of sharing them with the new one.
+    const quint64 generation = ++m_openGeneration;
+    release(m_videoWait);
+    release(m_streamWait);
+    release(m_delayWait);
+    const auto superseded = [&] { return !self || m_openGeneration != generation; };
     if (m_videoAttached && !m_videoReady) {
         const Reply video = co_await waitAtMost(m_videoWait, kVideoWaitMs, [] {
             qCWarning(lcPlayer) << "no video output after" << kVideoWaitMs << "ms; opening anyway";
         });
         // Cancelled when the player closed meanwhile: nothing is opened on a closing core.
-        if (!self || video.code == kCancelled) co_return false;
+        if (superseded() || video.code == kCancelled) co_return false;
+    }
+    // This player's own stream (the channel zapped from) closes first, like another player's.
+    if (m_streamOpen) {
+        stopStream();
+        StreamSlot::wait(this);
+        const Reply r = co_await waitAtMost(m_streamWait, kStreamWaitMs);
+        if (superseded() || r.code == kCancelled) co_return false;
     }
     bool loaded = false;
     bool mayRetry = false;
-    for (int attempt = 0; attempt < (mayRetry ? 2 : 1); ++attempt) {
+    QElapsedTimer sinceFreed;
+    for (int attempt = 0; attempt < (mayRetry ? kRetries + 1 : 1); ++attempt) {
         if (attempt > 0) {
             qCInfo(lcPlayer) << "refused right after the previous stream closed; trying again:"
                              << m_heldErrors.join(QStringLiteral(" | "));
             m_heldErrors.clear();
-            if (!co_await delay(kRetryDelayMs) || !self) co_return false;
+            if (!co_await delay(kRetryDelayMs << std::min(attempt - 1, 4)) || superseded()) co_return false;
         }
         // A player whose view is gone (clicked past while it waited) asks for no stream.
-        if (m_videoGone || !co_await takeStream() || !self) co_return false;
+        if (m_videoGone || !co_await takeStream() || superseded()) co_return false;
         if (m_videoGone) {
             StreamSlot::release(this);
             co_return false;
         }
+        // The server of this address was seen to count a closed stream for a while: wait that
+        // long after the last close rather than be refused.
+        if (const int lag = StreamSlot::lagLeft(url); lag > 0 && attempt == 0) {
+            if (!co_await delay(lag) || superseded()) co_return false;
+        }
         // A stream of ours closed a moment ago: the server may not have seen that yet.
-        if (attempt == 0) mayRetry = StreamSlot::freedWithin(kRetryWindowMs);
-        m_holdErrors = mayRetry && attempt == 0;
+        if (attempt == 0) {
+            mayRetry = StreamSlot::freedWithin(kRetryWindowMs);
+            sinceFreed = StreamSlot::sinceFreed();
+        }
+        m_holdErrors = mayRetry && attempt < kRetries;
         const quint64 id = ++m_nextId;
         m_loadWait = id;
         auto wait = waitFor(id);
@@ -347,11 +371,15 @@ QCoro::Task<bool> MpvPlayer::open(QString url) {
         }
         m_streamOpen = true;
         m_stopSent = false;
+        m_attemptSent = sinceFreed.isValid() ? sinceFreed.elapsed() : 0;
         StreamSlot::opening();
         const Reply r = co_await wait;
-        if (!self || r.code == kCancelled) co_return false;
+        if (superseded() || r.code == kCancelled) co_return false;
         loaded = r.code == 0;
-        if (loaded || m_stopSent) break;
+        // Refused at first and taken later: the server's lag is at most the time from the close
+        // to this attempt, which the next open waits for.
+        if (loaded && attempt > 0 && sinceFreed.isValid()) StreamSlot::learnLag(url, int(m_attemptSent));
+        if (loaded || m_stopSent || sinceFreed.elapsed() >= kRetryWindowMs) break;
     }
     if (m_holdErrors) {
         // The first attempt was the last one (it loaded, or it was stopped): what it held is
@@ -497,6 +525,9 @@ void MpvPlayer::handle(const mpv_event& e) {
     }
     case MPV_EVENT_PLAYBACK_RESTART:
         StreamSlot::firstPicture(this);
+        break;
+    case MPV_EVENT_START_FILE:
+        emit streamStarted();
         break;
     case MPV_EVENT_FILE_LOADED:
         m_loaded = true;
