@@ -337,7 +337,7 @@ QCoro::Task<bool> MpvPlayer::open(QString url) {
             qCInfo(lcPlayer) << "refused right after the previous stream closed; trying again:"
                              << m_heldErrors.join(QStringLiteral(" | "));
             m_heldErrors.clear();
-            if (!co_await delay(kRetryDelayMs << std::min(attempt - 1, 4)) || superseded()) co_return false;
+            if (!co_await delay(retryDelayMs(attempt)) || superseded()) co_return false;
         }
         // A player whose view is gone (clicked past while it waited) asks for no stream.
         if (m_videoGone || !co_await takeStream() || superseded()) co_return false;

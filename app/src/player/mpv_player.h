@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -121,10 +122,11 @@ class MpvPlayer : public QObject {
     static constexpr int kVideoWaitMs = 3000;
     static constexpr int kStreamWaitMs = 2000;
     static constexpr int kRetryWindowMs = 3000;
-    // Retries after such a refusal: 60 ms, then twice as long each time (at most 960 ms), so the
-    // attempt that is let in tells the server's lag closely (see StreamSlot::learnLag).
-    static constexpr int kRetryDelayMs = 60;
-    static constexpr int kRetries = 6;
+    // Retries after such a refusal: every 40 ms at first, so the attempt that is let in tells
+    // the server's lag closely (see StreamSlot::learnLag), then twice as long each time.
+    static constexpr int kRetryDelayMs = 40;
+    static constexpr int kRetries = 10;
+    static int retryDelayMs(int attempt) { return kRetryDelayMs << std::clamp(attempt - 5, 0, 4); }
     // Streams held right now: players with one open or opening, plus cores still closing one.
     static int streamsHeld();
     // A live channel has no end of its own: when its stream ends anyway (the server closed it)
