@@ -267,7 +267,8 @@ int main(int argc, char** argv) {
         const int refusedNow = sim.streams()["refusals"].toInt() - refusedBefore;
         refusedAll += refusedNow;
         if (refusedNow > 0) ++refusedFirst;
-        std::printf("zap %2d: %.0f ms%s\n", i + 1, zaps.last(), refusedNow ? " (refused first, retried)" : "");
+        std::printf("zap %2d: %.0f ms%s\n", i + 1, zaps.last(),
+                    refusedNow ? " (refused first, retried)" : "");
         std::fflush(stdout);
         QTest::qWait(300); // a glance at the channel before the next press
     }
@@ -309,13 +310,15 @@ int main(int argc, char** argv) {
         "first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.0x, aim 0.8x)\n",
         tn, tm, tn / tm);
     const double zm = median(zaps), za = median(zapMpv);
-    std::printf("zap on the full-page player (full screen, one stream, server lag 150 ms), key to first frame:\n"
-                "  median %.0f ms  vs mpv program opening the same streams fresh %.0f ms  ratio %.2fx  (goal <= 0.8x)\n"
-                "  95th percentile %.0f ms  (goal <= 1200 ms)\n"
-                "  %d of 50 left full screen (goal 0); %d of 50 refused at first (goal <= 1; %d refusals in all); "
-                "%lld without a picture; lag learned %d ms\n",
-                zm, za, zm / za, percentile(zaps, 0.95), leftFullScreen, refusedFirst, refusedAll,
-                static_cast<long long>(failedZaps), learned);
+    std::printf(
+        "zap on the full-page player (full screen, one stream, server lag 150 ms), key to first frame:\n"
+        "  median %.0f ms  vs mpv program opening the same streams fresh %.0f ms  ratio %.2fx  (goal <= "
+        "0.8x)\n"
+        "  95th percentile %.0f ms  (goal <= 1200 ms)\n"
+        "  %d of 50 left full screen (goal 0); %d of 50 refused at first (goal <= 1; %d refusals in all); "
+        "%lld without a picture; lag learned %d ms\n",
+        zm, za, zm / za, percentile(zaps, 0.95), leftFullScreen, refusedFirst, refusedAll,
+        static_cast<long long>(failedZaps), learned);
     const double cn = median(startupNodes), cm = median(startupMpv);
     std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx\n", cn, cm,
                 cn / cm);

@@ -37,7 +37,9 @@ class TestZappingUi : public HomeWindowTest {
         QQuickItem* p = stagePlayer();
         return p ? p->property("screenState").value<PlayerScreenState*>() : nullptr;
     }
-    QQuickItem* overPicture(const char* name) { return find(w.window->contentItem(), QString::fromLatin1(name)); }
+    QQuickItem* overPicture(const char* name) {
+        return find(w.window->contentItem(), QString::fromLatin1(name));
+    }
     QString textOf(const char* name) { return HomeWindow::text(overPicture(name)); }
     MpvVideo* video() { return qobject_cast<MpvVideo*>(overPicture("video")); }
     int refused() { return sim.streams()["refusals"].toInt(); }
@@ -59,7 +61,8 @@ class TestZappingUi : public HomeWindowTest {
     }
     bool inFullScreen() {
         QQuickItem* vista = overPicture("vistaLeitor");
-        return vista && vista->property("fullScreen").toBool() && w.window->visibility() == QWindow::FullScreen;
+        return vista && vista->property("fullScreen").toBool() &&
+               w.window->visibility() == QWindow::FullScreen;
     }
     // Watches for the next stream's first frame from now on (before the key that zaps).
     std::unique_ptr<QSignalSpy> frames;
@@ -173,17 +176,19 @@ class TestZappingUi : public HomeWindowTest {
         QVERIFY(playing(QStringLiteral("1038"), p));
         QQuickItem* bar = overPicture("barraInfo");
         QVERIFY(bar);
-        const auto guide = QJsonDocument::fromJson(
-                               sim.get("/api/v1/xt?action=get_short_epg&stream_id=1038&limit=2",
-                                       sim.sessionHeaders(Gateway::token.value_or(QString())))
-                                   .body)
-                               .object()["epg_listings"]
-                               .toArray();
+        const auto guide =
+            QJsonDocument::fromJson(sim.get("/api/v1/xt?action=get_short_epg&stream_id=1038&limit=2",
+                                            sim.sessionHeaders(Gateway::token.value_or(QString())))
+                                        .body)
+                .object()["epg_listings"]
+                .toArray();
         QCOMPARE(guide.size(), 2);
         const auto title = [](const QJsonValue& l) {
             return QString::fromUtf8(QByteArray::fromBase64(l.toObject()["title"].toString().toLatin1()));
         };
-        const auto hhmm = [](const QJsonValue& l, const char* k) { return l.toObject()[k].toString().mid(11, 5); };
+        const auto hhmm = [](const QJsonValue& l, const char* k) {
+            return l.toObject()[k].toString().mid(11, 5);
+        };
         QTRY_COMPARE(textOf("infoAgora"), title(guide[0]));
         QCOMPARE(textOf("infoNome"), QStringLiteral("Cine Lusitano 2"));
         QCOMPARE(textOf("infoNumero"), QStringLiteral("402"));
@@ -193,10 +198,11 @@ class TestZappingUi : public HomeWindowTest {
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 5000);
         key(Qt::Key_I);
         QVERIFY(bar->isVisible());
-        QVERIFY(photo(QStringLiteral("zapping-barra-info"), QSize(1920, 1080)));
         key(Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
         QVERIFY(inFullScreen());
+        key(Qt::Key_I);
+        QVERIFY(photo(QStringLiteral("zapping-barra-info"), QSize(1920, 1080)));
     }
 
     // L opens the category's list over the picture at the channel playing; the arrows move

@@ -40,7 +40,7 @@ Rectangle {
 
     ChannelRowState {
         id: now
-        channelId: bar.visible ? (bar.channel.id || "") : ""
+        channelId: bar.channel.id || ""
     }
 
     RowLayout {

@@ -94,6 +94,12 @@ QCoro::Task<void> PlayerScreenState::openStream() {
         step(QStringLiteral("hwdec"));
         co_await l->setString(QLatin1String(mpvprop::kHwdec), QStringLiteral("no"));
         if (closed()) co_return;
+        // A live channel starts (and every zap on it) after half a second of probing rather
+        // than mpv's default: a paced stream brings its first picture ~0.15 s sooner.
+        co_await l->setString(QLatin1String(mpvprop::kLavfAnalyzeDuration), QStringLiteral("0.5"));
+        if (closed()) co_return;
+        co_await l->setString(QLatin1String(mpvprop::kLavfProbeSize), QStringLiteral("500000"));
+        if (closed()) co_return;
     }
     step(QStringLiteral("volume"));
     co_await l->setNumber(QLatin1String(mpvprop::kVolume), Som::vol);
