@@ -97,8 +97,8 @@ class TestZappingUi : public HomeWindowTest {
     }
 
     // Up, down (wrapping round at the list's end), the previous channel by Backspace and by 0,
-    // on the endless MPEG-TS channels of "Cinema e Séries" (1037–1048): the same player all
-    // along, full screen and volume kept, nothing refused.
+    // the mouse's forward and back buttons, on the endless MPEG-TS channels of "Cinema e Séries" (1037–1048):
+    // the same player all along, full screen and volume kept, nothing refused.
     void upDownPrevious() {
         QVERIFY(fullScreenOn(QStringLiteral("4")));
         PlayerScreenState* p = player();
@@ -109,14 +109,20 @@ class TestZappingUi : public HomeWindowTest {
         QTRY_COMPARE(p->player()->volume(), volume);
         const struct {
             Qt::Key key;
+            Qt::MouseButton button; // pressed instead of the key
             const char* id;
-        } steps[] = {{Qt::Key_PageUp, "1038"},
-                     {Qt::Key_PageDown, "1037"},
-                     {Qt::Key_PageDown, "1048"},
-                     {Qt::Key_Backspace, "1037"},
-                     {Qt::Key_0, "1048"}};
+        } steps[] = {{Qt::Key_PageUp, Qt::NoButton, "1038"},   {Qt::Key_PageDown, Qt::NoButton, "1037"},
+                     {Qt::Key_PageDown, Qt::NoButton, "1048"}, {Qt::Key_Backspace, Qt::NoButton, "1037"},
+                     {Qt::Key_0, Qt::NoButton, "1048"},        {Qt::Key_unknown, Qt::ForwardButton, "1037"},
+                     {Qt::Key_unknown, Qt::BackButton, "1048"}};
         for (const auto& s : steps) {
-            key(s.key);
+            if (s.button == Qt::NoButton) {
+                key(s.key);
+            } else {
+                arm();
+                QTest::mouseClick(w.window, s.button, {},
+                                  QPoint(w.window->width() / 2, w.window->height() / 3));
+            }
             QVERIFY2(playing(QString::fromLatin1(s.id), p), s.id);
         }
         QCOMPARE(p->player()->volume(), volume);

@@ -90,11 +90,13 @@ class PlayerScreenState : public QObject {
     void setLive(bool v) {
         m_live = v;
         emit fieldsChanged();
+        emit channelsChanged(); // canZap
     }
     bool replay() const { return m_replay; }
     void setReplay(bool v) {
         m_replay = v;
         emit fieldsChanged();
+        emit channelsChanged(); // canZap
     }
     QString itemId() const { return m_id; }
     void setItemId(const QString& v) {
