@@ -6,8 +6,12 @@
 //            click) until the new first frame, against the mpv program opening that stream.
 //            The simulator allows one stream at a time, as most accounts do: the old stream
 //            must be closed before the new one is asked for, and the anchor runs alone.
-//   zapping — 50 switches among endless MPEG-TS and HLS channels, each to its first frame, on
-//            that one-stream account: how many streams the server refused (goal: none).
+//   zapping — the full-page live player in full screen changes channel 50 times with PageUp
+//            among endless MPEG-TS and HLS channels, each from the key press to the new
+//            channel's first frame, on that one-stream account whose server counts a closed
+//            stream 150 ms longer (as real ones do): median against the mpv program opening the
+//            same streams fresh (same run), 95th percentile, zaps that left full screen, and the
+//            zaps whose first request the server refused.
 //   cold start — the program teluma_pc started on a known PC until its live stage shows the
 //            first frame, against the mpv program started on the same channel until its first
 //            frame (both wall time from the start of the process).
@@ -17,6 +21,9 @@
 #include "panel_sim.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
+#include "player/player_screen.h"
+#include "player/stream_slot.h"
+#include "screens/channel_list.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -31,6 +38,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
@@ -41,6 +49,20 @@ double median(QList<double> v) {
     std::sort(v.begin(), v.end());
     if (v.isEmpty()) return 0;
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double percentile(QList<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    if (v.isEmpty()) return 0;
+    return v[std::min<qsizetype>(v.size() - 1, qsizetype(std::ceil(p * double(v.size()))) - 1)];
+}
+
+QQuickItem* named(QQuickItem* root, const char* name) {
+    if (!root) return nullptr;
+    if (root->objectName() == QLatin1String(name)) return root;
+    for (QQuickItem* c : root->childItems())
+        if (QQuickItem* r = named(c, name)) return r;
+    return nullptr;
 }
 
 MpvVideo* videoDe(QQuickItem* root) {
@@ -184,19 +206,77 @@ int main(int argc, char** argv) {
                     openNodes.last(), openMpv.last(), switchNodes.last(), switchMpv.last());
         std::fflush(stdout);
     }
-    // Zapping: each switch waits for the new first frame, as a viewer looking at each channel.
-    const int refusedBefore = sim.streams()["refusals"].toInt();
-    QList<double> zaps;
-    for (int i = 0; i < 50; ++i) {
-        const int c = i % 2 ? endless[(i / 2) % endless.size()] : channels[(i / 2) % channels.size()];
-        zaps << open(url(c), true);
-    }
-    const int refused = sim.streams()["refusals"].toInt() - refusedBefore;
-    const qsizetype failedZaps = std::count(zaps.begin(), zaps.end(), -1.0);
     delete current;
-    window.reset();
-    // The account's one stream is free again before the program below asks for its own.
-    (void)QTest::qWaitFor([] { return MpvPlayer::streamsHeld() == 0; }, 5000);
+    current = nullptr;
+    (void)QTest::qWaitFor([] { return MpvPlayer::streamsHeld() == 0 && MpvPlayer::liveCores() == 0; }, 5000);
+
+    // Zapping on the full-page player in full screen: TS and HLS channels alternate in its list.
+    QList<XtItem> zapItems;
+    for (int i = 0; i < endless.size(); ++i) {
+        for (int c : {endless[i], channels[i % channels.size()]}) {
+            XtItem it;
+            it.kind = QStringLiteral("live");
+            it.id = QString::number(c);
+            it.name = QStringLiteral("Canal %1").arg(c);
+            it.url = url(c);
+            zapItems << it;
+        }
+    }
+    ChannelListModel zapList;
+    zapList.setItems(zapItems);
+    // The anchor: the mpv program opening a sample of the same streams fresh, alone.
+    if (!sim.setReleaseLag(150)) return 1;
+    QList<double> zapMpv;
+    for (int i = 0; i < 10; ++i)
+        zapMpv << anchorMpv(zapItems[i].url, sim.caFile());
+    // The server lets the last anchor's stream go.
+    (void)QTest::qWaitFor([&] { return sim.streams()["open"].toArray().isEmpty(); }, 5000);
+    QQmlComponent pageC(&engine);
+    pageC.setData("import QtQuick\nimport Teluma\n"
+                  "PlayerScreen { anchors.fill: parent; live: true }",
+                  QUrl("qrc:/bench/Pagina.qml"));
+    auto* page = qobject_cast<QQuickItem*>(pageC.beginCreate(engine.rootContext()));
+    page->setProperty("title", zapItems[0].name);
+    page->setProperty("url", zapItems[0].url);
+    page->setProperty("channelId", zapItems[0].id);
+    page->setProperty("channels", QVariant::fromValue(static_cast<QAbstractItemModel*>(&zapList)));
+    page->setParentItem(window->contentItem());
+    pageC.completeCreate();
+    QQuickItem* vista = named(page, "vistaLeitor");
+    MpvVideo* zapVideo = videoDe(page);
+    {
+        QSignalSpy first(zapVideo, &MpvVideo::firstImage);
+        if (!first.wait(30000)) return 1;
+    }
+    QMetaObject::invokeMethod(vista, "enterFullScreen");
+    QTest::qWait(1500);
+    const auto fullScreen = [&] {
+        return vista->property("fullScreen").toBool() && window->visibility() == QWindow::FullScreen;
+    };
+    QList<double> zaps;
+    int leftFullScreen = 0, refusedFirst = 0, refusedAll = 0;
+    for (int i = 0; i < 50; ++i) {
+        const int refusedBefore = sim.streams()["refusals"].toInt();
+        QSignalSpy first(zapVideo, &MpvVideo::firstImage);
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(window.get(), Qt::Key_PageUp);
+        const bool ok = first.wait(30000);
+        zaps << (ok ? t.nsecsElapsed() / 1e6 : -1);
+        if (!fullScreen()) ++leftFullScreen;
+        const int refusedNow = sim.streams()["refusals"].toInt() - refusedBefore;
+        refusedAll += refusedNow;
+        if (refusedNow > 0) ++refusedFirst;
+        std::printf("zap %2d: %.0f ms%s\n", i + 1, zaps.last(),
+                    refusedNow ? " (refused first, retried)" : "");
+        std::fflush(stdout);
+        QTest::qWait(300); // a glance at the channel before the next press
+    }
+    const int learned = StreamSlot::learnedLag(zapItems[0].url);
+    const qsizetype failedZaps = std::count(zaps.begin(), zaps.end(), -1.0);
+    QMetaObject::invokeMethod(vista, "leaveFullScreen");
+    delete page;
+    if (!sim.setReleaseLag(0)) return 1;
 
     // Cold start of the whole program on a PC the panel knows (no sign-in screen), to the
     // stage playing the first channel; the stage's stream was prepared before.
@@ -229,9 +309,16 @@ int main(int argc, char** argv) {
     std::printf(
         "first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.0x, aim 0.8x)\n",
         tn, tm, tn / tm);
-    std::printf("zapping on a one-stream account: %d refused of 50 switches, %lld without a picture, "
-                "median first frame %.0f ms  (goal: none refused)\n",
-                refused, static_cast<long long>(failedZaps), median(zaps));
+    const double zm = median(zaps), za = median(zapMpv);
+    std::printf(
+        "zap on the full-page player (full screen, one stream, server lag 150 ms), key to first frame:\n"
+        "  median %.0f ms  vs mpv program opening the same streams fresh %.0f ms  ratio %.2fx  (goal <= "
+        "0.8x)\n"
+        "  95th percentile %.0f ms  (goal <= 1200 ms)\n"
+        "  %d of 50 left full screen (goal 0); %d of 50 refused at first (goal <= 1; %d refusals in all); "
+        "%lld without a picture; lag learned %d ms\n",
+        zm, za, zm / za, percentile(zaps, 0.95), leftFullScreen, refusedFirst, refusedAll,
+        static_cast<long long>(failedZaps), learned);
     const double cn = median(startupNodes), cm = median(startupMpv);
     std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx\n", cn, cm,
                 cn / cm);

@@ -477,8 +477,8 @@ class TestLive : public SignedInFixture {
         QTest::addColumn<QString>("text");
         QTest::newRow("not arrived") << std::optional<NowNext>{} << "A carregar…";
         QTest::newRow("no programme") << std::optional<NowNext>{NowNext{}} << "Sem informação";
-        QTest::newRow("untitled") << std::optional<NowNext>{NowNext{entry("")}} << "Sem informação";
-        QTest::newRow("titled") << std::optional<NowNext>{NowNext{entry("Jornal da Noite")}}
+        QTest::newRow("untitled") << std::optional<NowNext>{NowNext{entry(""), {}}} << "Sem informação";
+        QTest::newRow("titled") << std::optional<NowNext>{NowNext{entry("Jornal da Noite"), {}}}
                                 << "Jornal da Noite";
     }
     void rowInfoText() {

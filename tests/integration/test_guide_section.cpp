@@ -162,7 +162,7 @@ class TestGuideSection : public SignedInFixture {
         QCOMPARE(props["inline"].toBool(), false);
         QVERIFY(!props.contains("itemId"));
         // The desktop's media controls tell the programme from its channel.
-        QCOMPARE(props["channel"].toString(), QStringLiteral("Lusa 1"));
+        QCOMPARE(props["channelName"].toString(), QStringLiteral("Lusa 1"));
         QCOMPARE(props["programme"].toString(), e.title);
         QVERIFY(props["art"].toString().startsWith("https://"));
 

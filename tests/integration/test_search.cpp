@@ -248,7 +248,7 @@ class TestSearch : public SignedInFixture {
         QCOMPARE(pushed[0][0].toString(), QStringLiteral("PlayerScreen"));
         const QVariantMap p = pushed[0][1].toMap();
         QCOMPARE(p["title"].toString(), QStringLiteral("Lusa Viva"));
-        QCOMPARE(p["channel"].toString(), QStringLiteral("Lusa Viva"));
+        QCOMPARE(p["channelName"].toString(), QStringLiteral("Lusa Viva"));
         QCOMPARE(p["url"].toString(), QStringLiteral("https://x/8.m3u8"));
         QCOMPARE(p["live"].toBool(), true);
         QCOMPARE(p["inline"].toBool(), false);

@@ -1,6 +1,7 @@
 // Finding items of a loaded QML scene by objectName, for the screen tests.
 #pragma once
 
+#include <QList>
 #include <QQuickItem>
 #include <QString>
 
@@ -21,4 +22,14 @@ inline QQuickItem* findShown(QQuickItem* root, const QString& name) {
     for (QQuickItem* child : root->childItems())
         if (QQuickItem* r = findShown(child, name)) return r;
     return nullptr;
+}
+
+// Every item named `name` below `root`, depth first.
+inline QList<QQuickItem*> findAll(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> out;
+    if (!root) return out;
+    if (root->objectName() == name) out.append(root);
+    for (QQuickItem* child : root->childItems())
+        out += findAll(child, name);
+    return out;
 }

@@ -220,6 +220,10 @@ bool PanelSim::setFault(const QString& stream, const QString& kind, int afterMs,
                                                         {QStringLiteral("forMs"), forMs}});
 }
 
+bool PanelSim::setReleaseLag(int ms) {
+    return control(QStringLiteral("streams"), QJsonObject{{QStringLiteral("releaseLagMs"), ms}});
+}
+
 QJsonObject PanelSim::streams() {
     return QJsonDocument::fromJson(get(QStringLiteral("/__admin/streams")).body).object();
 }

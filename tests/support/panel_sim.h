@@ -75,6 +75,9 @@ class PanelSim {
     // Streams the account may hold at once (0 = no limit), and what the stream server saw:
     // {maxConnections, refusals, admitted, open: [keys]}.
     bool setMaxConnections(int n);
+    // How long a stream still counts after its last connection closed, as a real server that
+    // notices a close only at its next write (0 = at once).
+    bool setReleaseLag(int ms);
     QJsonObject streams();
     // A fault of one stream ("live/1001", "vod/20001"): "close", "silent", "freeze" or "refuse",
     // from `afterMs` on, for `forMs` (-1: until reset).

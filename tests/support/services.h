@@ -7,6 +7,7 @@
 #include "panel/gateway.h"
 #include "player/keep_awake.h"
 #include "player/player_screen.h"
+#include "player/stream_slot.h"
 #include "services/brand.h"
 #include "services/brand_qml.h"
 #include "services/favorites.h"
@@ -48,6 +49,9 @@ inline void resetAllServices() {
     UserPresence::reset();
     KeepAwake::reset();
     PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
+    PlayerScreenState::digitWaitMs = PlayerScreenState::kDigitWaitMs;
+    PlayerScreenState::infoBarPeriodMs = PlayerScreenState::kInfoBarMs;
+    StreamSlot::forgetLags();
 
     const QString caBefore = Config::get().caFile;
     Config::set(Config::fromEnvironment());

@@ -186,8 +186,8 @@ class TestMpris : public HomeWindowTest {
     }
 
     // The stage's live channel: announced while it plays, with its programme, channel and logo;
-    // not seekable and no channel switching here; paused and played from the desktop, its volume
-    // set from there, and stopped as the stage's own "Parar" does.
+    // not seekable; paused and played from the desktop, its volume set from there, channel up
+    // and down, and stopped as the stage's own "Parar" does.
     void liveChannelOnTheStage() {
         QVERIFY(w.startApp());
         QTRY_VERIFY_WITH_TIMEOUT(controlledState(), 15000);
@@ -199,7 +199,6 @@ class TestMpris : public HomeWindowTest {
 
         QTRY_COMPARE_WITH_TIMEOUT(ctl({"status"}), QString("Playing"), 15000);
         QCOMPARE(property(playerIface(), "CanSeek"), QString("(<false>,)"));
-        QCOMPARE(property(playerIface(), "CanGoNext"), QString("(<false>,)"));
         QCOMPARE(property("org.mpris.MediaPlayer2", "DesktopEntry"), QString("(<'pt.teluma.Teluma'>,)"));
         QCOMPARE(property("org.mpris.MediaPlayer2", "Identity"),
                  QString("(<'%1'>,)").arg(Brand::nameOrTeluma()));
@@ -232,18 +231,16 @@ class TestMpris : public HomeWindowTest {
         QTRY_COMPARE(qRound(Som::vol), 30);
         QCOMPARE(ctl({"volume"}).toDouble(), 0.3);
 
-        // Channel up and down go to whoever switches channels for this player, and only then.
-        QSignalSpy steps(stage, &PlayerScreenState::channelStepRequested);
-        QCOMPARE(call(player("Next")), QString("()"));
-        QCOMPARE(steps.size(), 0);
-        stage->setProperty("channelSwitching", true);
+        // Channel up and down zap the stage's player through the section's list, and back.
         QTRY_COMPARE(property(playerIface(), "CanGoNext"), QString("(<true>,)"));
         QCOMPARE(property(playerIface(), "CanGoPrevious"), QString("(<true>,)"));
+        const QString first = stage->channelId();
         QCOMPARE(ctl({"next"}), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(stage->channelId() != first, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p->playing(), 20000);
         QCOMPARE(ctl({"previous"}), QString());
-        QTRY_COMPARE(steps.size(), 2);
-        QCOMPARE(steps[0][0].toInt(), 1);
-        QCOMPARE(steps[1][0].toInt(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(stage->channelId(), first, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p->playing(), 20000);
 
         // Stop ends the preview, as "Parar" does; nothing is left to control.
         QCOMPARE(ctl({"stop"}), QString());

@@ -120,9 +120,9 @@ class TestOneStreamUi : public HomeWindowTest {
         QCOMPARE(playerErrors(), 0);
     }
 
-    // A refusal right after a switch is the old connection still being counted: tried once
-    // more, it plays with nothing reported. A channel the server always refuses shows the
-    // notice and reports the error, after that one retry.
+    // A refusal right after a switch is the old connection still being counted: tried again, it
+    // plays with nothing reported. A channel the server always refuses shows the notice and
+    // reports the error, after the retries of the few seconds that follow the close.
     void refusals_data() {
         QTest::addColumn<int>("times");
         QTest::addColumn<bool>("plays");
@@ -147,7 +147,12 @@ class TestOneStreamUi : public HomeWindowTest {
             QTRY_VERIFY_WITH_TIMEOUT(find(stagePlayer(), "falhaLeitor")->isVisible(), 15000);
             QTRY_VERIFY(playerErrors() > 0);
         }
-        QCOMPARE(sim.requests("/media/live/1045.ts").size(), 2);
+        // Tried again (every 40 ms at first) only within the few seconds after the close.
+        const qsizetype asked = sim.requests("/media/live/1045.ts").size();
+        if (plays)
+            QCOMPARE(asked, 2);
+        else
+            QVERIFY2(asked > 2 && asked <= 1 + MpvPlayer::kRetries, qPrintable(QString::number(asked)));
     }
 };
 

@@ -79,6 +79,31 @@ class TestDecode : public QObject {
         QCOMPARE(it.kind, kind);
     }
 
+    // A live channel's number: a whole number from 1 on, as a number or numeric text; anything
+    // else, and every number of another kind, is none (0).
+    void channelNumber_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("num");
+        QTest::addColumn<int>("number");
+        QTest::newRow("number") << "live" << QByteArray("301") << 301;
+        QTest::newRow("numeric text") << "live" << QByteArray("\"7\"") << 7;
+        QTest::newRow("letters") << "live" << QByteArray("\"sete\"") << 0;
+        QTest::newRow("fraction") << "live" << QByteArray("1.5") << 0;
+        QTest::newRow("zero") << "live" << QByteArray("0") << 0;
+        QTest::newRow("negative") << "live" << QByteArray("-4") << 0;
+        QTest::newRow("too long") << "live" << QByteArray("100000") << 0;
+        QTest::newRow("null") << "live" << QByteArray("null") << 0;
+        QTest::newRow("a movie's") << "movie" << QByteArray("12") << 0;
+    }
+    void channelNumber() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, num);
+        auto r = XtItem::fromJson(kind, "{\"stream_id\":1,\"num\":" + num + "}");
+        QVERIFY2(r.isOk(), qPrintable(r.error));
+        QTEST(r.value->number, "number");
+        QCOMPARE(XtItem::fromJson(kind, "{\"stream_id\":1}").value->number, 0);
+    }
+
     void itemLists() {
         const QByteArray two = "[{\"stream_id\":1,\"tl_url\":\"https://s/1\"},{\"stream_id\":2}]";
         auto ok = decodeItems("live", two);

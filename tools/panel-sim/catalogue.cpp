@@ -209,9 +209,17 @@ Catalogue::Catalogue(int movieCount, int seriesCount, int channelCount) {
     buildSeries(seriesCount);
 }
 
+// Channel numbers, as operators give them to some channels and not to others: the general
+// channels 1–12, sport 301–312 and cinema 401–412; the rest have none.
+static int channelNumber(const std::string& categoryId, int indexInGroup) {
+    if (categoryId == "1") return 1 + indexInGroup;
+    if (categoryId == "3") return 301 + indexInGroup;
+    if (categoryId == "4") return 401 + indexInGroup;
+    return 0;
+}
+
 void Catalogue::buildChannels() {
     int id = 1001;
-    int num = 1;
     for (const LiveGroup& g : liveGroups()) {
         liveCategories.push_back({g.id, g.name});
         int indexInGroup = 0;
@@ -219,7 +227,7 @@ void Catalogue::buildChannels() {
             Rng r(seedOf(kSeed, 1, static_cast<uint64_t>(id)));
             Channel c;
             c.id = id++;
-            c.num = num++;
+            c.num = channelNumber(g.id, indexInGroup);
             c.name = name;
             c.categoryId = g.id;
             c.theme = g.theme;
@@ -243,12 +251,10 @@ void Catalogue::addChannels(int total) {
     liveCategories.push_back({"14", "Mais Canais"});
     channels.reserve(static_cast<size_t>(total));
     int id = channels.back().id + 1;
-    int num = channels.back().num + 1;
     for (int i = 0; static_cast<int>(channels.size()) < total; ++i) {
         Rng r(seedOf(kSeed, 4, static_cast<uint64_t>(id)));
         Channel c;
         c.id = id++;
-        c.num = num++;
         c.name = "Canal " + r.pick(kPlaces) + " " + std::to_string(c.id);
         c.categoryId = "14";
         c.theme = Theme::Entertainment;
@@ -421,7 +427,7 @@ std::string Catalogue::movieTitleFor(uint64_t seed) const {
 Json Catalogue::liveStream(const Channel& c, const std::string& base) const {
     const std::string id = std::to_string(c.id);
     Json j;
-    j["num"] = c.num;
+    if (c.num > 0) j["num"] = c.num;
     j["name"] = c.name;
     j["stream_type"] = c.radio ? "radio_streams" : "live";
     j["stream_id"] = c.id;

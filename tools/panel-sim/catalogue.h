@@ -42,7 +42,7 @@ inline constexpr int kTracksChannel = 1041;
 
 struct Channel {
     int id = 0;
-    int num = 0;
+    int num = 0; // channel number; 0 = none (no `num` member)
     std::string name;
     std::string categoryId;
     Theme theme = Theme::General;

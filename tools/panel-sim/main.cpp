@@ -26,7 +26,7 @@ void usage() {
         << "usage: panel_sim [--port N] [--cache DIR] [--api-key KEY] [--scale-movies N] [--scale-series N] "
            "[--scale-channels N] [--recent N]\n"
            "                 [--known-device SN]... [--accept-any-device] [--fresh] [--exit-with-parent]\n"
-           "                 [--max-connections N]\n";
+           "                 [--max-connections N] [--release-lag-ms N]\n";
 }
 
 std::string defaultCacheDir() {
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
             if (!parseInt(argv[++i], options.series)) return usage(), 2;
         } else if (arg == "--max-connections" && hasValue) {
             if (!parseInt(argv[++i], options.maxConnections)) return usage(), 2;
+        } else if (arg == "--release-lag-ms" && hasValue) {
+            if (!parseInt(argv[++i], options.releaseLagMs)) return usage(), 2;
         } else if (arg == "--scale-channels" && hasValue) {
             if (!parseInt(argv[++i], options.channels)) return usage(), 2;
         } else if (arg == "--recent" && hasValue) {

@@ -104,6 +104,7 @@ int PanelServer::bind() {
     base_ = "https://127.0.0.1:" + std::to_string(port);
     streams_.setServerPort(port);
     streams_.setStartLimit(options_.maxConnections);
+    streams_.setStartReleaseLag(options_.releaseLagMs);
 
     StartState start;
     for (const std::string& sn : options_.knownDevices)

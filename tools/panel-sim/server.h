@@ -28,6 +28,7 @@ struct Options {
     bool acceptAnyDevice = false;
     bool fresh = false;     // start with no remembered devices or resume positions, and keep that
     int maxConnections = 0; // streams per account at once; 0 = no limit
+    int releaseLagMs = 0;   // how long a closed stream still counts (see StreamGuard)
 };
 
 // Dates the newest `count` movies and count / 3 series (at least one) as added within the hours

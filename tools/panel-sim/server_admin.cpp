@@ -22,6 +22,7 @@ void PanelServer::admin(const Req& req, Res& res) {
         const StreamGuard::Figures f = streams_.figures();
         return sendJson(res, 200,
                         Json{{"maxConnections", f.limit},
+                             {"releaseLagMs", streams_.releaseLag()},
                              {"refusals", f.refusals},
                              {"admitted", f.admitted},
                              {"open", f.open}});
@@ -97,9 +98,11 @@ void PanelServer::admin(const Req& req, Res& res) {
         return sendJson(res, 200, ok);
     }
     if (what == "streams") {
-        if (!body.contains("maxConnections") || !body["maxConnections"].is_number_integer())
-            return sendJson(res, 400, error("falta maxConnections"));
-        streams_.setLimit(body["maxConnections"].get<int>());
+        const bool limit = body.contains("maxConnections") && body["maxConnections"].is_number_integer();
+        const bool lag = body.contains("releaseLagMs") && body["releaseLagMs"].is_number_integer();
+        if (!limit && !lag) return sendJson(res, 400, error("falta maxConnections ou releaseLagMs"));
+        if (limit) streams_.setLimit(body["maxConnections"].get<int>());
+        if (lag) streams_.setReleaseLag(body["releaseLagMs"].get<int>());
         return sendJson(res, 200, ok);
     }
     if (what == "vpn") {

@@ -1,6 +1,7 @@
 #include "streams.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -51,11 +52,56 @@ int StreamGuard::serverPort() const {
     return serverPort_;
 }
 
+namespace {
+int64_t steadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+StreamGuard::~StreamGuard() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+}
+
+void StreamGuard::setStartReleaseLag(int ms) {
+    setReleaseLag(ms);
+    std::lock_guard lock(mutex_);
+    startLag_ = lag_;
+}
+
+void StreamGuard::setReleaseLag(int ms) {
+    std::lock_guard lock(mutex_);
+    lag_ = std::max(0, ms);
+    if (lag_ > 0 && !watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
+}
+
+int StreamGuard::releaseLag() const {
+    std::lock_guard lock(mutex_);
+    return lag_;
+}
+
+void StreamGuard::watch() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (lag_ > 0 && limit_ > 0 && !streams_.empty()) pruneClosed();
+        stop_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
 void StreamGuard::pruneClosed() {
     const std::set<int> alive = establishedPeers(serverPort_);
-    for (Stream& s : streams_)
+    const int64_t now = steadyMillis();
+    for (Stream& s : streams_) {
         std::erase_if(s.ports, [&](int p) { return !alive.count(p); });
-    std::erase_if(streams_, [](const Stream& s) { return s.ports.empty(); });
+        if (s.ports.empty() && s.closedAt == 0) s.closedAt = now;
+    }
+    std::erase_if(streams_, [&](const Stream& s) { return s.ports.empty() && now - s.closedAt >= lag_; });
 }
 
 bool StreamGuard::admit(const std::string& key, int peerPort) {
@@ -65,13 +111,14 @@ bool StreamGuard::admit(const std::string& key, int peerPort) {
     for (Stream& s : streams_) {
         if (s.key == key) {
             s.ports.insert(peerPort);
+            s.closedAt = 0;
             return true;
         }
     }
     // A kept-alive connection asking for another stream: the player on it moved on.
     for (Stream& s : streams_)
         s.ports.erase(peerPort);
-    std::erase_if(streams_, [](const Stream& s) { return s.ports.empty(); });
+    std::erase_if(streams_, [](const Stream& s) { return s.ports.empty() && s.closedAt == 0; });
     if (static_cast<int>(streams_.size()) >= limit_) {
         ++refusals_;
         std::string open;
@@ -102,6 +149,7 @@ StreamGuard::Figures StreamGuard::figures() {
 void StreamGuard::reset() {
     std::lock_guard lock(mutex_);
     limit_ = startLimit_;
+    lag_ = startLag_;
     refusals_ = 0;
     admitted_ = 0;
     streams_.clear();

@@ -10,9 +10,12 @@
 // players open several, and refusing those would make the server unusable.
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sim {
@@ -25,6 +28,13 @@ class StreamGuard {
     int limit() const;
     void setServerPort(int port);
     int serverPort() const;
+    // A real streaming server notices a closed connection only when its next write to it fails,
+    // tens to hundreds of milliseconds later, and counts the stream until then. With a lag set,
+    // a stream whose last connection closed is still counted for that long (0 = released at
+    // once, the default). The start lag is what a reset returns to.
+    void setStartReleaseLag(int ms);
+    void setReleaseLag(int ms);
+    int releaseLag() const;
 
     // A media request for stream `key` ("live/1001", "vod/20001") arriving on the connection
     // from `peerPort`: true when it may be served.
@@ -38,13 +48,25 @@ class StreamGuard {
     };
     Figures figures();
     void reset();
+    ~StreamGuard();
 
   private:
     struct Stream {
         std::string key;
         std::set<int> ports;
+        // When its last connection was seen closed (ms on the steady clock; 0 while open).
+        int64_t closedAt = 0;
     };
     void pruneClosed(); // with the lock held
+    // With a lag, a watcher notes when each stream's last connection closes, as a server's
+    // failing write would, so the lag counts from the close and not from the next request.
+    void watch();
+
+    std::thread watcher_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    int lag_ = 0;
+    int startLag_ = 0;
 
     mutable std::mutex mutex_;
     int limit_ = 0;

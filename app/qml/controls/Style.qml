@@ -84,6 +84,7 @@ QtObject {
     readonly property color clear: Qt.rgba(1, 1, 1, 0)
     readonly property color playerTrack: Qt.rgba(1, 1, 1, 0.25) // the player's seek and volume tracks
     readonly property color overVideo: Qt.rgba(0, 0, 0, 0.6)     // controls laid over the video
+    readonly property color overVideoPanel: Qt.rgba(0.05, 0.05, 0.06, 0.88) // the info bar and channel list over the video
 
     // ---- Type sizes (px) ----
 
@@ -101,6 +102,8 @@ QtObject {
     readonly property int fontDetail: 30                   // a film's or series' name on its page
     readonly property int fontStage: 34                    // the staged channel's programme
     readonly property int fontTitle: 28                    // a section's title
+    readonly property int fontZapName: 26                  // the channel's name on the info bar over the picture
+    readonly property int fontZapDigits: 72                // the channel number being typed over the picture
 
     // ---- Radii (px) ----
 

@@ -42,8 +42,9 @@ Item {
             }
 
             // The player is identified by the staged channel: another channel always gets a new
-            // player, the same one (a reload of its category) keeps the running one.
-            readonly property string key: palco.playing ? "stage-" + palco.screenState.palcoId : ""
+            // player, the same one (a reload of its category) keeps the running one, and so does
+            // a channel the player zapped to itself.
+            readonly property string key: palco.playing ? palco.screenState.palcoKey : ""
 
             // Darker towards the right as well, so the panel reads as a diagonal gradient.
             Rectangle {
@@ -102,9 +103,14 @@ Item {
                     title: palco.screenState.palco.name || ""
                     url: palco.screenState.palco.url || ""
                     pega: palco.screenState.pega
-                    channel: palco.screenState.palco.name || ""
+                    channelName: palco.screenState.palco.name || ""
                     programme: palco.current && palco.channel.id === palco.screenState.palco.id ? palco.current.title || "" : ""
                     art: palco.screenState.palco.icon || ""
+                    // Zapping goes through the section's list; the section follows each zap.
+                    channels: palco.screenState.list
+                    channelsName: palco.screenState.listName
+                    channelId: palco.screenState.palcoId
+                    onZapped: (channel) => palco.screenState.followZap(channel)
                 }
             }
 

@@ -7,6 +7,10 @@ import Teluma
 // Inline (the live stage): only the video and its controls. Either way the video view
 // (`vista`) can leave the page and fill the window in full screen, carrying the running player
 // with it, and come back. A full page hands the keyboard to the video view.
+//
+// A live channel opened from a list (`channels`) changes channel where the picture is:
+// PageUp/PageDown and the mouse's forward/back buttons, Backspace (or 0) for the previous
+// channel, digits for a number; I shows what is on, L or Enter the list over the picture.
 FocusScope {
     id: root
     objectName: "playerScreen"
@@ -21,9 +25,16 @@ FocusScope {
     property LeitorPega pega: null
     // For the desktop's media controls: the channel or station, the programme on air and the
     // address of the logo or poster (see PlayerScreenState).
-    property string channel
+    property string channelName
     property string programme
     property string art
+    // Zapping: the list the channel was opened from (rows with "channelId", "channel" and
+    // "number"), its heading, and the channel's id.
+    property var channels: null
+    property string channelsName
+    property string channelId
+    // The player zapped to another channel (a map of the item).
+    signal zapped(var channel)
 
     readonly property alias screenState: st
     readonly property alias vista: vista
@@ -36,10 +47,20 @@ FocusScope {
         replay: root.replay
         itemId: root.itemId
         inlineMode: root.inline
-        channel: root.channel
+        channelName: root.channelName
         programme: root.programme
         art: root.art
+        channels: root.channels
+        channelsName: root.channelsName
+        channelId: root.channelId
+        onZapped: (channel) => {
+            if (!root.small) info.show()
+            root.zapped(channel)
+        }
     }
+
+    // The stage's preview, not in full screen: too small for what goes over the picture.
+    readonly property bool small: root.inline && !vista.fullScreen
 
     Rectangle { anchors.fill: parent; color: Style.videoBackground }
 
@@ -62,7 +83,7 @@ FocusScope {
         }
         LiteralText {
             anchors { left: back.right; leftMargin: 12; right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-            text: root.title
+            text: st.title
             color: Style.text
             font.pixelSize: Style.fontBar
             font.weight: Font.DemiBold
@@ -81,7 +102,52 @@ FocusScope {
     // belong to the channel list around it, so they pass; in full screen they set the volume.
     function handleKey(key) {
         const l = st.player
-        const small = root.inline && !vista.fullScreen
+        const small = root.small
+        // The list over the picture has the arrows and Enter while it is open.
+        if (zapList.shown) {
+            switch (key) {
+            case Qt.Key_Up: zapList.move(-1); return true
+            case Qt.Key_Down: zapList.move(1); return true
+            case Qt.Key_Return:
+            case Qt.Key_Enter: zapList.tuneCursor(); return true
+            case Qt.Key_Escape:
+            case Qt.Key_L: zapList.close(); return true
+            }
+        }
+        if (st.canZap) {
+            if (key >= Qt.Key_0 && key <= Qt.Key_9) {
+                st.typeDigit(key - Qt.Key_0)
+                return true
+            }
+            switch (key) {
+            case Qt.Key_PageUp: st.zapBy(1); return true
+            case Qt.Key_PageDown: st.zapBy(-1); return true
+            case Qt.Key_Backspace: return st.eraseDigit() || st.zapPrevious()
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+                if (st.confirmTyped()) return true
+                if (small) return false
+                if (info.shown) info.hide()
+                else zapList.open()
+                return true
+            case Qt.Key_L:
+                if (small) return false
+                zapList.open()
+                return true
+            case Qt.Key_Escape:
+                if (st.cancelTyped()) return true
+                if (info.shown) {
+                    info.hide()
+                    return true
+                }
+                break
+            }
+        }
+        if (key === Qt.Key_I && root.live && !small) {
+            if (info.shown) info.hide()
+            else info.show()
+            return true
+        }
         switch (key) {
         case Qt.Key_Space: l.togglePause(); break
         case Qt.Key_F: vista.toggleFullScreen(); break
@@ -233,6 +299,40 @@ FocusScope {
             fullScreen: vista.fullScreen
             compact: root.inline && !vista.fullScreen
             onToggleFullScreen: vista.toggleFullScreen()
+        }
+
+        // The mouse's back and forward buttons change channel; every other button passes.
+        MouseArea {
+            anchors.fill: parent
+            enabled: st.canZap
+            acceptedButtons: Qt.BackButton | Qt.ForwardButton
+            onPressed: (m) => st.zapBy(m.button === Qt.ForwardButton ? 1 : -1)
+        }
+
+        ZapInfoBar {
+            id: info
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 24; bottomMargin: 104 }
+            channel: root.live ? (st.canZap ? st.channel : { name: st.title }) : ({})
+            number: st.channelNumber
+            shownMs: st.infoBarMs
+        }
+
+        ZapChannelList {
+            id: zapList
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 24; bottomMargin: 104 }
+            model: st.channels
+            heading: st.channelsName
+            playingLine: st.channelLine
+            onTune: (line) => {
+                close()
+                st.zapToLine(line)
+            }
+        }
+
+        ZapDigits {
+            anchors { right: parent.right; top: parent.top; margins: 32 }
+            digits: st.typed
+            matches: st.typedMatches
         }
 
         Keys.onPressed: (e) => {

@@ -37,7 +37,8 @@ struct EpgEntry {
 };
 
 struct NowNext {
-    std::optional<EpgEntry> now; // absent: no guide for the channel
+    std::optional<EpgEntry> now;  // absent: no guide for the channel
+    std::optional<EpgEntry> next; // the listing after it, when the reply had one
 };
 
 namespace epg {

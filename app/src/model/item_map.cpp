@@ -4,9 +4,10 @@ namespace items {
 
 QVariantMap toMap(const XtItem& item) {
     return {
-        {QStringLiteral("kind"), item.kind}, {QStringLiteral("id"), item.id},
-        {QStringLiteral("name"), item.name}, {QStringLiteral("icon"), item.icon.value_or(QString())},
-        {QStringLiteral("url"), item.url},   {QStringLiteral("tvArchive"), item.tvArchive},
+        {QStringLiteral("kind"), item.kind},     {QStringLiteral("id"), item.id},
+        {QStringLiteral("name"), item.name},     {QStringLiteral("icon"), item.icon.value_or(QString())},
+        {QStringLiteral("url"), item.url},       {QStringLiteral("tvArchive"), item.tvArchive},
+        {QStringLiteral("number"), item.number},
     };
 }
 
@@ -19,6 +20,7 @@ XtItem fromMap(const QVariantMap& m) {
     if (!icon.isEmpty()) it.icon = icon;
     it.url = m.value(QStringLiteral("url")).toString();
     it.tvArchive = m.value(QStringLiteral("tvArchive")).toBool();
+    it.number = m.value(QStringLiteral("number")).toInt();
     return it;
 }
 

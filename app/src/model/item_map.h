@@ -1,6 +1,6 @@
 // Catalogue items as QML sees them.
 //
-// QML gets an `XtItem` as a plain map (kind, id, name, icon, url, tvArchive), so views can bind
+// QML gets an `XtItem` as a plain map (kind, id, name, icon, url, tvArchive, number), so views can bind
 // to its members and hand it back to C++ unchanged.
 #pragma once
 

@@ -155,11 +155,14 @@ enum Key {
     kAdded,
     kLastModified,
     kTvArchive,
+    kNum,
     kCount
 };
 
 int keyIndex(std::string_view k) {
     switch (k.size()) {
+    case 3:
+        return k == "num" ? kNum : -1;
     case 4:
         return k == "name" ? kName : -1;
     case 5:
@@ -272,7 +275,8 @@ XtCatalogue::Span XtCatalogue::append(std::string_view v) {
 Result<XtCatalogue> XtCatalogue::decode(const QString& kind, const QByteArray& utf8) {
     XtCatalogue out;
     out.m_kind = kind;
-    const bool series = kind != QLatin1String("live") && kind != QLatin1String("movie");
+    const bool live = kind == QLatin1String("live");
+    const bool series = !live && kind != QLatin1String("movie");
     // Offsets are 32-bit: a reply that could outgrow them is refused (the network layer caps
     // replies far below that).
     if (quint64(utf8.size()) >= 0xFFFFFFFFull) return Result<XtCatalogue>::fail(errorText(CAPACITY));
@@ -300,6 +304,10 @@ Result<XtCatalogue> XtCatalogue::decode(const QString& kind, const QByteArray& u
             const Slot& added = got[kAdded].present ? got[kAdded] : got[kLastModified];
             en.added = added.present ? addedSeconds(wholeNumber(added.view())) : 0;
             en.tvArchive = got[kTvArchive].present && got[kTvArchive].view() == "1";
+            if (live && got[kNum].present) {
+                const qint64 n = wholeNumber(got[kNum].view());
+                en.number = n > 0 && n < 100000 ? qint32(n) : 0;
+            }
             out.m_entries.push_back(en);
             return SUCCESS;
         },
@@ -325,6 +333,7 @@ XtItem XtCatalogue::item(qsizetype i) const {
     it.url = qtext(e.url);
     it.added = e.added;
     it.tvArchive = e.tvArchive;
+    it.number = e.number;
     return it;
 }
 

@@ -27,6 +27,9 @@ struct XtItem {
     qint64 added = 0;            // Unix seconds: added, else last_modified; 0 when not a whole number
                                  // (a date given in milliseconds is read as such: addedSeconds)
     bool tvArchive = false;      // tv_archive's text is exactly "1"
+    // A live channel's number when the panel gives one (`num`, a whole number from 1 to 99 999),
+    // else 0: where the keypad finds it (a channel without one goes by its place in the list).
+    int number = 0;
     bool operator==(const XtItem&) const = default;
 
     // Reads one element of an items reply (a JSON object's text) the same way the list decoder does.
@@ -47,6 +50,7 @@ class XtCatalogue {
         Span id, name, icon, url; // an empty icon is an absent one
         qint64 added = 0;
         bool tvArchive = false;
+        qint32 number = 0; // fits beside the flag: the record stays 48 bytes
     };
 
     QString kind() const { return m_kind; }

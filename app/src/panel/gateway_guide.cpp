@@ -36,7 +36,12 @@ QCoro::Task<NowNext> Gateway::nowNext(QString id, QObject* wantedBy) {
                                .onScreen(wantedBy)
                                .send();
     NowNext result;
-    if (const auto list = listings(r, false); list && !list->isEmpty()) result.now = list->first();
+    if (const auto list = listings(r, false); list && !list->isEmpty()) {
+        result.now = list->first();
+        // The reply brings the programme after it too (limit=2): the info bar over the
+        // picture shows it without asking again.
+        if (list->size() > 1) result.next = list->at(1);
+    }
     // The panel's failures are cached too: a channel without a guide is not asked again this
     // run. A request that never left this PC (its route busy, no connection) is no answer.
     // Nor is a time-out whose deadline was partly spent waiting here.

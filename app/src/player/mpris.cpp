@@ -128,7 +128,7 @@ class Service : public QObject {
     bool seekable() const { return m_current && (!m_current->live() || m_current->replay()); }
     // Channel up and down exist for a live channel (not a replay) whose page switches channels.
     bool zapping() const {
-        return m_current && m_current->live() && !m_current->replay() && m_current->channelSwitching();
+        return m_current && m_current->live() && !m_current->replay() && m_current->canZap();
     }
 
     QString status() const {
@@ -146,8 +146,8 @@ class Service : public QObject {
         m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackPath(s->track))));
         const QString title = m_current->programme().isEmpty() ? m_current->title() : m_current->programme();
         if (!title.isEmpty()) m.insert(QStringLiteral("xesam:title"), title);
-        if (!m_current->channel().isEmpty())
-            m.insert(QStringLiteral("xesam:artist"), QStringList{m_current->channel()});
+        if (!m_current->channelName().isEmpty())
+            m.insert(QStringLiteral("xesam:artist"), QStringList{m_current->channelName()});
         const QString art = mpris::cachedArt(m_current->art());
         if (!art.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), art);
         if (!m_current->live() && player()->duration() > 0)
@@ -197,7 +197,7 @@ class Service : public QObject {
         changed();
     }
     void step(int s) {
-        if (zapping()) emit m_current->channelStepRequested(s);
+        if (zapping()) m_current->zapBy(s);
     }
     void seek(qlonglong offsetUs) {
         if (!seekable()) return;

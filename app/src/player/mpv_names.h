@@ -47,6 +47,8 @@ inline constexpr char kHttpProxy[] = "http-proxy";
 inline constexpr char kHwdec[] = "hwdec";
 inline constexpr char kDeinterlace[] = "deinterlace";
 inline constexpr char kVf[] = "vf";
+inline constexpr char kLavfAnalyzeDuration[] = "demuxer-lavf-analyzeduration";
+inline constexpr char kLavfProbeSize[] = "demuxer-lavf-probesize";
 
 // Set before the core starts.
 inline constexpr char kConfig[] = "config";

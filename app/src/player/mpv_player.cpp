@@ -318,8 +318,9 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
             holder->stopStream();
         }
         StreamSlot::wait(this);
+        const quint64 generation = m_openGeneration;
         const Reply r = co_await waitAtMost(m_streamWait, int(left));
-        if (!self || m_closing || r.code == kCancelled) co_return false;
+        if (!self || m_closing || r.code == kCancelled || m_openGeneration != generation) co_return false;
     }
     // A closing player never takes the slot: it would hold it past its own end.
     if (m_closing) co_return false;
@@ -329,37 +330,74 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
 
 QCoro::Task<bool> MpvPlayer::open(QString url) {
     QPointer<MpvPlayer> self(this);
+    // A newer open of this player (a zap) takes over: this one gives up at its next step. Its
+    // waits are answered now, so it ends instead of sharing them with the new one. A reconnect
+    // of the stream zapped from ends with it: the new address is a stream of its own.
+    const quint64 generation = ++m_openGeneration;
+    release(m_videoWait);
+    release(m_streamWait);
+    release(m_delayWait);
+    release(m_endWait);
+    release(m_restartWait);
+    const auto superseded = [&] { return !self || m_openGeneration != generation; };
     m_url = url;
+    m_reopenAt.reset();
+    m_episode.invalidate();
+    m_attempt = 0;
+    if (m_reconnecting) {
+        m_reconnecting = false;
+        emit reconnectingChanged();
+        updatePlaybackState();
+    }
     if (m_videoAttached && !m_videoReady) {
         const Reply video = co_await waitAtMost(m_videoWait, kVideoWaitMs, [] {
             qCWarning(lcPlayer) << "no video output after" << kVideoWaitMs << "ms; opening anyway";
         });
         // Cancelled when the player closed meanwhile: nothing is opened on a closing core.
-        if (!self || video.code == kCancelled) co_return false;
+        if (superseded() || video.code == kCancelled) co_return false;
+    }
+    // This player's own stream (the channel zapped from) closes first, like another player's.
+    if (m_streamOpen) {
+        stopStream();
+        StreamSlot::wait(this);
+        const Reply r = co_await waitAtMost(m_streamWait, kStreamWaitMs);
+        if (superseded() || r.code == kCancelled) co_return false;
     }
     co_return co_await load(std::nullopt);
 }
 
 QCoro::Task<bool> MpvPlayer::load(std::optional<double> startAt) {
     QPointer<MpvPlayer> self(this);
+    // Opened for the address of the newest open(); a later one (a zap) takes over.
+    const quint64 generation = m_openGeneration;
+    const auto superseded = [&] { return !self || m_openGeneration != generation; };
     bool loaded = false;
     bool mayRetry = false;
-    for (int attempt = 0; attempt < (mayRetry ? 2 : 1); ++attempt) {
+    QElapsedTimer sinceFreed;
+    for (int attempt = 0; attempt < (mayRetry ? kRetries + 1 : 1); ++attempt) {
         if (attempt > 0) {
             qCInfo(lcPlayer) << "refused right after the previous stream closed; trying again:"
                              << m_heldErrors.join(QStringLiteral(" | "));
             m_heldErrors.clear();
-            if (!co_await delay(kRetryDelayMs) || !self) co_return false;
+            if (!co_await delay(retryDelayMs(attempt)) || superseded()) co_return false;
         }
         // A player whose view is gone (clicked past while it waited) asks for no stream.
-        if (m_videoGone || !co_await takeStream() || !self) co_return false;
+        if (m_videoGone || !co_await takeStream() || superseded()) co_return false;
         if (m_videoGone) {
             StreamSlot::release(this);
             co_return false;
         }
+        // The server of this address was seen to count a closed stream for a while: wait that
+        // long after the last close rather than be refused.
+        if (const int lag = StreamSlot::lagLeft(m_url); lag > 0 && attempt == 0) {
+            if (!co_await delay(lag) || superseded()) co_return false;
+        }
         // A stream of ours closed a moment ago: the server may not have seen that yet.
-        if (attempt == 0) mayRetry = StreamSlot::freedWithin(kRetryWindowMs);
-        m_holdErrors = mayRetry && attempt == 0;
+        if (attempt == 0) {
+            mayRetry = StreamSlot::freedWithin(kRetryWindowMs);
+            sinceFreed = StreamSlot::sinceFreed();
+        }
+        m_holdErrors = mayRetry && attempt < kRetries;
         m_languagesApplied = false;
         const quint64 id = ++m_nextId;
         m_loadWait = id;
@@ -382,11 +420,15 @@ QCoro::Task<bool> MpvPlayer::load(std::optional<double> startAt) {
         }
         m_streamOpen = true;
         m_stopSent = false;
+        m_attemptSent = sinceFreed.isValid() ? sinceFreed.elapsed() : 0;
         StreamSlot::opening();
         const Reply r = co_await wait;
-        if (!self || r.code == kCancelled) co_return false;
+        if (superseded() || r.code == kCancelled) co_return false;
         loaded = r.code == 0;
-        if (loaded || m_stopSent) break;
+        // Refused at first and taken later: the server's lag is at most the time from the close
+        // to this attempt, which the next open waits for.
+        if (loaded && attempt > 0 && sinceFreed.isValid()) StreamSlot::learnLag(m_url, int(m_attemptSent));
+        if (loaded || m_stopSent || sinceFreed.elapsed() >= kRetryWindowMs) break;
     }
     if (m_holdErrors) {
         // The first attempt was the last one (it loaded, or it was stopped): what it held is
@@ -459,26 +501,32 @@ void MpvPlayer::streamLost(const QString& why) {
 
 QCoro::Task<void> MpvPlayer::reconnectLoop() {
     QPointer<MpvPlayer> self(this);
+    // A zap (a newer open) ends this reconnect: the stream it was bringing back is gone.
+    const quint64 generation = m_openGeneration;
+    const auto superseded = [&] { return !self || m_openGeneration != generation; };
+    const auto leave = [&] {
+        if (self) m_reconnectRunning = false;
+    };
     m_reconnectRunning = true;
     for (;;) {
         if (m_streamOpen) {
             // Closed first: never two streams, not even our own old one and its successor.
             stopStream();
             const Reply r = co_await waitAtMost(m_endWait, kStreamWaitMs);
-            if (!self || r.code == kCancelled) co_return;
+            if (superseded() || r.code == kCancelled) co_return leave();
         }
         const qint64 left = m_policy.giveUpMs - m_episode.elapsed();
         if (left <= 0) break;
         const int wait = int(std::min<qint64>(backoffMs(m_policy, m_attempt++), left));
-        if (!co_await delay(wait) || !self) co_return;
+        if (!co_await delay(wait) || superseded()) co_return leave();
         if (m_episode.elapsed() >= m_policy.giveUpMs) break;
         m_restarted = false;
         const bool loaded = co_await load(m_reopenAt);
-        if (!self || m_closing) co_return;
+        if (superseded() || m_closing) co_return leave();
         if (!loaded) continue;
         if (!m_restarted) {
             const Reply r = co_await waitAtMost(m_restartWait, kStallMs);
-            if (!self || r.code == kCancelled) co_return;
+            if (superseded() || r.code == kCancelled) co_return leave();
         }
         if (m_restarted && m_streamOpen && m_loaded) {
             qCInfo(lcPlayer) << "stream back after" << m_attempt << "attempts," << m_episode.elapsed()
@@ -655,6 +703,9 @@ void MpvPlayer::handle(const mpv_event& e) {
         StreamSlot::firstPicture(this);
         m_restarted = true;
         release(m_restartWait);
+        break;
+    case MPV_EVENT_START_FILE:
+        emit streamStarted();
         break;
     case MPV_EVENT_FILE_LOADED:
         m_loaded = true;

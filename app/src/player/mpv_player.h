@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -122,13 +123,22 @@ class MpvPlayer : public QObject {
     // out, the player that holds the stream is stopped and its connection closed (a player
     // that went away has its core stopped on a worker); the open waits for that, at most
     // `kStreamWaitMs`. A failure within `kRetryWindowMs` of such a close is most likely the
-    // server still counting the old connection: it is tried once more after `kRetryDelayMs`,
-    // and only the second failure is reported.
+    // server still counting the old connection: it is tried again after `kRetryDelayMs`, then
+    // twice as long each time, while within that window; only the last failure is reported.
+    // The attempt let in after such refusals teaches the slot the server's lag, which later
+    // opens wait for after a close (StreamSlot::lagLeft) instead of being refused.
+    //
+    // Called again on a player with a stream (a zap), the stream open is closed first and
+    // the new one replaces it on the same core; an open still under way gives up (false).
     QCoro::Task<bool> open(QString url);
     static constexpr int kVideoWaitMs = 3000;
     static constexpr int kStreamWaitMs = 2000;
     static constexpr int kRetryWindowMs = 3000;
-    static constexpr int kRetryDelayMs = 300;
+    // Retries after such a refusal: every 40 ms at first, so the attempt that is let in tells
+    // the server's lag closely (see StreamSlot::learnLag), then twice as long each time.
+    static constexpr int kRetryDelayMs = 40;
+    static constexpr int kRetries = 10;
+    static int retryDelayMs(int attempt) { return kRetryDelayMs << std::clamp(attempt - 5, 0, 4); }
     // Streams held right now: players with one open or opening, plus cores still closing one.
     static int streamsHeld();
     // A live channel has no end of its own: when its stream ends anyway (the server closed it)
@@ -212,6 +222,8 @@ class MpvPlayer : public QObject {
     void reconnectingChanged();
     void tracksChanged();
     void infoChanged();
+    // mpv began opening a stream (the first one, or the one a zap replaced it with).
+    void streamStarted();
 
   private:
     struct Wait;
@@ -315,4 +327,6 @@ class MpvPlayer : public QObject {
     bool m_videoAttached = false;
     bool m_videoReady = false;
     bool m_videoGone = false;
+    quint64 m_openGeneration = 0; // the newest open(); older ones give up at their next step
+    qint64 m_attemptSent = 0;     // ms from the last close to this attempt's request
 };

@@ -74,6 +74,15 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
         return new QOpenGLFramebufferObject(size);
     }
 
+    // With the GUI thread waiting: a stream begun since the last first frame gets its own.
+    void synchronize(QQuickFramebufferObject* item) override {
+        const int generation = static_cast<MpvVideo*>(item)->streamGeneration();
+        if (generation != m_generation) {
+            m_generation = generation;
+            m_first = false;
+        }
+    }
+
     void render() override {
         if (!m_ctx) return;
         QOpenGLFramebufferObject* fbo = framebufferObject();
@@ -101,6 +110,7 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
     mpv_render_context* m_ctx = nullptr;
     Bridge* m_bridge = nullptr;
     bool m_first = false;
+    int m_generation = 0;
 };
 
 } // namespace
@@ -109,8 +119,12 @@ MpvVideo::MpvVideo(QQuickItem* parent) : QQuickFramebufferObject(parent) {}
 
 void MpvVideo::setPlayer(MpvPlayer* l) {
     if (m_player == l) return;
+    if (m_player) disconnect(m_player, nullptr, this, nullptr);
     m_player = l;
-    if (l) l->videoAttached();
+    if (l) {
+        l->videoAttached();
+        connect(l, &MpvPlayer::streamStarted, this, &MpvVideo::streamStarted);
+    }
     emit playerChanged();
     update();
 }
@@ -125,6 +139,15 @@ void MpvVideo::itemChange(ItemChange change, const ItemChangeData& value) {
     // render context go at the next frame: a stream opened after that has no video output.
     if (change == ItemSceneChange && m_player) m_player->videoInWindow(value.window != nullptr);
     QQuickFramebufferObject::itemChange(change, value);
+}
+
+void MpvVideo::streamStarted() {
+    ++m_streamGeneration;
+    if (m_withImage) {
+        m_withImage = false;
+        emit withImageChanged();
+    }
+    update();
 }
 
 void MpvVideo::_renderReady() {

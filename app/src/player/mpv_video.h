@@ -14,7 +14,8 @@ class MpvVideo : public QQuickFramebufferObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MpvPlayer* player READ player WRITE setPlayer NOTIFY playerChanged)
-    // True once the first video frame has been drawn.
+    // True once the first video frame of the stream has been drawn (false again while a zap's
+    // next stream has none yet).
     Q_PROPERTY(bool withImage READ withImage NOTIFY withImageChanged)
 
   public:
@@ -25,6 +26,8 @@ class MpvVideo : public QQuickFramebufferObject {
     MpvPlayer* player() const { return m_player; }
     void setPlayer(MpvPlayer* l);
     bool withImage() const { return m_withImage; }
+    // Counts the streams the player began; the renderer reports each one's first frame.
+    int streamGeneration() const { return m_streamGeneration; }
 
     // From the renderer, on the GUI thread.
     void _renderReady();
@@ -37,6 +40,8 @@ class MpvVideo : public QQuickFramebufferObject {
     void firstImage();
 
   private:
+    void streamStarted();
     QPointer<MpvPlayer> m_player;
     bool m_withImage = false;
+    int m_streamGeneration = 0;
 };

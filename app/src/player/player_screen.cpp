@@ -1,6 +1,7 @@
 #include "player/player_screen.h"
 #include "core/log.h"
 
+#include "model/item_map.h"
 #include "panel/gateway.h"
 #include "player/keep_awake.h"
 #include "player/mpris.h"
@@ -12,11 +13,15 @@
 #include <QGuiApplication>
 
 int PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
+int PlayerScreenState::digitWaitMs = PlayerScreenState::kDigitWaitMs;
+int PlayerScreenState::infoBarPeriodMs = PlayerScreenState::kInfoBarMs;
 
 PlayerScreenState::PlayerScreenState(QObject* parent)
     : QObject(parent), m_player(std::make_unique<MpvPlayer>()) {
     m_resume.setTimerType(Qt::CoarseTimer);
     connect(&m_resume, &QTimer::timeout, this, &PlayerScreenState::_guardarRetoma);
+    m_digitWait.setSingleShot(true);
+    connect(&m_digitWait, &QTimer::timeout, this, &PlayerScreenState::typingEnded);
     connect(m_player.get(), &MpvPlayer::playbackStateChanged, this, &PlayerScreenState::refreshScreen);
     // A full page pauses when the application is suspended; the stage's preview does not.
     // Only a GUI application has such states (a console host has none to report).
@@ -92,6 +97,12 @@ QCoro::Task<void> PlayerScreenState::openStream() {
         step(QStringLiteral("hwdec"));
         co_await l->setString(QLatin1String(mpvprop::kHwdec), QStringLiteral("no"));
         if (closed()) co_return;
+        // A live channel starts (and every zap on it) after half a second of probing rather
+        // than mpv's default: a paced stream brings its first picture ~0.15 s sooner.
+        co_await l->setString(QLatin1String(mpvprop::kLavfAnalyzeDuration), QStringLiteral("0.5"));
+        if (closed()) co_return;
+        co_await l->setString(QLatin1String(mpvprop::kLavfProbeSize), QStringLiteral("500000"));
+        if (closed()) co_return;
     }
     step(QStringLiteral("volume"));
     co_await l->setNumber(QLatin1String(mpvprop::kVolume), Som::vol);
@@ -111,7 +122,11 @@ QCoro::Task<void> PlayerScreenState::openStream() {
     step(QStringLiteral("open"));
     // Reported as through the tunnel only when the stream really goes through it.
     const bool viaVpn = viaProxy && WinVpn::inUse();
+    m_viaVpn = viaVpn;
     l->setEndless(m_live && !m_replay);
+    // A zap before this step changed m_url: the channel zapped to is the one opened. From here
+    // on a zap opens its channel itself.
+    m_streamAsked = true;
     co_await l->open(m_url);
     if (closed()) co_return;
 
@@ -151,4 +166,200 @@ void PlayerScreenState::_guardarRetoma() {
     const qint64 pos = qint64(m_player->exactPosition() * 1000.0);
     const qint64 dur = qint64(m_player->duration() * 1000.0);
     if (pos > 0 && dur > 0) Gateway::guardarRetoma(m_id, pos, dur);
+}
+
+// ---- zapping ----
+
+void PlayerScreenState::setChannels(QAbstractItemModel* m) {
+    if (m_channels == m) return;
+    if (m_channels) disconnect(m_channels, nullptr, this, nullptr);
+    m_channels = m;
+    // The list may change under the player (another category on the section): the current
+    // channel's place and number follow it.
+    if (m) {
+        connect(m, &QAbstractItemModel::modelReset, this, &PlayerScreenState::channelChanged);
+        connect(m, &QAbstractItemModel::layoutChanged, this, &PlayerScreenState::channelChanged);
+        connect(m, &QAbstractItemModel::rowsInserted, this, &PlayerScreenState::channelChanged);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, &PlayerScreenState::channelChanged);
+        connect(m, &QAbstractItemModel::modelReset, this, &PlayerScreenState::channelsChanged);
+    }
+    emit channelsChanged();
+    emit channelChanged();
+}
+
+void PlayerScreenState::setChannelsName(const QString& v) {
+    if (m_channelsName == v) return;
+    m_channelsName = v;
+    emit channelsChanged();
+}
+
+void PlayerScreenState::setChannelId(const QString& id) {
+    if (m_channelId == id) return;
+    m_channelId = id;
+    if (m_channel && m_channel->id != id) m_channel.reset();
+    emit channelChanged();
+}
+
+int PlayerScreenState::role(const char* name) const {
+    if (!m_channels) return -1;
+    const QHash<int, QByteArray> roles = m_channels->roleNames();
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        if (it.value() == name) return it.key();
+    return -1;
+}
+
+std::optional<XtItem> PlayerScreenState::itemAt(int line) const {
+    if (!m_channels || line < 0 || line >= m_channels->rowCount()) return std::nullopt;
+    return items::fromMap(m_channels->index(line, 0).data(role("channel")).toMap());
+}
+
+int PlayerScreenState::lineOfId(const QString& id) const {
+    if (!m_channels || id.isEmpty()) return -1;
+    const int r = role("channelId");
+    for (int i = 0, n = m_channels->rowCount(); i < n; ++i)
+        if (m_channels->index(i, 0).data(r).toString() == id) return i;
+    return -1;
+}
+
+QVariantMap PlayerScreenState::channelQml() const {
+    if (m_channel) return items::toMap(*m_channel);
+    const auto it = itemAt(lineOfId(m_channelId));
+    return it ? items::toMap(*it) : QVariantMap();
+}
+
+int PlayerScreenState::channelLine() const {
+    return lineOfId(m_channelId);
+}
+
+QString PlayerScreenState::channelNumber() const {
+    const int line = channelLine();
+    if (line < 0) return {};
+    return m_channels->index(line, 0).data(role("number")).toString();
+}
+
+void PlayerScreenState::zapBy(int step) {
+    if (!canZap()) return;
+    const int n = m_channels->rowCount();
+    const int line = channelLine();
+    // A channel no longer in the list (another category was chosen) goes to the list's start.
+    const int next = line < 0 ? (step > 0 ? 0 : n - 1) : ((line + step) % n + n) % n;
+    if (auto c = itemAt(next)) zapTo(*c);
+}
+
+bool PlayerScreenState::zapPrevious() {
+    if (!canZap() || m_previousId.isEmpty()) return false;
+    const int line = lineOfId(m_previousId);
+    if (line < 0) return false;
+    zapToLine(line);
+    return true;
+}
+
+void PlayerScreenState::zapToLine(int line) {
+    if (!canZap()) return;
+    if (auto c = itemAt(line)) zapTo(*c);
+}
+
+void PlayerScreenState::zapTo(const XtItem& channel) {
+    cancelTyped();
+    if (channel.id == m_channelId) {
+        // The channel already playing: nothing reopens, the info bar shows it.
+        emit zapped(items::toMap(channel));
+        return;
+    }
+    m_previousId = m_channelId;
+    m_channelId = channel.id;
+    m_channel = channel;
+    m_title = channel.name;
+    m_url = channel.url;
+    // The desktop's media controls follow: the new channel, its logo, no programme until the
+    // page that owns this player says which one is on air.
+    m_channelName = channel.name;
+    m_art = channel.icon.value_or(QString());
+    m_programme.clear();
+    emit fieldsChanged();
+    emit channelChanged();
+    UltimoCanal::guardar(channel.id);
+    emit zapped(items::toMap(channel));
+    // Before the opening sequence's open step the sequence itself opens the new address.
+    if (m_streamAsked) zapOpen();
+}
+
+QCoro::Task<void> PlayerScreenState::zapOpen() {
+    QPointer<PlayerScreenState> self(this);
+    const quint64 generation = ++m_zapGeneration;
+    step(QStringLiteral("zap"));
+    const QString title = m_title;
+    const bool loaded = co_await m_player->open(m_url);
+    // Closed, or zapped on meanwhile: the newer zap speaks for itself.
+    if (!self || m_closed || generation != m_zapGeneration || !loaded) co_return;
+    nlohmann::ordered_json play;
+    play["title"] = title.toStdString();
+    play["viaVpn"] = m_viaVpn && WinVpn::inUse();
+    Gateway::event(QStringLiteral("play"), play);
+}
+
+PlayerScreenState::Matches PlayerScreenState::matches(const QString& digits) const {
+    Matches m;
+    if (!m_channels || digits.isEmpty()) return m;
+    const int r = role("number");
+    for (int i = 0, n = m_channels->rowCount(); i < n; ++i) {
+        const QString number = m_channels->index(i, 0).data(r).toString();
+        if (!number.startsWith(digits)) continue;
+        if (m.count++ == 0) m.first = i;
+        if (m.exact < 0 && number == digits) m.exact = i;
+    }
+    return m;
+}
+
+void PlayerScreenState::setTyped(const QString& t, bool matches) {
+    if (m_typed == t && m_typedMatches == matches) return;
+    m_typed = t;
+    m_typedMatches = matches;
+    emit typedChanged();
+}
+
+void PlayerScreenState::typeDigit(int digit) {
+    if (!canZap() || digit < 0 || digit > 9) return;
+    if (m_typed.isEmpty() && digit == 0) {
+        zapPrevious();
+        return;
+    }
+    // Past the longest number nothing can match; the digits typed start over.
+    const QString typed = (m_typed.size() >= kMaxDigits ? QString() : m_typed) + QString::number(digit);
+    const Matches m = matches(typed);
+    setTyped(typed, m.count > 0);
+    if (m.count == 1) {
+        // Only one channel can still be meant: no reason to wait.
+        zapToLine(m.first);
+        return;
+    }
+    m_digitWait.start(digitWaitMs);
+}
+
+bool PlayerScreenState::eraseDigit() {
+    if (m_typed.isEmpty()) return false;
+    const QString typed = m_typed.chopped(1);
+    if (typed.isEmpty()) return cancelTyped();
+    setTyped(typed, matches(typed).count > 0);
+    m_digitWait.start(digitWaitMs);
+    return true;
+}
+
+bool PlayerScreenState::confirmTyped() {
+    if (m_typed.isEmpty()) return false;
+    typingEnded();
+    return true;
+}
+
+bool PlayerScreenState::cancelTyped() {
+    m_digitWait.stop();
+    if (m_typed.isEmpty()) return false;
+    setTyped({}, true);
+    return true;
+}
+
+void PlayerScreenState::typingEnded() {
+    const int exact = matches(m_typed).exact;
+    cancelTyped();
+    if (exact >= 0) zapToLine(exact);
 }

@@ -1,16 +1,20 @@
 #include "player/stream_slot.h"
 
+#include "core/log.h"
 #include "player/mpv_player.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <mpv/client.h>
 #include <mutex>
 
 MpvPlayer* StreamSlot::s_holder = nullptr;
+QHash<QString, int> StreamSlot::s_lags;
 int StreamSlot::s_closing = 0;
 QList<QPointer<MpvPlayer>> StreamSlot::s_waiting;
 
@@ -125,6 +129,42 @@ bool StreamSlot::busyFor(const MpvPlayer* p) {
 
 bool StreamSlot::freedWithin(int ms) {
     return g_lastFreed.isValid() && g_lastFreed.elapsed() < ms;
+}
+
+QElapsedTimer StreamSlot::sinceFreed() {
+    return g_lastFreed;
+}
+
+namespace {
+QString serverOf(const QString& url) {
+    const QUrl u(url);
+    return u.scheme() + QStringLiteral("://") + u.host() + QLatin1Char(':') + QString::number(u.port(0));
+}
+// A lag past this is no lag but a server that refuses for other reasons: not waited for.
+constexpr int kMaxLagMs = 2000;
+} // namespace
+
+void StreamSlot::learnLag(const QString& url, int afterCloseMs) {
+    if (afterCloseMs <= 0 || afterCloseMs > kMaxLagMs) return;
+    int& lag = s_lags[serverOf(url)];
+    if (afterCloseMs > lag) {
+        lag = afterCloseMs;
+        qCInfo(lcPlayer) << "the stream server counts a closed stream for up to" << lag << "ms";
+    }
+}
+
+int StreamSlot::learnedLag(const QString& url) {
+    return s_lags.value(serverOf(url));
+}
+
+int StreamSlot::lagLeft(const QString& url) {
+    const int lag = learnedLag(url);
+    if (lag <= 0 || !g_lastFreed.isValid()) return 0;
+    return int(std::max<qint64>(0, lag - g_lastFreed.elapsed()));
+}
+
+void StreamSlot::forgetLags() {
+    s_lags.clear();
 }
 
 void StreamSlot::opening() {

@@ -7,8 +7,11 @@
 // GUI thread, except a core's teardown, which runs on the players' own workers.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <memory>
 
 struct mpv_handle;
@@ -41,6 +44,21 @@ class StreamSlot {
     static bool busyFor(const MpvPlayer* p);
     // A stream of ours closed within the last `ms`.
     static bool freedWithin(int ms);
+    // Since the last stream of ours closed (invalid when none has).
+    static QElapsedTimer sinceFreed();
+
+    // ---- the server's lag ----
+    // A streaming server notices a closed connection only when its next write to it fails, so
+    // for a while after our close it still counts the old stream and refuses a new one. When an
+    // open was refused and a later attempt let in, `afterCloseMs` (from the close to that
+    // attempt) bounds the lag of the server of `url` (its scheme, host and port): the
+    // longest seen is kept for the run.
+    static void learnLag(const QString& url, int afterCloseMs);
+    // How long an open of `url` should still wait after the last close: the learned lag less
+    // the time already gone since (0 without one).
+    static int lagLeft(const QString& url);
+    static int learnedLag(const QString& url);
+    static void forgetLags(); // tests
 
     // The holder sent its stream to mpv; its first picture (or its end) lets waiting teardowns go.
     static void opening();
@@ -57,6 +75,7 @@ class StreamSlot {
     static void wakeWaiting();
     static void markFreed();
 
+    static QHash<QString, int> s_lags;
     static MpvPlayer* s_holder;
     static int s_closing;
     static QList<QPointer<MpvPlayer>> s_waiting;

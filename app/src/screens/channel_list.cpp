@@ -18,6 +18,8 @@ QVariant ChannelListModel::data(const QModelIndex& index, int role) const {
         return c.icon.value_or(QString());
     case ItemRole:
         return items::toMap(c);
+    case NumberRole:
+        return QString::number(c.number > 0 ? c.number : index.row() + 1);
     default:
         return {};
     }
@@ -30,7 +32,11 @@ int ChannelListModel::lineOf(const QString& id) const {
 }
 
 QHash<int, QByteArray> ChannelListModel::roleNames() const {
-    return {{IdRole, "channelId"}, {NameRole, "name"}, {IconRole, "iconName"}, {ItemRole, "channel"}};
+    return {{IdRole, "channelId"},
+            {NameRole, "name"},
+            {IconRole, "iconName"},
+            {ItemRole, "channel"},
+            {NumberRole, "number"}};
 }
 
 void ChannelListModel::setItems(QList<XtItem> channels) {

@@ -16,8 +16,9 @@ class ChannelListModel : public QAbstractListModel {
     enum Role {
         IdRole = Qt::UserRole + 1,
         NameRole,
-        IconRole, // "" when the channel has no logo
-        ItemRole, // the whole channel as a map (see model/item_map.h)
+        IconRole,   // "" when the channel has no logo
+        ItemRole,   // the whole channel as a map (see model/item_map.h)
+        NumberRole, // the number the keypad finds it by: the panel's, else its place (from 1)
     };
     explicit ChannelListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -140,6 +140,8 @@ QCoro::Task<void> ChannelRowState::moveOn(QString id) {
     // Nothing newer known (no guide, or the same programme again): the row keeps what it has
     // rather than blanking a programme the panel still calls current.
     if (!onAir || onAir == m_now->now) co_return;
+    const qsizetype at = day.indexOf(*onAir);
+    m_now->next = at >= 0 && at + 1 < day.size() ? std::optional<EpgEntry>(day.at(at + 1)) : std::nullopt;
     m_now->now = std::move(onAir);
     emit nowChanged();
 }
@@ -196,10 +198,28 @@ void DiretoState::setACarregar(bool v) {
     emit aCarregarChanged();
 }
 
-void DiretoState::setPalco(std::optional<XtItem> channel) {
+void DiretoState::setPalco(std::optional<XtItem> channel, bool zapped) {
     if (m_palco == channel) return;
     m_palco = std::move(channel);
+    // A generation in the key, so a channel the player zapped away from and back to through a
+    // selection still gets a player of its own.
+    if (!zapped)
+        m_palcoKey =
+            m_palco ? QStringLiteral("stage-%1.%2").arg(m_palco->id).arg(++m_palcoGeneration) : QString();
     emit palcoChanged();
+}
+
+QString DiretoState::listName() const {
+    if (m_favoritesMode) return QStringLiteral("Favoritos");
+    for (const XtCat& c : m_categories)
+        if (c.id == m_category) return c.name;
+    return {};
+}
+
+void DiretoState::followZap(const QVariantMap& channel) {
+    const XtItem c = items::fromMap(channel);
+    if (c.id.isEmpty()) return;
+    selectChannel(c, true);
 }
 
 void DiretoState::redraw() {
@@ -224,6 +244,7 @@ QCoro::Task<void> DiretoState::start() {
     }
     m_categories = std::move(*r.value);
     emit categoriesChanged();
+    emit listNameChanged();
     co_await load();
 }
 
@@ -255,13 +276,17 @@ QCoro::Task<void> DiretoState::load() {
 }
 
 QCoro::Task<void> DiretoState::selectChannel(XtItem channel) {
+    return selectChannel(std::move(channel), false);
+}
+
+QCoro::Task<void> DiretoState::selectChannel(XtItem channel, bool zapped) {
     QPointer<DiretoState> self(this);
     m_selected = channel;
     const bool hadGuide = !m_day.isEmpty();
     m_day.clear();
     emit selectedChanged();
     if (hadGuide) emit guideChanged();
-    setPalco(channel);
+    setPalco(channel, zapped);
     redraw();
     // Every selection is remembered, an automatic one too.
     UltimoCanal::guardar(channel.id);
@@ -284,6 +309,7 @@ void DiretoState::chooseFavorites() {
     if (m_favoritesMode) return;
     m_favoritesMode = true;
     emit favoritesModeChanged();
+    emit listNameChanged();
     redraw();
 }
 
@@ -296,6 +322,7 @@ void DiretoState::chooseCategory(const QString& id) {
         m_category = id;
         emit categoryChanged();
     }
+    emit listNameChanged();
     redraw();
     // Loads are not cancelled: each one that completes stores its list and selects.
     load();

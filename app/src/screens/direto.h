@@ -58,6 +58,11 @@ class ChannelRowState : public QObject {
     Q_PROPERTY(QString start READ start NOTIFY nowChanged)
     Q_PROPERTY(QString info READ info NOTIFY nowChanged)
     Q_PROPERTY(double progress READ progress NOTIFY nowChanged)
+    // For the info bar over the picture: the current programme's end, and the next programme's
+    // start and title ("" without one).
+    Q_PROPERTY(QString end READ end NOTIFY nowChanged)
+    Q_PROPERTY(QString nextStart READ nextStart NOTIFY nowChanged)
+    Q_PROPERTY(QString nextTitle READ nextTitle NOTIFY nowChanged)
   public:
     explicit ChannelRowState(QObject* parent = nullptr);
     QString channelId() const { return m_channelId; }
@@ -66,6 +71,9 @@ class ChannelRowState : public QObject {
     QString start() const;
     QString info() const { return live::infoDe(m_now); }
     double progress() const;
+    QString end() const { return m_now && m_now->now ? m_now->now->end : QString(); }
+    QString nextStart() const { return m_now && m_now->next ? m_now->next->start : QString(); }
+    QString nextTitle() const { return m_now && m_now->next ? m_now->next->title : QString(); }
     // Whether the current programme is over by `local`'s wall-clock time; false without one or
     // without both its times.
     static bool hasEnded(const EpgEntry& e, const QTime& local);
@@ -113,6 +121,11 @@ class DiretoState : public QObject {
     Q_PROPERTY(bool hasPalco READ hasPalco NOTIFY palcoChanged)
     Q_PROPERTY(QString palcoId READ palcoId NOTIFY palcoChanged)
     Q_PROPERTY(QVariantMap palco READ palcoQml NOTIFY palcoChanged)
+    // Names the stage's player: it changes whenever the staged channel changes, except when the
+    // player itself zapped to it (the same player goes on, in full screen if it was).
+    Q_PROPERTY(QString palcoKey READ palcoKey NOTIFY palcoChanged)
+    // The list's heading over the picture: the category's name, or "Favoritos".
+    Q_PROPERTY(QString listName READ listName NOTIFY listNameChanged)
     Q_PROPERTY(LeitorPega* pega READ pega CONSTANT)
     // The stage's current programme as a map {start, end, title, description, progresso}, empty
     // without one; and three slots for the next programmes, each such a map or null.
@@ -141,6 +154,8 @@ class DiretoState : public QObject {
     bool hasPalco() const { return m_palco.has_value(); }
     QString palcoId() const { return m_palco ? m_palco->id : QString(); }
     QVariantMap palcoQml() const;
+    QString palcoKey() const { return m_palcoKey; }
+    QString listName() const;
     LeitorPega* pega() const { return m_pega; }
     const QList<EpgEntry>& guideDay() const { return m_day; }
     QVariantMap currentQml() const;
@@ -167,6 +182,10 @@ class DiretoState : public QObject {
     // guide already held.
     Q_INVOKABLE void showChannelGuide();
 
+    // The stage's player zapped to `channel` (a map of the item): it becomes the selected and
+    // staged channel, with its day guide, while the same player plays on.
+    Q_INVOKABLE void followZap(const QVariantMap& channel);
+
     // The stop hook: clears the staged channel, keeping the selection.
     void _desligarPalco();
 
@@ -179,12 +198,15 @@ class DiretoState : public QObject {
     void selectedChanged();
     void palcoChanged();
     void guideChanged();
+    void listNameChanged();
     // For the channel-guide sheet, which fetches nothing itself.
     void channelGuideRequested(const XtItem& channel, const QList<EpgEntry>& entries);
 
   private:
     void setACarregar(bool v);
-    void setPalco(std::optional<XtItem> channel);
+    // `zapped`: the stage's player already plays it, so its key stays.
+    void setPalco(std::optional<XtItem> channel, bool zapped = false);
+    QCoro::Task<void> selectChannel(XtItem channel, bool zapped);
     // What every change of state redraws: the rows (the favourites are read afresh) and the
     // count.
     void redraw();
@@ -200,4 +222,6 @@ class DiretoState : public QObject {
     ChannelListModel m_list;
     QString m_count;
     LeitorPega* m_pega;
+    QString m_palcoKey;
+    quint64 m_palcoGeneration = 0;
 };

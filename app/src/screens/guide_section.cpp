@@ -139,7 +139,7 @@ QCoro::Task<void> GuideSectionState::_replay(EpgEntry entry) {
     if (!navigator()) co_return;
     navigator()->pushPlayer(channel.name + QStringLiteral(" · ") + entry.title, *address, true, {},
                             /*replay=*/true,
-                            QVariantMap{{QStringLiteral("channel"), channel.name},
+                            QVariantMap{{QStringLiteral("channelName"), channel.name},
                                         {QStringLiteral("programme"), entry.title},
                                         {QStringLiteral("art"), channel.icon.value_or(QString())}});
 }

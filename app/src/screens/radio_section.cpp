@@ -32,6 +32,6 @@ void RadioSectionState::play(int line) {
     if (s.url.isEmpty()) return;
     // Not live: the player resumes the station and keeps its position, as for any catalogue item.
     navigator()->pushPlayer(s.name, s.url, false, s.id, false,
-                            QVariantMap{{QStringLiteral("channel"), s.name},
+                            QVariantMap{{QStringLiteral("channelName"), s.name},
                                         {QStringLiteral("art"), s.icon.value_or(QString())}});
 }

@@ -230,9 +230,19 @@ void SearchScreenState::open(int row) {
     if (!it || !navigator()) return;
     if (it->kind == QLatin1String("live")) {
         if (it->url.isEmpty()) return;
-        navigator()->pushPlayer(it->name, it->url, true, {}, false,
-                                QVariantMap{{QStringLiteral("channel"), it->name},
-                                            {QStringLiteral("art"), it->icon.value_or(QString())}});
+        // The page zaps through the channels found, numbered by their place there.
+        QList<XtItem> found;
+        for (int r = 0, n = m_results.rowCount(); r < n; ++r)
+            if (auto c = m_results.item(r); c && c->kind == QLatin1String("live") && !c->url.isEmpty())
+                found << *c;
+        m_zapChannels.setItems(std::move(found));
+        navigator()->pushPlayer(
+            it->name, it->url, true, {}, false,
+            {{QStringLiteral("channelId"), it->id},
+             {QStringLiteral("channels"), QVariant::fromValue(static_cast<QObject*>(&m_zapChannels))},
+             {QStringLiteral("channelsName"), QStringLiteral("Pesquisa")},
+             {QStringLiteral("channelName"), it->name},
+             {QStringLiteral("art"), it->icon.value_or(QString())}});
         return;
     }
     navigator()->push(QStringLiteral("DetailScreen"), {{QStringLiteral("item"), items::toMap(*it)}});

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "model/xt_decode.h"
+#include "screens/channel_list.h"
 #include "shell/navigator.h"
 #include "shell/screen_state.h"
 
@@ -119,4 +120,6 @@ class SearchScreenState : public ScreenState {
     quint64 m_shownGeneration = 0;
     std::shared_ptr<const search::Catalogues> m_catalogues;
     SearchResultsModel m_results;
+    // The channels found, as the list a channel opened from here zaps through.
+    ChannelListModel m_zapChannels;
 };

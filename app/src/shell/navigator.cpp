@@ -67,14 +67,14 @@ bool Navigator::pop() {
 }
 
 void Navigator::pushPlayer(const QString& title, const QString& url, bool live, const QString& itemId,
-                           bool replay, const QVariantMap& media) {
+                           bool replay, const QVariantMap& more) {
     QVariantMap props{{QStringLiteral("title"), title},
                       {QStringLiteral("url"), url},
                       {QStringLiteral("live"), live},
                       {QStringLiteral("replay"), replay},
                       {QStringLiteral("inline"), false}};
-    props.insert(media);
     if (!itemId.isEmpty()) props.insert(QStringLiteral("itemId"), itemId);
+    props.insert(more);
     push(QStringLiteral("PlayerScreen"), props);
 }
 

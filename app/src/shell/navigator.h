@@ -36,10 +36,11 @@ class Navigator : public QObject {
     // Goes back one page; the last page is never popped (false then).
     Q_INVOKABLE bool pop();
     // The full-page player over the current page: every stream opened as a page goes this way.
-    // `itemId` keys a catalogue item's resume position; live streams have none. `media` adds what
-    // the desktop's media controls show: "channel", "programme", "art" (the player page's fields).
+    // `itemId` keys a catalogue item's resume position; live streams have none. `more`: further
+    // page properties: what the desktop's media controls show ("channelName", "programme",
+    // "art") and a live channel's list to zap through ("channelId", "channels", "channelsName").
     void pushPlayer(const QString& title, const QString& url, bool live, const QString& itemId = {},
-                    bool replay = false, const QVariantMap& media = {});
+                    bool replay = false, const QVariantMap& more = {});
     // Makes `pagina` the only page.
     Q_INVOKABLE void replaceAll(const QString& page, const QVariantMap& props = {});
 
