@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 int networkThreads() {
@@ -46,7 +48,13 @@ int main(int argc, char** argv) {
         // The simulator stops first, as in every test program: its connections close while the
         // client's threads still hold them.
     }
-    const int after = networkThreads();
+    // A stopped thread has left its event loop when the application object is gone; the system
+    // may take a moment more to remove it from the process's list.
+    int after = networkThreads();
+    for (int i = 0; i < 250 && after > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        after = networkThreads();
+    }
     std::printf("test_exit: %d network threads while requests ran, %d after the application\n", during, after);
     const bool ok = answered && during > 0 && after == 0;
     std::printf("%d passed, %d failed\n", ok ? 1 : 0, ok ? 0 : 1);
