@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         after = networkThreads();
     }
-    std::printf("test_exit: %d network threads while requests ran, %d after the application\n", during, after);
+    std::printf("test_exit: %d network threads while requests ran, %d after the application\n", during,
+                after);
     const bool ok = answered && during > 0 && after == 0;
     std::printf("%d passed, %d failed\n", ok ? 1 : 0, ok ? 0 : 1);
     return ok ? 0 : 1;
