@@ -142,8 +142,9 @@ FocusScope {
             activeFocusOnTab: true
             Accessible.role: Accessible.List
             Accessible.name: "Resultados"
-            // Reached with nothing under the cursor yet: the cursor starts on the first result.
-            onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+            // Reached with the cursor on the first group's heading (or nowhere): it starts on
+            // the first result.
+            onActiveFocusChanged: if (activeFocus && currentIndex <= 0 && count > 1) currentIndex = 1
             property int direction: 1
             Keys.onPressed: (e) => {
                 if (e.key === Qt.Key_Up || e.key === Qt.Key_Down) direction = e.key === Qt.Key_Up ? -1 : 1
@@ -175,7 +176,8 @@ FocusScope {
                 width: results.width - 12
                 height: isHeading ? headingText.implicitHeight : row.implicitHeight
                 // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
-                ListView.onIsCurrentItemChanged: if (ListView.isCurrentItem && isHeading) Qt.callLater(results.skipHeading, index) // qmllint disable
+                // Only the keyboard's cursor: a view scrolled by other means stays where it is.
+                ListView.onIsCurrentItemChanged: if (ListView.isCurrentItem && isHeading && results.activeFocus) Qt.callLater(results.skipHeading, index) // qmllint disable
                 LiteralText {
                     id: headingText
                     objectName: "grupoPesquisa"
