@@ -294,6 +294,10 @@ def run(args, work):
     try:
         screen = Screen(display, app.pid)
         walk(screen, sim, expected, report)
+        # Still running: a crash or a sanitizer's finding would have ended it (its leaks at exit are
+        # the window tests' to find; it is ended here by a signal).
+        if app.poll() is not None:
+            raise Failure(f"the program ended with {app.returncode} during the walk")
         if expected:
             raise Failure(f"pages in the table that were not walked: {sorted(expected)}")
     except Failure:
