@@ -190,16 +190,16 @@ class Screen:
                 found = (role, name)
         return found
 
-    def tab_to(self, role, name, limit=60, back=False):
-        """Presses Tab (Shift+Tab with `back`) until the focus is on (role, name)."""
+    def tab_to(self, role, name, limit=60, back=False, key="Tab"):
+        """Presses Tab (Shift+Tab with `back`, or `key`) until the focus is on (role, name)."""
         seen = []
         for _ in range(limit):
             f = self.focused()
             if f and f[0] == role and (f[1] == name or (name == "*" and f[1])):
                 return
             seen.append(f)
-            self.key("shift+Tab" if back else "Tab")
-        raise Failure(f"Tab never reached {role} {name!r}; it went through {seen}")
+            self.key("shift+Tab" if back else key)
+        raise Failure(f"{key} never reached {role} {name!r}; it went through {seen}")
 
     def activate(self, role, name, limit=60, back=False):
         """Tab to (role, name), then Enter."""
@@ -317,13 +317,27 @@ def run(args, work):
     return report
 
 
+def shows(s, pair, what, seconds=10, gone=False):
+    """Waits until `pair` is in the tree (or, with `gone`, no longer); the tree in the failure."""
+    nodes = []
+
+    def check():
+        nodes[:] = s.nodes()
+        return matches(pair, nodes) != gone
+
+    try:
+        wait_for(what, check, seconds)
+    except Failure as e:
+        raise Failure(f"{e}: {pair}; the tree shows:\n" + "\n".join(f"  {r}\t{n}" for r, n, _ in nodes))
+
+
 def popup(s, button, page, inside, expected, report, button_after=None):
     """Tab to `button`, Enter opens `page` (a sheet or dialog), Esc closes it (`inside` goes from
     the tree) and the focus is back on the button."""
     s.activate("push button", button)
     check_page(s, page, expected, report)
     s.key("Escape")
-    wait_for(f"{page} has closed", lambda: not matches(inside, s.nodes()), 10)
+    shows(s, inside, f"{page} has closed", 10, gone=True)
     s.focus_is("push button", button_after or button)
 
 
@@ -358,6 +372,12 @@ def walk(s, sim, expected, report):
     # Filmes: a poster of the grid opens the movie's page; Esc comes back.
     s.activate("page tab", "Filmes")
     check_page(s, "filmes", expected, report)
+    # The sort button opens its menu; the arrows and Enter choose, and its name follows.
+    s.activate("push button", "Ordenar: Mais recentes")
+    shows(s, ("menu item", "Nome (A-Z)"), "the sort menu")
+    s.tab_to("menu item", "Nome (A-Z)", 4, key="Down")
+    s.key("Return")
+    shows(s, ("push button", "Ordenar: Nome (A-Z)"), "the sort button's name follows the choice")
     s.tab_to("list item", "*")
     s.key("Right")
     s.key("Return")
@@ -368,14 +388,14 @@ def walk(s, sim, expected, report):
 
     # Séries: a series' page, its first episode in the player, and back.
     s.activate("page tab", "Séries")
-    wait_for("the series grid", lambda: matches(("list", "Séries"), s.nodes()), 30)
+    shows(s, ("list", "Séries"), "the series grid", 30)
     s.activate("list item", "*")
     check_page(s, "series", expected, report)
     s.activate("list item", "*")
     check_page(s, "player", expected, report, 60)
     s.focus_is("panel", "*")
     s.key("m")
-    wait_for("the mute button's name follows its state", lambda: matches(("push button", "Ligar som"), s.nodes()), 10)
+    shows(s, ("push button", "Ligar som"), "the mute button's name follows its state", 10)
     s.key("m")
     s.key("Escape")
     check_page(s, "series again", expected, report)
@@ -385,6 +405,11 @@ def walk(s, sim, expected, report):
     for tab, page in (("Guia", "guia"), ("Resultados", "resultados"), ("Rádio", "radio")):
         s.activate("page tab", tab, back=True)
         check_page(s, page, expected, report)
+    # A station plays in the full-page player; Esc comes back to the stations.
+    s.activate("list item", "*")
+    shows(s, ("panel", "*"), "the station's player", 30)
+    s.key("Escape")
+    shows(s, ("list", "Estações"), "back to the stations", 30)
 
     # Pesquisa: from the top bar's launcher; ↓ goes from the field to the results.
     s.activate("push button", "Pesquisar canais, filmes, séries…")

@@ -13,11 +13,25 @@ Rectangle {
 
     color: Style.clear
     activeFocusOnTab: true
+    // Acts when the key comes up, as a button does, and only on a key that went down here: what
+    // it opens (a menu, a sheet) takes the focus and must not act on that key's release, nor may
+    // it act on the release of a key another control acted on (a rail entry showing a grid).
+    property bool keyDown: false
+    function isPress(key) {
+        return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter
+    }
+    onActiveFocusChanged: keyDown = false
     Keys.onPressed: (e) => {
-        if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
-            control.triggered()
-            e.accepted = true
-        }
+        if (!isPress(e.key)) return
+        e.accepted = true
+        if (!e.isAutoRepeat) keyDown = true
+    }
+    Keys.onReleased: (e) => {
+        if (!isPress(e.key) || e.isAutoRepeat) return
+        e.accepted = true
+        if (!keyDown) return
+        keyDown = false
+        control.triggered()
     }
 
     Accessible.role: Accessible.Button
