@@ -9,7 +9,7 @@ Enter, Esc) sent through the X server; where the keyboard is, and what each page
 over AT-SPI with pyatspi. On every page:
   - the (role, name) pairs of expected.tsv for that page are all in its tree (the stable
     controls and headings; "*" as a name: any non-empty name, for rows of live content);
-  - everything a screen reader can focus there has a name.
+  - everything there that a user acts on or moves through has a name.
 Runs inside a private session bus (dbus-run-session) with the accessibility bus of at-spi2-core.
 
   dbus-run-session -- /usr/bin/python3 atspi_pages.py --program teluma_pc --sim panel_sim \
@@ -244,7 +244,7 @@ def matches(pair, nodes):
 
 
 def check_page(screen, page, expected, report, seconds=30):
-    """Waits until every expected pair of `page` shows, then checks that nothing focusable is nameless."""
+    """Waits until every expected pair of `page` shows, then that nothing a user acts on is nameless."""
     want = expected.pop(page, None)
     if not want:
         raise Failure(f"no expected pairs for page {page!r}")
@@ -257,9 +257,8 @@ def check_page(screen, page, expected, report, seconds=30):
     if os.environ.get("ATSPI_DUMP"):
         time.sleep(3)
         print(f"==== {page} (focus on {screen.focused()})", file=sys.stderr)
-        for r, n, acc in screen.nodes():
-            f = "F" if acc.getState().contains(pyatspi.STATE_FOCUSABLE) else " "
-            print(f"  {f} {r}\t{n}", file=sys.stderr)
+        for r, n, _ in screen.nodes():
+            print(f"  {r}\t{n}", file=sys.stderr)
     try:
         wait_for(page, complete, seconds)
     except Failure:
