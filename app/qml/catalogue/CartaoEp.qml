@@ -2,13 +2,17 @@ import QtQuick
 import Teluma
 
 // An episode card: the still (or the number large in the accent), the title, "Episódio N" with
-// the duration, up to two lines of plot, and a play circle. A click plays the episode.
-Rectangle {
+// the duration, up to two lines of plot, and a play circle. A click, or Space or Enter once Tab
+// has reached it, plays the episode.
+Pressable {
     id: card
 
     // {title, number, meta, plot, image}
     property var episode: ({})
-    signal triggered
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: episode.title || episode.meta || ""
+    Accessible.description: episode.meta || ""
 
     readonly property bool hovered: area.containsMouse
 
@@ -99,6 +103,7 @@ Rectangle {
             objectName: "episodeTitle"
             width: parent.width
             text: card.episode.title || ""
+            Accessible.ignored: true // the control's own name says it
             color: Style.text
             font.pixelSize: Style.fontLarge
             font.bold: true

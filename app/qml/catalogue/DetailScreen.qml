@@ -257,9 +257,12 @@ Item {
 
                         Repeater {
                             model: st.links
-                            Rectangle {
+                            Pressable {
                                 required property var modelData
                                 objectName: "detailLink"
+                                Accessible.role: Accessible.Link
+                                Accessible.name: modelData.label
+                                onTriggered: st.openLink(modelData.address)
                                 height: 38
                                 width: linkRow.implicitWidth + 28
                                 radius: Style.radiusControl
@@ -277,6 +280,7 @@ Item {
                                     LiteralText {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: modelData.label
+                                        Accessible.ignored: true // the control's own name says it
                                         color: Style.text
                                         font.pixelSize: Style.fontNote
                                         font.weight: Font.DemiBold
@@ -287,7 +291,7 @@ Item {
                                     anchors.fill: parent
                                     hoverEnabled: true
                                     cursorShape: Qt.PointingHandCursor
-                                    onClicked: st.openLink(modelData.address)
+                                    onClicked: parent.triggered()
                                 }
                             }
                         }
@@ -315,10 +319,12 @@ Item {
 
                     Item { width: 1; height: 12; visible: !st.isSeries }
 
-                    Rectangle {
+                    Pressable {
                         id: playButton
                         objectName: "detailPlay"
                         visible: !st.isSeries
+                        Accessible.name: "Ver filme"
+                        onTriggered: st.play()
                         height: 46
                         width: playRow.implicitWidth + 40
                         radius: height / 2
@@ -338,6 +344,7 @@ Item {
                             LiteralText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Ver filme"
+                                Accessible.ignored: true // the control's own name says it
                                 color: Fx.onAccent
                                 font.pixelSize: Style.fontLarge
                                 font.bold: true
@@ -347,7 +354,7 @@ Item {
                             id: playArea
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: st.play()
+                            onClicked: playButton.triggered()
                         }
                     }
                 }

@@ -1,13 +1,18 @@
 import QtQuick
 import Teluma
 
-// A season tab: a pill with its short label, filled with the accent when selected.
-Rectangle {
+// A season tab: a pill with its short label, filled with the accent when selected. Tab
+// reaches it; Space or Enter shows its season.
+Pressable {
     id: tab
 
     property string label
     property bool selected: false
-    signal triggered
+
+    Accessible.role: Accessible.PageTab
+    Accessible.name: label
+    Accessible.selectable: true
+    Accessible.selected: selected
 
     width: labelText.implicitWidth + 36
     height: 38
@@ -23,6 +28,7 @@ Rectangle {
         objectName: "seasonTabLabel"
         anchors.centerIn: parent
         text: tab.label
+        Accessible.ignored: true // the control's own name says it
         color: tab.selected ? Fx.onAccent : Style.text
         font.pixelSize: Style.fontBody
         font.weight: Font.Bold

@@ -3,15 +3,18 @@ import Teluma
 
 // One poster cell: the picture (decoded at 330 px width, cropped to cover) on a dark grey
 // rounded box, the name below in at most two lines. Under the pointer the picture grows a
-// little and takes an accent border. A click anywhere opens the item.
-Item {
+// little and takes an accent border. A click anywhere opens the item; from the keyboard, the
+// grid's arrows bring the focus here and Enter opens it.
+Pressable {
     id: cell
 
     // The model's roles: required here, so a grid's rows fill them straight.
     required property string name
     required property string icon
 
-    signal triggered
+    activeFocusOnTab: false
+    Accessible.role: Accessible.ListItem
+    Accessible.name: cell.name
 
     // A cell a view keeps for reuse lets its picture go; taken up again for another item, it
     // waits its moment in view before asking for that item's picture.
@@ -98,6 +101,7 @@ Item {
         anchors.bottom: parent.bottom
         height: Math.ceil(fontMetrics.height * 2) + 2
         text: cell.name
+        Accessible.ignored: true // the control's own name says it
         color: Style.text
         font.pixelSize: Style.fontNote
         font.weight: Font.DemiBold

@@ -40,9 +40,12 @@ Item {
             }
             Item { Layout.fillWidth: true }
 
-            Rectangle {
+            Pressable {
                 id: sortButton
                 objectName: "sortButton"
+                Accessible.name: "Ordenar: " + st.sortLabel
+                Accessible.role: Accessible.ButtonMenu
+                onTriggered: sortMenu.open()
                 Layout.preferredHeight: 38
                 Layout.preferredWidth: sortRow.implicitWidth + 24
                 radius: Style.radiusButton
@@ -75,7 +78,7 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: sortMenu.open()
+                    onClicked: sortButton.triggered()
                 }
                 ToolTip.visible: sortArea.containsMouse && !sortMenu.visible
                 ToolTip.delay: 500
@@ -193,10 +196,18 @@ Item {
                 // a jump of a screen rebinds a screenful of cells, it builds none.
                 reuseItems: true
 
+                // Tab stops at the grid, the arrows move through it, Enter opens the poster.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: section.heading
+                // Reached with nothing under the cursor yet: the cursor starts on the first.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+
                 delegate: Poster {
                     id: poster
                     required property int index
                     objectName: "poster"
+                    focus: GridView.isCurrentItem
                     width: grid.cell
                     height: grid.cell / 0.6
                     onTriggered: st.open(index)

@@ -41,6 +41,8 @@ Column {
         spacing: Style.spacingCompact
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        Accessible.role: Accessible.PageTabList
+        Accessible.name: "Temporadas"
         model: root.seasons.length >= 2 ? root.seasons : []
         delegate: Ficha {
             required property var modelData
@@ -63,8 +65,11 @@ Column {
     Item { width: 1; height: 12 }
 
     Column {
+        objectName: "episodeList"
         width: root.width
         spacing: Style.spacingRow
+        Accessible.role: Accessible.List
+        Accessible.name: root.season ? root.season.heading : ""
         Repeater {
             model: root.season ? root.season.episodes : []
             CartaoEp {

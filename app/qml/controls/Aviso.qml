@@ -59,6 +59,8 @@ Item {
             leftPadding: 18
             rightPadding: 20
             focusPolicy: Qt.TabFocus
+            Keys.onReturnPressed: button.clicked()
+            Keys.onEnterPressed: button.clicked()
             onClicked: notice.triggered()
             FocusRing { controlRadius: Style.radiusControl }
             contentItem: Row {
@@ -72,6 +74,7 @@ Item {
                 LiteralText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: button.text
+                    Accessible.ignored: true // the control's own name says it
                     color: Fx.accent
                     font.pixelSize: Style.fontBody
                     font.bold: true

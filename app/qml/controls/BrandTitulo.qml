@@ -7,6 +7,10 @@ Item {
     id: mark
     property real tamanho: 42
 
+    // One name for a screen reader, not its two coloured halves.
+    Accessible.role: Accessible.Heading
+    Accessible.name: Brand.nameOrTeluma
+
     implicitWidth: line.implicitWidth
     implicitHeight: line.implicitHeight
 
@@ -18,6 +22,7 @@ Item {
             objectName: "marcaTel"
             visible: Brand.nome === ""
             text: "Tel"
+            Accessible.ignored: true
             color: Style.text
             font.pixelSize: mark.tamanho
             font.weight: Font.Black
@@ -25,6 +30,7 @@ Item {
         LiteralText {
             objectName: "marcaNome"
             text: Brand.nome === "" ? "uma" : Brand.nome
+            Accessible.ignored: true
             color: Fx.accent
             font.pixelSize: mark.tamanho
             font.weight: Font.Black

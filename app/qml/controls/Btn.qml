@@ -50,6 +50,7 @@ Rectangle {
             objectName: "rotuloBtn"
             anchors.verticalCenter: parent.verticalCenter
             text: btn.label
+            Accessible.ignored: true // the control's own name says it
             color: btn.primary ? Fx.onAccent : Style.text
             font.pixelSize: Style.fontBody
             font.bold: true

@@ -51,6 +51,7 @@ Item {
             id: labelText
             anchors.centerIn: parent
             text: chip.label
+            Accessible.ignored: true // the control's own name says it
             color: chip.selected ? (chip.outline ? Fx.accent : Fx.onAccent) : Style.textIdle
             font.pixelSize: Style.fontBody
             font.weight: chip.outline ? (chip.selected ? Font.Bold : Font.Medium) : Font.DemiBold

@@ -28,6 +28,10 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(480, (parent ? parent.width : 480) - 48)
     modal: true
+    // The keyboard comes with it: Tab goes between its two answers, Esc dismisses it.
+    focus: true
+    // Never drawn (there is no header): a screen reader names the dialog after it.
+    title: titleText
     closePolicy: Popup.CloseOnEscape
     padding: 28
     topPadding: 26
@@ -101,6 +105,8 @@ Dialog {
                 leftPadding: 20
                 rightPadding: 20
                 focusPolicy: Qt.TabFocus
+                Keys.onReturnPressed: dismiss.clicked()
+                Keys.onEnterPressed: dismiss.clicked()
                 onClicked: {
                     dialog.close()
                     dialog.dismissed()
@@ -108,6 +114,7 @@ Dialog {
                 FocusRing { controlRadius: Style.radiusControl }
                 contentItem: LiteralText {
                     text: dismiss.text
+                    Accessible.ignored: true // the control's own name says it
                     color: Style.textSecondary
                     font.pixelSize: Style.fontLarge
                     font.weight: Font.DemiBold

@@ -24,6 +24,9 @@ Button {
     focusPolicy: Qt.TabFocus
     // Set here: Qt Quick Controls name a button after its text only once a screen reader is on.
     Accessible.name: button.text
+    // Enter acts as Space does (Qt Quick Controls take only Space).
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
 
     background: Rectangle {
         radius: Style.radiusControl
@@ -51,6 +54,7 @@ Button {
             anchors.centerIn: parent
             visible: !button.busy
             text: button.text
+            Accessible.ignored: true // the control's own name says it
             color: button.ink
             font.pixelSize: Style.fontLarge
             font.bold: true

@@ -5,7 +5,7 @@ import Teluma
 // The round icon button: back arrows, close crosses, the favourite star, the playback
 // controls. Tab reaches it and shows its ring; Space or Enter acts as a click; its hint is both
 // the tooltip and the name a screen reader says.
-Rectangle {
+Pressable {
     id: b
     property string iconName
     property bool filled: false
@@ -13,20 +13,8 @@ Rectangle {
     property real iconSize: 22
     property color iconColor: Style.text
     property color restColor: Style.clear
-    signal triggered
 
-    activeFocusOnTab: true
-    Keys.onPressed: (e) => {
-        if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
-            b.triggered()
-            e.accepted = true
-        }
-    }
-
-    Accessible.role: Accessible.Button
     Accessible.name: b.hint
-    Accessible.focusable: true
-    Accessible.onPressAction: b.triggered()
 
     implicitWidth: Style.iconButton
     implicitHeight: Style.iconButton
@@ -37,8 +25,6 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: Style.fade } }
 
     LineIcon { anchors.centerIn: parent; name: b.iconName; filled: b.filled; size: b.iconSize; color: b.iconColor }
-
-    FocusRing { controlRadius: b.radius }
 
     MouseArea {
         id: area

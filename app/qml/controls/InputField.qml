@@ -27,6 +27,8 @@ TextField {
     passwordCharacter: "•"
     selectByMouse: true
     placeholderText: ""
+    // While it hides its text, Qt 6.4 gives a screen reader no name of the field at all (the role
+    // still says it is a password field); with the text shown (the eye) it has this one.
     Accessible.name: field.label
     Material.accent: Fx.accent
 
@@ -55,6 +57,7 @@ TextField {
         transformOrigin: Item.TopLeft
         scale: field.floating ? 0.8 : 1
         text: field.label
+        Accessible.ignored: true // the control's own name says it
         color: Style.textSecondary
         font.pixelSize: Style.fontLarge
         Behavior on y { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }

@@ -19,6 +19,13 @@ Drawer {
     modal: true
     interactive: opened
     dragMargin: 0
+    // The keyboard goes into the sheet: ↑/↓ through the programmes, Tab to the close button,
+    // Esc closes it.
+    focus: true
+    onOpened: list.forceActiveFocus()
+    // A screen reader names the sheet after the channel. Qt 6.4 lets no Accessible be attached
+    // to a popup itself: the name goes to the item that holds its content.
+    onAboutToShow: sheet.contentItem.parent.Accessible.name = "Guia do canal " + sheet.sheetState.channelName
 
     Connections {
         target: sheet.sheetState
@@ -99,8 +106,14 @@ Drawer {
                 model: sheet.sheetState.rows
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Programas"
+                // Reached with nothing under the cursor yet: the cursor starts on the first.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 delegate: EpgRow {
                     width: list.width - 12
+                    focus: ListView.isCurrentItem
                 }
             }
         }

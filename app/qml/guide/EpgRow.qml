@@ -4,8 +4,8 @@ import Teluma
 
 // One programme of a guide: its times, its title (after an "AGORA" badge while it is on air)
 // and description, and, when it can be replayed, a "Rever" pill; only then does the row take
-// clicks, anywhere on it.
-Rectangle {
+// clicks, anywhere on it (or Enter, once the list's arrows have brought the focus here).
+Pressable {
     id: row
 
     required property string start
@@ -15,7 +15,10 @@ Rectangle {
     required property bool nowPlaying
     required property bool replay
 
-    signal triggered
+    activeFocusOnTab: false
+    Accessible.role: Accessible.ListItem
+    Accessible.name: start + "–" + end + " " + title
+    Accessible.description: (nowPlaying ? "Agora. " : replay ? "Rever. " : "") + description
 
     implicitHeight: content.implicitHeight + 24
     radius: Style.radiusTile
@@ -106,6 +109,8 @@ Rectangle {
                 id: pill
                 anchors.centerIn: parent
                 text: "↺  Rever"
+                // The row's description says it.
+                Accessible.ignored: true
                 color: Fx.accent
                 font.pixelSize: Style.fontSmall
                 font.bold: true

@@ -68,13 +68,19 @@ FocusScope {
                 anchors.fill: parent
                 anchors.margins: 8
                 focus: true
+                // Tab stops here; ↑/↓ move the cursor, Enter shows that channel's guide.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Canais"
+                // Reached with nothing under the cursor yet: the cursor starts on the first.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 clip: true
                 spacing: Style.spacingHair
                 boundsBehavior: Flickable.StopAtBounds
                 model: st.channels
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
-                delegate: Rectangle {
+                delegate: Pressable {
                     id: line
                     required property string channelId
                     required property string name
@@ -82,6 +88,13 @@ FocusScope {
                     required property int index
                     readonly property bool selected: st.selectedId === channelId
                     objectName: "canalGuia"
+                    focus: ListView.isCurrentItem
+                    activeFocusOnTab: false
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: name
+                    Accessible.selectable: true
+                    Accessible.selected: selected
+                    onTriggered: st.select(index)
                     width: channelList.width
                     height: 48
                     radius: Style.radiusControl
@@ -102,6 +115,7 @@ FocusScope {
                         anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                         text: line.name
+                        Accessible.ignored: true // the control's own name says it
                         color: line.selected ? Fx.accent : Style.text
                         font.pixelSize: Style.fontBody
                         font.weight: line.selected ? Font.ExtraBold : Font.Medium
@@ -112,7 +126,7 @@ FocusScope {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: st.select(line.index)
+                        onClicked: line.triggered()
                     }
                 }
             }
@@ -154,9 +168,16 @@ FocusScope {
                 // day of programmes builds only a screenful of them.
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
+                // Tab stops here; ↑/↓ move through the day, Enter replays a past programme.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Programas"
+                // Reached with nothing under the cursor yet: the cursor starts on the first.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 delegate: EpgRow {
                     required property int index
                     objectName: "linhaPrograma"
+                    focus: ListView.isCurrentItem
                     width: programmes.width - 12
                     onTriggered: st.replay(index)
                 }

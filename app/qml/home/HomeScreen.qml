@@ -76,6 +76,7 @@ FocusScope {
                 }
                 LiteralText {
                     objectName: "dicaPesquisa"
+                    Accessible.ignored: true // the launcher's own name says it
                     anchors.left: magnifier.right
                     anchors.leftMargin: 10
                     anchors.right: parent.right

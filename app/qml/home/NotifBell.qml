@@ -6,9 +6,14 @@ import Teluma
 
 // The bell in the top bar: its badge counts the additions not yet seen; a click shows them in
 // a sheet from the bottom of the window (and counts them as seen). A poster opens its details.
-Item {
+// Tab reaches it like the other round buttons; Space or Enter opens the sheet.
+Pressable {
     id: bell
     objectName: "sino"
+
+    Accessible.name: count > 0 ? "Novidades: " + count + " por ver" : "Novidades"
+    radius: width / 2
+    onTriggered: openSheet()
 
     readonly property int count: ContentNotifications.count
     // What the sheet shows: the items as they were when it was opened.
@@ -63,7 +68,7 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: bell.openSheet()
+        onClicked: bell.triggered()
     }
 
     Drawer {
@@ -72,7 +77,16 @@ Item {
         edge: Qt.BottomEdge
         width: bell.Window.width
         height: bell.Window.height * 0.85
-        interactive: false
+        // Never opened by a drag from the window's edge; once open, Esc closes it (Qt Quick
+        // Controls take Esc only in an interactive drawer).
+        interactive: opened
+        dragMargin: 0
+        // The keyboard goes into the sheet (its posters, or the close button), and Esc closes it.
+        focus: true
+        onOpened: (bell.shown.length > 0 ? grid : closeSheet).forceActiveFocus()
+        // What a screen reader calls the sheet. Qt 6.4 lets no Accessible be attached to a popup
+        // itself: the name goes to the item that holds its content.
+        Component.onCompleted: sheet.contentItem.parent.Accessible.name = "Novidades"
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
         background: Rectangle {
@@ -110,6 +124,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 IconButton {
+                    id: closeSheet
                     objectName: "fecharNovidades"
                     implicitWidth: Style.iconButtonSheet
                     implicitHeight: Style.iconButtonSheet
@@ -149,12 +164,19 @@ Item {
                     cellHeight: cell / 0.58 + 14
                     model: bell.shown
                     ScrollBar.vertical: ScrollBar {}
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Novidades"
+                    // Reached with nothing under the cursor yet: the cursor starts on the first.
+                    onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                     delegate: Item {
+                        id: slot
                         required property var modelData
                         width: grid.cellWidth
                         height: grid.cellHeight
                         Poster {
                             objectName: "posterNovidade"
+                            focus: slot.GridView.isCurrentItem
                             width: grid.cell
                             height: grid.cell / 0.58
                             name: modelData.name || ""

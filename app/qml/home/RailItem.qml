@@ -61,6 +61,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, entry.width + 2)
             text: entry.label
+            Accessible.ignored: true // the control's own name says it
             color: entry.contentColor
             font.pixelSize: Style.fontCaption
             font.letterSpacing: -0.3

@@ -16,6 +16,10 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(500, (parent ? parent.width : 500) - 48)
     modal: true
+    // The keyboard comes with it: Tab goes between its two answers.
+    focus: true
+    // Never drawn (there is no header): a screen reader names the dialog after it.
+    title: "O serviço está ligado noutro equipamento"
     closePolicy: Popup.NoAutoClose
     padding: 28
     topPadding: 26
@@ -39,7 +43,7 @@ Dialog {
         LiteralLabel {
             objectName: "tituloTomada"
             Layout.fillWidth: true
-            text: "O serviço está ligado noutro equipamento"
+            text: dialog.title
             color: Style.text
             font.pixelSize: Style.fontHeading
             font.bold: true
@@ -73,10 +77,13 @@ Dialog {
                 leftPadding: 20
                 rightPadding: 20
                 focusPolicy: Qt.TabFocus
+                Keys.onReturnPressed: dismiss.clicked()
+                Keys.onEnterPressed: dismiss.clicked()
                 onClicked: dialog.screenState.answerTakeover(false)
                 FocusRing { controlRadius: Style.radiusControl }
                 contentItem: LiteralText {
                     text: dismiss.text
+                    Accessible.ignored: true // the control's own name says it
                     color: Style.text
                     font.pixelSize: Style.fontLarge
                     font.weight: Font.DemiBold

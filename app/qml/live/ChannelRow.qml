@@ -18,6 +18,16 @@ Rectangle {
     signal action
     signal play
 
+    // A screen reader reads the channel and its programme; the section's Enter (or the reader's
+    // press) plays it.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: channel.name || ""
+    Accessible.description: now.start !== "" ? now.start + " " + now.info : now.info
+    Accessible.focusable: true
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: line.action()
+
     ChannelRowState {
         id: now
         channelId: line.channel.id || ""
@@ -83,6 +93,7 @@ Rectangle {
                     width: Math.min(implicitWidth, nameLine.width - (tag.visible ? tag.width + 8 : 0))
                     anchors.verticalCenter: parent.verticalCenter
                     text: line.channel.name || ""
+                    Accessible.ignored: true // the control's own name says it
                     color: Style.text
                     font.pixelSize: Style.fontLarge
                     font.bold: true

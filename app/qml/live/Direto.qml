@@ -150,6 +150,8 @@ FocusScope {
                     required property string channelId
                     required property int index
                     objectName: "linhaCanal"
+                    // The row under the cursor holds the focus, so a screen reader says it.
+                    focus: ListView.isCurrentItem
                     width: list.width
                     selected: st.selectedId === channelId
                     keyboardCursor: ListView.isCurrentItem && list.activeFocus

@@ -19,6 +19,9 @@ RoundButton {
     // A click leaves the keyboard focus where it was: only Tab brings it here, with the ring.
     focusPolicy: Qt.TabFocus
     Accessible.name: button.label
+    // Enter acts as Space does (Qt Quick Controls take only Space).
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     // Below the button: above it the label would cover the top bar's account pill.
     ToolTip {
         objectName: "dicaBotao"

@@ -113,6 +113,9 @@ Item {
             id: bar
             objectName: "barraTempo"
             visible: !ctl.live && ctl.player.seekable && ctl.player.duration > 0
+            // The arrows of the video seek; the time beside the buttons says where it is.
+            Accessible.role: Accessible.Slider
+            Accessible.name: "Posição"
             anchors { left: parent.left; right: parent.right; bottom: line.top; leftMargin: 20; rightMargin: 20; bottomMargin: 4 }
             height: 18
             property real fraction: ctl.player.duration > 0 ? Math.min(1, ctl.player.position / ctl.player.duration) : 0
@@ -168,6 +171,10 @@ Item {
             Item {
                 objectName: "volume"
                 width: 96; height: 40
+                // ↑/↓ of the video change it; a screen reader reads its level.
+                Accessible.role: Accessible.Slider
+                Accessible.name: "Volume"
+                Accessible.description: ctl.player.muted ? "Sem som" : ctl.player.volume + " %"
                 Rectangle {
                     id: volumeTrack
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }

@@ -84,6 +84,8 @@ FocusScope {
         LiteralText {
             anchors { left: back.right; leftMargin: 12; right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
             text: st.title
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             color: Style.text
             font.pixelSize: Style.fontBar
             font.weight: Font.DemiBold
@@ -188,6 +190,11 @@ FocusScope {
         // A full page takes the keys at once; the stage's player gets them from its section.
         focus: !root.inline
         clip: true
+        // What a screen reader says when the video has the keyboard: what plays, and its keys.
+        Accessible.role: Accessible.Pane
+        Accessible.name: root.title !== "" ? root.title : "Vídeo"
+        Accessible.description: "Espaço: pausa. F: ecrã inteiro. M: som. Setas: recuar, avançar e volume. Esc: sair."
+        Accessible.focusable: true
 
         property bool fullScreen: false
         property int visibilityBefore: Window.Windowed

@@ -75,6 +75,12 @@ FocusScope {
         bottomMargin: 22
         model: st.stations
         ScrollBar.vertical: ScrollBar {}
+        // Tab stops here; the arrows move through the stations, Enter plays one.
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Estações"
+        // Reached with nothing under the cursor yet: the cursor starts on the first.
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         delegate: Item {
             id: cell
             required property string name
@@ -84,6 +90,7 @@ FocusScope {
             height: grid.cellHeight
             RadioTile {
                 objectName: "estacao"
+                focus: cell.GridView.isCurrentItem
                 width: cell.width - 14
                 height: cell.height - 14
                 name: cell.name

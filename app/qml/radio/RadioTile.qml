@@ -2,14 +2,17 @@ import QtQuick
 import Teluma
 
 // One station: its logo, its name in at most two lines and a play icon; under the pointer a
-// lighter card with an accent outline. A click anywhere plays it.
-Rectangle {
+// lighter card with an accent outline. A click anywhere plays it; so does Enter once the grid's
+// arrows have brought the focus here.
+Pressable {
     id: tile
 
     required property string name
     required property string icon
 
-    signal triggered
+    activeFocusOnTab: false
+    Accessible.role: Accessible.ListItem
+    Accessible.name: name
 
     readonly property bool hovered: area.containsMouse
 
@@ -36,6 +39,7 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         text: tile.name
+        Accessible.ignored: true // the control's own name says it
         color: Style.text
         font.pixelSize: Style.fontBody
         font.weight: Font.DemiBold
@@ -59,6 +63,7 @@ Rectangle {
             anchors.centerIn: parent
             anchors.horizontalCenterOffset: 1
             text: "▶"
+            Accessible.ignored: true
             color: tile.color
             font.pixelSize: Style.fontCaption
         }

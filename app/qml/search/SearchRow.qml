@@ -2,15 +2,18 @@ import QtQuick
 import Teluma
 
 // One search result: a channel's logo, or a movie's or series' poster; the name; a play icon
-// for a channel, a chevron for a movie or series. A click opens it.
-Rectangle {
+// for a channel, a chevron for a movie or series. A click opens it; so does Enter once the
+// list's arrows have brought the focus here.
+Pressable {
     id: row
 
     required property string kind
     required property string name
     required property string icon
 
-    signal triggered
+    activeFocusOnTab: false
+    Accessible.role: Accessible.ListItem
+    Accessible.name: name
 
     readonly property bool isChannel: kind === "live"
 
@@ -75,6 +78,7 @@ Rectangle {
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
         text: row.name
+        Accessible.ignored: true // the control's own name says it
         color: Style.text
         font.pixelSize: Style.fontLarge
         font.weight: Font.DemiBold
@@ -88,6 +92,7 @@ Rectangle {
         anchors.rightMargin: 18
         anchors.verticalCenter: parent.verticalCenter
         text: row.isChannel ? "▶" : "›"
+        Accessible.ignored: true
         color: Style.textSecondary
         font.pixelSize: row.isChannel ? 15 : 26
     }

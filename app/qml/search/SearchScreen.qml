@@ -78,6 +78,8 @@ FocusScope {
                 Material.accent: Fx.accent
                 onTextChanged: st.setText(text)
                 Keys.onEscapePressed: Navigator.pop()
+                // ↓ goes on to the results.
+                Keys.onDownPressed: if (results.visible) results.forceActiveFocus()
             }
             IconButton {
                 id: clear
@@ -135,6 +137,24 @@ FocusScope {
             bottomMargin: 24
             boundsBehavior: Flickable.StopAtBounds
             model: st.results
+            // Tab stops here; ↑/↓ move through the results, stepping over the group headings,
+            // and Enter opens the one under the cursor.
+            activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: "Resultados"
+            // Reached with the cursor on the first group's heading (or nowhere): it starts on
+            // the first result.
+            onActiveFocusChanged: if (activeFocus && currentIndex <= 0 && count > 1) currentIndex = 1
+            property int direction: 1
+            Keys.onPressed: (e) => {
+                if (e.key === Qt.Key_Up || e.key === Qt.Key_Down) direction = e.key === Qt.Key_Up ? -1 : 1
+                e.accepted = false
+            }
+            function skipHeading(i) {
+                if (currentIndex !== i) return
+                const next = i + direction
+                currentIndex = next >= 0 && next < count ? next : i - direction
+            }
             // A new text's results start at the top: they are rebound in place, which would
             // leave the list wherever the previous text's results had been scrolled to.
             Connections {
@@ -155,6 +175,9 @@ FocusScope {
                 readonly property bool isHeading: kind === "heading"
                 width: results.width - 12
                 height: isHeading ? headingText.implicitHeight : row.implicitHeight
+                // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
+                // Only the keyboard's cursor: a view scrolled by other means stays where it is.
+                ListView.onIsCurrentItemChanged: if (ListView.isCurrentItem && isHeading && results.activeFocus) Qt.callLater(results.skipHeading, index) // qmllint disable
                 LiteralText {
                     id: headingText
                     objectName: "grupoPesquisa"
@@ -166,11 +189,14 @@ FocusScope {
                     font.pixelSize: Style.fontSmall
                     font.weight: Font.ExtraBold
                     font.letterSpacing: 1.5
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 SearchRow {
                     id: row
                     objectName: "resultado_" + cell.kind
                     visible: !cell.isHeading
+                    focus: cell.ListView.isCurrentItem && !cell.isHeading
                     width: cell.width
                     kind: cell.kind
                     name: cell.name

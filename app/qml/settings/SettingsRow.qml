@@ -38,6 +38,7 @@ RowLayout {
         iconSize: 16
         iconColor: Style.textSecondary
         hint: "Copiar"
+        Accessible.name: "Copiar " + row.label.toLowerCase()
         onTriggered: row.copyRequested()
     }
 }

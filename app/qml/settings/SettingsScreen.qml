@@ -206,6 +206,7 @@ FocusScope {
                             checked: st.ligada
                             Material.accent: Fx.accent
                             focusPolicy: Qt.TabFocus
+                            Accessible.name: "VPN"
                             onToggled: st.toggleVpn(checked)
                         }
                         BusyIndicator {
@@ -242,6 +243,8 @@ FocusScope {
                     leftPadding: 16
                     rightPadding: 18
                     focusPolicy: Qt.TabFocus
+                    Keys.onReturnPressed: logoutButton.clicked()
+                    Keys.onEnterPressed: logoutButton.clicked()
                     Accessible.name: text
                     onClicked: logoutDialog.open()
                     FocusRing { controlRadius: Style.radiusControl }
@@ -251,6 +254,7 @@ FocusScope {
                         LiteralText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: logoutButton.text
+                            Accessible.ignored: true // the control's own name says it
                             color: Style.live
                             font.pixelSize: Style.fontBody
                             font.bold: true

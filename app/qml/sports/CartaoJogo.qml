@@ -20,11 +20,19 @@ Rectangle {
 
     readonly property bool live: status === "live"
 
+    // Read as one line: who plays whom and how it stands; when, where and on which channels after.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: homeName + " " + (score !== "" ? score : "contra") + " " + awayName
+    Accessible.description: timeLine + ". " + competition + (channels !== "" ? ". " + channels : "")
+    Accessible.focusable: true
+
     implicitHeight: 78
     radius: Style.radiusCard
     color: Style.surface
     border.width: 1
     border.color: live ? Style.tint(0.5) : Qt.rgba(1, 1, 1, 0.07)
+
+    FocusRing { controlRadius: card.radius }
 
     RowLayout {
         anchors.fill: parent

@@ -64,6 +64,8 @@ Item {
                 hoverEnabled: true
                 focusPolicy: Qt.TabFocus
                 Accessible.name: "Atualizar"
+                Keys.onReturnPressed: refresh.clicked()
+                Keys.onEnterPressed: refresh.clicked()
                 FocusRing { controlRadius: width / 2 }
                 // Below the button, clear of the top bar's account pill.
                 ToolTip {
@@ -149,6 +151,12 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: st.list
                 ScrollBar.vertical: ScrollBar {}
+                // Tab stops here and ↑/↓ read through the matches.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Jogos"
+                // Reached with nothing under the cursor yet: the cursor starts on the first.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 delegate: CartaoJogo {
                     required status
                     required timeLine
@@ -160,6 +168,7 @@ Item {
                     required score
                     required channels
                     objectName: "cartaoJogo"
+                    focus: ListView.isCurrentItem
                     width: list.width - 14
                 }
             }

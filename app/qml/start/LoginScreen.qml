@@ -6,8 +6,9 @@ import QtQuick.Shapes
 import Teluma
 
 // Signs this PC in with the account's user name and password. The panel's address is never
-// asked for; the screen says so and shows the serial the operator knows the PC by.
-Item {
+// asked for; the screen says so and shows the serial the operator knows the PC by. A focus
+// scope: the page stack gives the page the focus, which goes on to the user field.
+FocusScope {
     id: screenRoot
     objectName: "loginScreen"
 
@@ -87,6 +88,7 @@ Item {
                     id: userField
                     objectName: "campoUtilizador"
                     Layout.fillWidth: true
+                    focus: true
                     iconName: "person"
                     label: "Utilizador"
                     onTextChanged: st.user = text
@@ -103,12 +105,18 @@ Item {
                     onTextChanged: st.password = text
                     onSubmit: st.submit()
                     suffix: ToolButton {
+                        id: eye
                         objectName: "botaoOlho"
-                        focusPolicy: Qt.NoFocus
+                        // Tab reaches it after the password; a click leaves the focus in the field.
+                        focusPolicy: Qt.TabFocus
+                        Accessible.name: st.hidden ? "Mostrar password" : "Esconder password"
+                        Keys.onReturnPressed: eye.clicked()
+                        Keys.onEnterPressed: eye.clicked()
                         implicitWidth: 40
                         implicitHeight: 40
                         padding: 0
                         onClicked: st.toggleHidden()
+                        FocusRing { controlRadius: eye.width / 2 }
                         contentItem: Item {
                             LineIcon {
                                 anchors.centerIn: parent
@@ -163,6 +171,8 @@ Item {
                         LiteralLabel {
                             objectName: "textoErro"
                             Layout.fillWidth: true
+                            Accessible.role: Accessible.AlertMessage
+                            Accessible.name: text
                             text: st.erro
                             color: Style.error
                             font.pixelSize: Style.fontBody
