@@ -307,6 +307,7 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
 
 QCoro::Task<bool> MpvPlayer::open(QString url) {
     QPointer<MpvPlayer> self(this);
+    qCInfo(lcPlayer) << "open asked";
     if (m_videoAttached && !m_videoReady) {
         const Reply video = co_await waitAtMost(m_videoWait, kVideoWaitMs, [] {
             qCWarning(lcPlayer) << "no video output after" << kVideoWaitMs << "ms; opening anyway";
@@ -345,6 +346,7 @@ QCoro::Task<bool> MpvPlayer::open(QString url) {
             emit errorReported(QString::fromUtf8(mpv_error_string(e)));
             co_return false;
         }
+        qCInfo(lcPlayer) << "stream asked for";
         m_streamOpen = true;
         m_stopSent = false;
         StreamSlot::opening();
@@ -376,6 +378,7 @@ void MpvPlayer::videoInWindow(bool inWindow) {
 void MpvPlayer::videoReady() {
     if (m_videoReady) return;
     m_videoReady = true;
+    qCInfo(lcPlayer) << "video output ready";
     emit videoReadyChanged();
     release(m_videoWait);
 }

@@ -42,6 +42,7 @@ PlayerScreenState::~PlayerScreenState() {
 }
 
 void PlayerScreenState::step(const QString& p) {
+    qCDebug(lcPlayer) << "opening step" << p;
     m_steps << p;
     emit stepsChanged();
 }
@@ -56,6 +57,7 @@ void PlayerScreenState::refreshScreen() {
 void PlayerScreenState::launch() {
     if (m_started) return;
     m_started = true;
+    qCInfo(lcPlayer) << "player launched";
     if (!m_inlineMode) Palco::desligar();
     openStream();
 }
