@@ -299,14 +299,17 @@ int main(int argc, char** argv) {
 
     const double an = median(openNodes), am = median(openMpv), tn = median(switchNodes),
                  tm = median(switchMpv);
-    std::printf("\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n",
-                an, am, an / am);
-    std::printf(
-        "first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.0x, aim 0.8x)\n",
-        tn, tm, tn / tm);
-    std::printf("zapping on a one-stream account: %d refused of 50 switches, %lld without a picture, "
-                "median first frame %.0f ms  (goal: none refused)\n",
-                refused, static_cast<long long>(failedZaps), median(zaps));
+    if (!coldOnly) {
+        std::printf(
+            "\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n", an,
+            am, an / am);
+        std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.0x, "
+                    "aim 0.8x)\n",
+                    tn, tm, tn / tm);
+        std::printf("zapping on a one-stream account: %d refused of 50 switches, %lld without a picture, "
+                    "median first frame %.0f ms  (goal: none refused)\n",
+                    refused, static_cast<long long>(failedZaps), median(zaps));
+    }
     const double cn = median(startupNodes), cm = median(startupMpv);
     std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.5x)\n",
                 cn, cm, cn / cm);
