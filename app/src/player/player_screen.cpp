@@ -42,7 +42,6 @@ PlayerScreenState::~PlayerScreenState() {
 }
 
 void PlayerScreenState::step(const QString& p) {
-    qCDebug(lcPlayer) << "opening step" << p;
     m_steps << p;
     emit stepsChanged();
 }
