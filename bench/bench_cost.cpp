@@ -2,9 +2,11 @@
 // X server as the anchor:
 //   idle       — "Direto" with the stage stopped and "Resultados", nothing playing: CPU as a
 //                share of one core over a few seconds (goal: at most 3 %);
-//   previewing — the stage playing a live channel, and the full-page player playing it: CPU and
+//   previewing — the stage playing a live channel, and the full-page player playing it: CPU (in
+//                all, and without the software rasteriser's llvmpipe threads on either side) and
 //                resident memory against the mpv program playing the same stream at the same
 //                picture size, both measured over the same span (goal: at most 1.3x each).
+// BENCH_THREADS=1 prints each span's processor time by thread name as it is measured.
 // BENCH_PROBE=name,name… also measures the stopped stage with each named item hidden in turn,
 // to find what a frame costs. The panel simulator runs in its own process and is not counted. Needs an X
 // display (bench/cost runs it under Xvfb) and the mpv program.
@@ -15,12 +17,16 @@
 #include "screens/home_screen.h"
 #include "services/user_presence.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QProcess>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,15 +34,69 @@ Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
 namespace {
 
-// CPU seconds (user + system) a process has used so far, from /proc.
-double cpuSeconds(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+// CPU seconds (user + system) from a /proc stat file (a process's or one thread's).
+double cpuSecondsIn(const QString& statFile) {
+    QFile f(statFile);
     if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray s = f.readAll();
     // Fields after the command name, which is in parentheses and may hold spaces.
     const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 13) return -1;
     return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// What a process has used so far: in all, and per thread of the software rasteriser (Mesa's
+// llvmpipe draws every frame on the processor where a PC would have a graphics card do it).
+struct CpuSample {
+    double total = -1;
+    QHash<QString, double> raster;  // thread id -> CPU seconds
+    QHash<QString, double> threads; // thread id -> CPU seconds, every thread (BENCH_THREADS)
+    QHash<QString, QString> names;  // thread id -> its name
+};
+
+const bool perThread = qEnvironmentVariableIntValue("BENCH_THREADS") > 0;
+
+CpuSample sampleCpu(qint64 pid) {
+    CpuSample c;
+    c.total = cpuSecondsIn(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + '/' + tid + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly)) continue;
+        const QByteArray name = comm.readAll().trimmed();
+        const bool raster = name.startsWith("llvmpipe-");
+        if (!raster && !perThread) continue;
+        const double seconds = cpuSecondsIn(tasks + '/' + tid + QStringLiteral("/stat"));
+        if (raster) c.raster.insert(tid, seconds);
+        if (perThread) {
+            c.threads.insert(tid, seconds);
+            c.names.insert(tid, raster ? QStringLiteral("llvmpipe-*") : QString::fromUtf8(name));
+        }
+    }
+    return c;
+}
+
+// The rasteriser's share between two samples (its threads live as long as their GL screen).
+double rasterSeconds(const CpuSample& before, const CpuSample& after) {
+    double s = 0;
+    for (auto it = after.raster.cbegin(); it != after.raster.cend(); ++it)
+        s += it.value() - before.raster.value(it.key(), 0);
+    return s;
+}
+
+// BENCH_THREADS=1: where a span's processor time went, by thread name (the rasteriser's summed).
+void printThreads(const CpuSample& before, const CpuSample& after, double span) {
+    QHash<QString, double> byName;
+    for (auto it = after.threads.cbegin(); it != after.threads.cend(); ++it)
+        byName[after.names.value(it.key())] += it.value() - before.threads.value(it.key(), 0);
+    QList<std::pair<double, QString>> rows;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        if (it.value() > 0) rows.append({it.value() / span, it.key()});
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    std::printf("  threads:");
+    for (const auto& [cores, name] : rows)
+        std::printf(" %s %.3f;", qPrintable(name), cores);
+    std::printf("\n");
 }
 
 // Resident memory in MB.
@@ -49,7 +109,8 @@ double rssMb(qint64 pid) {
 }
 
 struct Cost {
-    double cores = 0; // CPU seconds per wall second
+    double cores = 0;         // CPU seconds per wall second
+    double coresNoRaster = 0; // the same without the software rasteriser's threads
     double mb = 0;
     double fps = 0; // frames the window drew per second (the client only)
 };
@@ -62,13 +123,16 @@ Cost measure(qint64 pid, int ms) {
     QMetaObject::Connection counting;
     if (measuredWindow && pid == QCoreApplication::applicationPid())
         counting = QObject::connect(measuredWindow, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-    const double before = cpuSeconds(pid);
+    const CpuSample before = sampleCpu(pid);
     QElapsedTimer t;
     t.start();
     QTest::qWait(ms);
     const double s = t.nsecsElapsed() / 1e9;
+    const CpuSample after = sampleCpu(pid);
     QObject::disconnect(counting);
-    return {(cpuSeconds(pid) - before) / s, rssMb(pid), frames / s};
+    const double all = after.total - before.total;
+    if (perThread) printThreads(before, after, s);
+    return {all / s, (all - rasterSeconds(before, after)) / s, rssMb(pid), frames / s};
 }
 
 // The mpv program playing `url` in a window of `size`, measured after the same settling time.
@@ -78,7 +142,7 @@ Cost anchorMpv(const QString& url, const QString& ca, QSize size, int settleMs, 
     p.start("mpv", {"--no-config", "--really-quiet", "--vo=gpu", "--gpu-api=opengl", "--gpu-context=x11egl",
                     "--ao=null", "--hwdec=no", "--tls-verify=yes", "--tls-ca-file=" + ca,
                     QStringLiteral("--geometry=%1x%2").arg(size.width()).arg(size.height()), url});
-    if (!p.waitForStarted()) return {-1, -1};
+    if (!p.waitForStarted()) return {-1, -1, -1};
     QTest::qWait(settleMs);
     const Cost c = measure(p.processId(), ms);
     p.terminate();
@@ -104,7 +168,7 @@ class BenchCost : public QObject {
         QVERIFY(sim.start());
         MpvPlayer::extraOptions = {{"ao", "null"}};
         UserPresence::awayAfterMs = 5000;
-        w.prepare();
+        QVERIFY(w.prepare());
         QVERIFY(w.startApp());
         w.window->resize(1280, 720);
         measuredWindow = w.window;
@@ -126,7 +190,7 @@ class BenchCost : public QObject {
         const Cost stageMpv = anchorMpv(url, sim.caFile(), stageSize, settleMs, spanMs);
 
         // Stopped: nothing plays; the selected row keeps its pulsing live dot.
-        w.click(w.item(QStringLiteral("botaoParar")));
+        QVERIFY(w.click(w.item(QStringLiteral("botaoParar"))));
         QTRY_VERIFY(!stagePlayer());
         QTest::mouseMove(w.window, QPoint(1278, 718));
         QTest::qWait(settleMs);
@@ -150,7 +214,7 @@ class BenchCost : public QObject {
         const Cost away = measure(self, spanMs);
 
         // "Resultados".
-        w.click(w.item(QStringLiteral("rail4")));
+        QVERIFY(w.click(w.item(QStringLiteral("rail4"))));
         QTRY_VERIFY(w.item(QStringLiteral("listaJogos")) &&
                     w.item(QStringLiteral("listaJogos"))->isVisible());
         QTest::mouseMove(w.window, QPoint(1278, 718));
@@ -186,6 +250,15 @@ class BenchCost : public QObject {
         };
         row("stage preview (picture size):", stage, stageMpv);
         row("full-page player (1280x720): ", page, pageMpv);
+        // What a PC with any graphics card spends on the processor: both sides without the
+        // software rasteriser's threads.
+        const auto noRaster = [](const char* what, Cost c, Cost m) {
+            std::printf("%s CPU %.2f cores vs mpv program %.2f: %.2fx  (goal <= 1.3x)\n", what,
+                        c.coresNoRaster, m.coresNoRaster, c.coresNoRaster / m.coresNoRaster);
+        };
+        std::printf("without the software rasteriser's threads (llvmpipe-*):\n");
+        noRaster("stage preview (picture size):", stage, stageMpv);
+        noRaster("full-page player (1280x720): ", page, pageMpv);
         std::fflush(stdout);
     }
 

@@ -111,6 +111,76 @@ double toLine(const QString& programme, const QStringList& args, const QProcessE
     return ms;
 }
 
+// The start-up's milestones, as the program logs them (info lines of teluma.entry, teluma.home
+// and teluma.player, the navigator's pages at debug level), in the order they happen.
+struct Milestone {
+    const char* label;
+    const char* line;
+};
+const QList<Milestone> kMilestones = {
+    {"entry sequence started (Qt and the engine up)", "entry started"},
+    {"local state loaded", "local state loaded"},
+    {"QML loaded, window created", "window created"},
+    {"window's first frame (boot screen)", "window's first frame"},
+    {"hello sent", "hello sent"},
+    {"hello answered", "hello answered"},
+    {"home screen pushed", "page \"HomeScreen\""},
+    {"home screen's first frame", "home screen's first frame"},
+    {"live channels loaded", "channels loaded"},
+    {"stage player launched", "player launched"},
+    {"stage player opening (its steps done)", "open asked"},
+    {"video output ready", "video output ready"},
+    {"stream asked for (loadfile)", "stream asked for"},
+    {"stage's first picture", "first picture"},
+};
+
+// Starts the program and reads each milestone's time from its own log: every line carries the
+// monotonic clock (Qt's "boot" time, QElapsedTimer's reference), so pipe delays do not count.
+// Returns the ms from the process's start to each milestone (-1 = not seen), the last one being
+// the first picture.
+QList<double> startTimeline(const QString& programme, QProcessEnvironment env) {
+    env.insert("QT_LOGGING_RULES", "teluma.entry.info=true;teluma.home.info=true;teluma.player.info=true;"
+                                   "teluma.live.info=true;teluma.navigator.debug=true");
+    env.insert("QT_MESSAGE_PATTERN", "%{time boot} %{message}");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    const double start = double(t.msecsSinceReference());
+    p.start(programme, {});
+    QList<double> at(kMilestones.size(), -1);
+    QByteArray rest;
+    QStringList seen; // the last lines, shown when the picture never came
+    static const QRegularExpression stamp(R"(^\s*([0-9]+\.[0-9]+) (.*)$)");
+    while (at.last() < 0 && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        rest += p.readAll();
+        qsizetype end;
+        while ((end = rest.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(rest.left(end));
+            rest.remove(0, end + 1);
+            seen << line;
+            if (seen.size() > 8) seen.removeFirst();
+            const auto m = stamp.match(line);
+            if (!m.hasMatch()) continue;
+            for (qsizetype i = 0; i < kMilestones.size(); ++i)
+                if (at[i] < 0 && m.captured(2).contains(QLatin1String(kMilestones[i].line)))
+                    at[i] = m.captured(1).toDouble() * 1000.0 - start;
+        }
+    }
+    if (at.last() < 0)
+        std::printf("no first picture within %.0f s (%s, exit %d); the program's last lines:\n  %s\n",
+                    t.elapsed() / 1e3,
+                    p.state() == QProcess::NotRunning
+                        ? (p.exitStatus() == QProcess::CrashExit ? "crashed" : "ended")
+                        : "running",
+                    p.exitCode(), qPrintable(seen.join(QStringLiteral("\n  "))));
+    p.kill();
+    p.waitForFinished();
+    return at;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -178,7 +248,9 @@ int main(int argc, char** argv) {
     };
 
     QList<double> openNodes, openMpv, switchNodes, switchMpv;
-    for (int r = 0; r < rounds; ++r) {
+    // BENCH_COLD_ONLY=1: the cold start alone (its timeline while working on the start-up).
+    const bool coldOnly = qEnvironmentVariableIntValue("BENCH_COLD_ONLY") > 0;
+    for (int r = 0; r < (coldOnly ? 0 : rounds); ++r) {
         const int a = channels[2 * r], b = channels[2 * r + 1];
         // The anchor runs first on odd rounds, second on even ones, so neither side always
         // meets a colder cache.
@@ -227,7 +299,7 @@ int main(int argc, char** argv) {
     // The anchor: the mpv program opening a sample of the same streams fresh, alone.
     if (!sim.setReleaseLag(150)) return 1;
     QList<double> zapMpv;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < (coldOnly ? 0 : 10); ++i)
         zapMpv << anchorMpv(zapItems[i].url, sim.caFile());
     // The server lets the last anchor's stream go.
     (void)QTest::qWaitFor([&] { return sim.streams()["open"].toArray().isEmpty(); }, 5000);
@@ -255,7 +327,7 @@ int main(int argc, char** argv) {
     };
     QList<double> zaps;
     int leftFullScreen = 0, refusedFirst = 0, refusedAll = 0;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < (coldOnly ? 0 : 50); ++i) {
         const int refusedBefore = sim.streams()["refusals"].toInt();
         QSignalSpy first(zapVideo, &MpvVideo::firstImage);
         QElapsedTimer t;
@@ -281,16 +353,19 @@ int main(int argc, char** argv) {
     // Cold start of the whole program on a PC the panel knows (no sign-in screen), to the
     // stage playing the first channel; the stage's stream was prepared before.
     QList<double> startupNodes, startupMpv;
+    QList<QList<double>> milestones(kMilestones.size());
     const QString teluma = QCoreApplication::applicationDirPath() + "/../host/teluma_pc";
     sim.get("/media/live/1001.m3u8");
     for (int r = 0; r < rounds; ++r) {
         QTemporaryDir data;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LOCALAPPDATA", data.path()); // a cold start: no state from earlier rounds
-        env.insert("QT_LOGGING_RULES", "teluma.player.info=true");
         env.insert("QT_QPA_PLATFORM", "xcb");
         sim.addDevice(Gateway::sn.value_or(QString()));
-        startupNodes << toLine(teluma, {}, env, QRegularExpression("first picture"));
+        const QList<double> at = startTimeline(teluma, env);
+        startupNodes << at.last();
+        for (qsizetype i = 0; i < at.size(); ++i)
+            milestones[i] << at[i];
         startupMpv << toLine("mpv",
                              {"--no-config", "--msg-level=all=v", "--vo=gpu", "--gpu-api=opengl",
                               "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes",
@@ -304,23 +379,34 @@ int main(int argc, char** argv) {
 
     const double an = median(openNodes), am = median(openMpv), tn = median(switchNodes),
                  tm = median(switchMpv);
-    std::printf("\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n",
-                an, am, an / am);
-    std::printf(
-        "first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.0x, aim 0.8x)\n",
-        tn, tm, tn / tm);
-    const double zm = median(zaps), za = median(zapMpv);
-    std::printf(
-        "zap on the full-page player (full screen, one stream, server lag 150 ms), key to first frame:\n"
-        "  median %.0f ms  vs mpv program opening the same streams fresh %.0f ms  ratio %.2fx  (goal <= "
-        "0.8x)\n"
-        "  95th percentile %.0f ms  (goal <= 1200 ms)\n"
-        "  %d of 50 left full screen (goal 0); %d of 50 refused at first (goal <= 1; %d refusals in all); "
-        "%lld without a picture; lag learned %d ms\n",
-        zm, za, zm / za, percentile(zaps, 0.95), leftFullScreen, refusedFirst, refusedAll,
-        static_cast<long long>(failedZaps), learned);
+    if (!coldOnly) {
+        std::printf(
+            "\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n", an,
+            am, an / am);
+        std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.0x, "
+                    "aim 0.8x)\n",
+                    tn, tm, tn / tm);
+        const double zm = median(zaps), za = median(zapMpv);
+        std::printf(
+            "zap on the full-page player (full screen, one stream, server lag 150 ms), key to first frame:\n"
+            "  median %.0f ms  vs mpv program opening the same streams fresh %.0f ms  ratio %.2fx  (goal <= "
+            "0.8x)\n"
+            "  95th percentile %.0f ms  (goal <= 1200 ms)\n"
+            "  %d of 50 left full screen (goal 0); %d of 50 refused at first (goal <= 1; %d refusals in "
+            "all); "
+            "%lld without a picture; lag learned %d ms\n",
+            zm, za, zm / za, percentile(zaps, 0.95), leftFullScreen, refusedFirst, refusedAll,
+            static_cast<long long>(failedZaps), learned);
+    }
     const double cn = median(startupNodes), cm = median(startupMpv);
-    std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx\n", cn, cm,
-                cn / cm);
+    std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.5x)\n",
+                cn, cm, cn / cm);
+    std::printf("cold start timeline (median ms from the process's start; the step's own share):\n");
+    double previous = 0;
+    for (qsizetype i = 0; i < kMilestones.size(); ++i) {
+        const double m = median(milestones[i]);
+        std::printf("  %7.0f  (+%5.0f)  %s\n", m, m - previous, kMilestones[i].label);
+        previous = m;
+    }
     return 0;
 }

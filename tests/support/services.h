@@ -18,6 +18,7 @@
 #include "services/user_presence.h"
 #include "services/win_titulo.h"
 #include "shell/app_exit.h"
+#include "shell/boot.h"
 #include "shell/notifications.h"
 #include "shell/updater.h"
 #include "vpn/win_vpn.h"
@@ -33,6 +34,7 @@
 // MpvPlayer::extraOptions, which a test program sets once for all its cases (no sound device here).
 inline void resetAllServices() {
     WinVpn::reset();
+    BootState::dropAhead(); // before Gateway's reset: a hello sent ahead belongs to the last test
     Gateway::reset();
     Brand::reset();
     Fx::reset();

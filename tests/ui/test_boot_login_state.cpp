@@ -42,14 +42,21 @@ class TestBootLoginState : public QObject {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("erro");
         QTest::addColumn<int>("hellos");
-        QTest::newRow("logout.flag: login without asking the panel") << true << true << 0 << "LoginScreen"
-                                                                     << "" << 0;
-        QTest::newRow("unknown device: login") << false << false << 0 << "LoginScreen"
-                                               << "" << 1;
-        QTest::newRow("known device: home") << false << true << 0 << "HomeScreen"
-                                            << "" << 1;
-        QTest::newRow("panel error: error view") << false << true << 500 << "Boot"
-                                                 << "O painel respondeu 500." << 1;
+        // Each case also with the hello sent ahead by the entry sequence (connectAhead): the
+        // boot screen takes that answer, so the outcome and the one hello stay the same.
+        QTest::addColumn<bool>("ahead");
+        for (const bool ahead : {false, true}) {
+            const char* how = ahead ? " (hello sent ahead)" : "";
+            QTest::addRow("logout.flag: login without asking the panel%s", how)
+                << true << true << 0 << "LoginScreen"
+                << "" << 0 << ahead;
+            QTest::addRow("unknown device: login%s", how) << false << false << 0 << "LoginScreen"
+                                                          << "" << 1 << ahead;
+            QTest::addRow("known device: home%s", how) << false << true << 0 << "HomeScreen"
+                                                       << "" << 1 << ahead;
+            QTest::addRow("panel error: error view%s", how) << false << true << 500 << "Boot"
+                                                            << "O painel respondeu 500." << 1 << ahead;
+        }
     }
     void boot() {
         QFETCH(bool, logout);
@@ -58,9 +65,14 @@ class TestBootLoginState : public QObject {
         QFETCH(QString, page);
         QFETCH(QString, erro);
         QFETCH(int, hellos);
+        QFETCH(bool, ahead);
         if (logout) Gateway::setForcedLogout(true);
         if (known) QVERIFY(env.sim.addDevice(Environment::kSerial));
         if (screenState) QVERIFY(env.fail(kHello, screenState));
+        if (ahead) {
+            BootState::connectAhead();
+            QTRY_COMPARE(env.requests(kHello), hellos); // out before the boot screen exists
+        }
 
         BootState st;
         st.setNavigator(nav);

@@ -126,6 +126,41 @@ class TestDecode : public QObject {
         QVERIFY(!decodeItems("live", brokenObject).isOk()); // broken even when not an array
     }
 
+    // The catalogue's buffers start from a guess of the reply's size; replies of tiny elements
+    // (more entries than guessed) and of long names (more kept text than guessed) grow them many
+    // times, and every entry must still read back whole.
+    void catalogueOutgrowsItsGuess_data() {
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("tiny elements") << 0;
+        QTest::newRow("long names") << 300;
+    }
+    void catalogueOutgrowsItsGuess() {
+        QFETCH(int, nameLength);
+        const int count = 20000;
+        QByteArray reply = "[";
+        for (int i = 0; i < count; ++i) {
+            if (i) reply += ',';
+            reply += "{\"stream_id\":" + QByteArray::number(i);
+            if (nameLength) reply += ",\"name\":\"" + QByteArray(nameLength, char('a' + i % 26)) + "\"";
+            reply += '}';
+        }
+        reply += ']';
+        auto r = XtCatalogue::decode("movie", reply);
+        QVERIFY2(r.isOk(), qPrintable(r.error));
+        const XtCatalogue& c = *r.value;
+        QCOMPARE(c.size(), count);
+        for (int i = 0; i < count; i += 997) {
+            QCOMPARE(c.id(i), QString::number(i));
+            QCOMPARE(c.name(i), QString(nameLength, QChar('a' + i % 26)));
+        }
+        QCOMPARE(c.id(count - 1), QString::number(count - 1));
+        // Nothing held beyond what was kept.
+        qsizetype texts = 0;
+        for (int i = 0; i < count; ++i)
+            texts += qsizetype(c.entry(i).id.size + c.entry(i).name.size);
+        QCOMPARE(c.bytesHeld(), texts + count * qsizetype(sizeof(XtCatalogue::Entry)));
+    }
+
     void categories() {
         const QByteArray reply =
             "[{\"category_id\":12,\"category_name\":\"Desporto\"},{\"category_id\":\"x\"}]";

@@ -12,7 +12,11 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <coroutine>
@@ -145,10 +149,31 @@ void stopRouteThreads() {
         if (route.manager) route.manager->clearConnectionCache();
 }
 
-bool& installed() {
-    static bool b = false;
+std::atomic<bool>& installed() {
+    static std::atomic<bool> b = false;
     return b;
 }
+
+// The CAs to trust: the system's and the configured extra file's.
+struct Trust {
+    QString caFile; // the extra file they were read with
+    QList<QSslCertificate> cas;
+};
+
+Trust readTrust(const QString& caFile) {
+    Trust t{caFile, QSslConfiguration::systemCaCertificates()};
+    if (!caFile.isEmpty()) {
+        const auto extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (extra.isEmpty())
+            qCWarning(lcNetwork) << "no certificate could be read from the configured CA file" << caFile;
+        t.cas += extra;
+    }
+    return t;
+}
+
+// install() runs on the UI thread and on QML's network threads (the factory); one at a time.
+std::mutex installing;
+QFuture<Trust> readingTrust; // installSoon's, until install() takes it
 
 Route& routeFor(const QByteArray& key) {
     if (!installed()) RedeImagens::install();
@@ -164,17 +189,24 @@ Route& routeFor(const QByteArray& key) {
 }
 } // namespace
 
+void RedeImagens::installSoon() {
+    const std::lock_guard lock(installing);
+    if (installed() || readingTrust.isValid()) return;
+    readingTrust = QtConcurrent::run(readTrust, Config::get().caFile);
+}
+
 void RedeImagens::install() {
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+    const std::lock_guard lock(installing);
     const QString caFile = Config::get().caFile;
-    if (!caFile.isEmpty()) {
-        const auto extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-        if (extra.isEmpty())
-            qCWarning(lcNetwork) << "no certificate could be read from the configured CA file" << caFile;
-        cas += extra;
+    Trust trust;
+    if (readingTrust.isValid()) {
+        trust = readingTrust.result();
+        readingTrust = {};
     }
-    conf.setCaCertificates(cas);
+    // Read afresh when nothing was read ahead or the extra file changed since (tests).
+    if (trust.caFile != caFile || trust.cas.isEmpty()) trust = readTrust(caFile);
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setCaCertificates(trust.cas);
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
     QSslConfiguration::setDefaultConfiguration(conf);
     for (auto& [key, route] : routes())
@@ -202,6 +234,16 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     HttpResponse out;
+    if (!installed()) {
+        // The trusted CAs may still be read on a worker (installSoon): the request waits for
+        // them without holding this thread, which goes on loading the window meanwhile.
+        QFuture<Trust> reading;
+        {
+            const std::lock_guard lock(installing);
+            reading = readingTrust;
+        }
+        if (reading.isValid() && !reading.isFinished()) co_await reading;
+    }
     Route& route = routeFor(req.route.isEmpty() ? req.url.path().toUtf8() : req.route);
     QElapsedTimer called;
     called.start();

@@ -68,6 +68,10 @@ class RedeImagens : public QQmlNetworkAccessManagerFactory {
     // Sets the process-wide TLS trust (system CAs plus Config's extra CA file). Safe to call
     // again after the configuration changed (tests); it drops cached connections.
     static void install();
+    // Starts reading the trusted CAs on a worker: parsing the system's list is about 150 ms, a
+    // good part of a cold start. install(), and with it the first request, takes that list (and
+    // waits for it when it is not ready yet).
+    static void installSoon();
     // Sends one request on its route's connections, with its wait limit, total deadline and
     // body cap. Never throws.
     static QCoro::Task<HttpResponse> send(HttpRequest req);

@@ -2,6 +2,7 @@
 
 #include "core/json_text.h"
 
+#include <cstring>
 #include <simdjson.h>
 #include <string_view>
 
@@ -159,24 +160,30 @@ enum Key {
     kCount
 };
 
+// Compares with a literal of known length without a call to memcmp (this runs for every member of
+// every element).
+template <size_t N> bool is(std::string_view k, const char (&lit)[N]) {
+    return std::memcmp(k.data(), lit, N - 1) == 0;
+}
+
 int keyIndex(std::string_view k) {
     switch (k.size()) {
     case 3:
         return k == "num" ? kNum : -1;
     case 4:
-        return k == "name" ? kName : -1;
+        return is(k, "name") ? kName : -1;
     case 5:
-        return k == "cover" ? kCover : (k == "added" ? kAdded : -1);
+        return is(k, "cover") ? kCover : (is(k, "added") ? kAdded : -1);
     case 6:
-        return k == "tl_url" ? kTlUrl : -1;
+        return is(k, "tl_url") ? kTlUrl : -1;
     case 9:
-        return k == "series_id" ? kSeriesId : (k == "stream_id" ? kStreamId : -1);
+        return is(k, "series_id") ? kSeriesId : (is(k, "stream_id") ? kStreamId : -1);
     case 11:
-        return k == "stream_icon" ? kStreamIcon : -1;
+        return is(k, "stream_icon") ? kStreamIcon : -1;
     case 10:
-        return k == "tv_archive" ? kTvArchive : -1;
+        return is(k, "tv_archive") ? kTvArchive : -1;
     case 13:
-        return k == "last_modified" ? kLastModified : -1;
+        return is(k, "last_modified") ? kLastModified : -1;
     default:
         return -1;
     }
@@ -209,15 +216,14 @@ QString errorText(error_code e) {
     return fromView(error_message(e));
 }
 
-// Runs `each` over every element of a top-level array, after `reserve` with the element count. A
-// document that is valid JSON but not an array yields nothing; a parse error anywhere fails.
+// Runs `each` over every element of a top-level array. A document that is valid JSON but not an
+// array yields nothing; a parse error anywhere fails.
 //
 // Kernel: this file is built without -march, so On-Demand's walk is simdjson's generic code. The
 // heavy parts do not depend on that: the structural index and string unescaping go through the
 // kernel the library picks at run time (AVX-512 or AVX2 where present). An AVX2 build of this
 // file measured within 5% of the generic one (bench/run), not worth a second, dispatched build.
-template <class R, class F>
-QString forEachElement(const QByteArray& utf8, R&& reserve, F&& each, bool* isArray) {
+template <class F> QString forEachElement(const QByteArray& utf8, F&& each, bool* isArray) {
     thread_local ondemand::parser parser;
     // simdjson reads up to SIMDJSON_PADDING bytes past the end. The network layer reserves that
     // room behind a reply, so the body is read in place; other buffers are copied first (for a
@@ -245,11 +251,6 @@ QString forEachElement(const QByteArray& utf8, R&& reserve, F&& each, bool* isAr
     }
     ondemand::array arr;
     if (auto e = doc.get_array().get(arr)) return errorText(e);
-    // Counting first lets the list be allocated once instead of growing through 17 copies of a
-    // 100 000-item catalogue; the count is a quick skip over the structural index.
-    size_t count = 0;
-    if (auto e = arr.count_elements().get(count)) return errorText(e);
-    reserve(count);
     for (auto element : arr) {
         ondemand::value v;
         if (auto e = element.get(v)) return errorText(e);
@@ -268,7 +269,7 @@ QString forEachElement(const QByteArray& utf8, R&& reserve, F&& each, bool* isAr
 
 XtCatalogue::Span XtCatalogue::append(std::string_view v) {
     const Span s{quint32(m_block.size()), quint32(v.size())};
-    m_block.append(v);
+    m_block.append(v.data(), v.size());
     return s;
 }
 
@@ -281,13 +282,14 @@ Result<XtCatalogue> XtCatalogue::decode(const QString& kind, const QByteArray& u
     // replies far below that).
     if (quint64(utf8.size()) >= 0xFFFFFFFFull) return Result<XtCatalogue>::fail(errorText(CAPACITY));
     bool isArray = false;
+    // Room from a guess instead of counting the elements first (a second pass over the whole
+    // structural index, a sixth of the decode): real elements take 300 to 1000 bytes of the reply
+    // and a third of that is kept text. Room never filled is never touched, and what is left
+    // over goes back without a copy at the end; a reply of smaller elements grows the buffers.
+    out.m_entries.reserve(size_t(utf8.size()) / 256);
+    out.m_block.reserve(size_t(utf8.size()) / 3);
     const QString err = forEachElement(
         utf8,
-        [&](size_t n) {
-            out.m_entries.reserve(n);
-            // The kept texts are a good part of each element; growing past this costs a copy.
-            out.m_block.reserve(size_t(utf8.size()) / 3);
-        },
         [&](ondemand::object o) {
             ItemSlots in;
             if (auto e = readItem(o, in)) return e;
@@ -313,7 +315,8 @@ Result<XtCatalogue> XtCatalogue::decode(const QString& kind, const QByteArray& u
         },
         &isArray);
     if (!err.isEmpty()) return Result<XtCatalogue>::fail(err);
-    out.m_block.shrink_to_fit();
+    out.m_block.shrinkToFit();
+    out.m_entries.shrinkToFit();
     return Result<XtCatalogue>::ok(std::move(out));
 }
 
@@ -355,7 +358,7 @@ Result<QList<XtCat>> decodeCategories(const QByteArray& utf8) {
     QList<XtCat> out;
     bool isArray = false;
     const QString err = forEachElement(
-        utf8, [&](size_t n) { out.reserve(qsizetype(n)); },
+        utf8,
         [&](ondemand::object o) {
             Slot id, name;
             for (auto field : o) {

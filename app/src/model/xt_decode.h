@@ -7,10 +7,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
+#include <type_traits>
+#include <utility>
 
 struct XtCat {
     QString id;   // category_id as text; "*" for the synthetic whole-catalogue entry
@@ -36,6 +40,63 @@ struct XtItem {
     static Result<XtItem> fromJson(const QString& kind, const QByteArray& objectJson);
 };
 
+// A growable array of plain values in malloc's memory. realloc moves a large block's pages
+// instead of copying its bytes, so the decoder can grow from a guess and give back what it did
+// not fill for free (a vector's shrink_to_fit copied a whole catalogue's text once more).
+template <class T> class PlainBuffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    PlainBuffer() = default;
+    PlainBuffer(PlainBuffer&& o) noexcept
+        : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0)),
+          m_capacity(std::exchange(o.m_capacity, 0)) {}
+    PlainBuffer& operator=(PlainBuffer&& o) noexcept {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+        std::swap(m_capacity, o.m_capacity);
+        return *this;
+    }
+    ~PlainBuffer() { std::free(m_data); }
+
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    const T* data() const { return m_data; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+    // Room for n values in all; false when memory ran out (nothing is lost then).
+    bool reserve(size_t n) {
+        if (n <= m_capacity) return true;
+        return resizeTo(n);
+    }
+    void append(const T* values, size_t n) {
+        if (m_size + n > m_capacity && !resizeTo(std::max(m_size + n, m_capacity + m_capacity / 2 + 16)))
+            throw std::bad_alloc();
+        std::memcpy(static_cast<void*>(m_data + m_size), values, n * sizeof(T));
+        m_size += n;
+    }
+    void push_back(const T& v) { append(&v, 1); }
+    void shrinkToFit() {
+        if (m_size == 0) {
+            std::free(std::exchange(m_data, nullptr));
+            m_capacity = 0;
+        } else if (m_capacity > m_size) {
+            resizeTo(m_size);
+        }
+    }
+
+  private:
+    bool resizeTo(size_t n) {
+        void* p = std::realloc(static_cast<void*>(m_data), n * sizeof(T));
+        if (!p) return false;
+        m_data = static_cast<T*>(p);
+        m_capacity = n;
+        return true;
+    }
+    T* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 // A whole items reply held compactly, for catalogues of a hundred thousand entries and more:
 // the texts of every item (id, name, icon, address) one after another in one UTF-8 block, and
 // per item one fixed record of offsets. Text becomes a QString only when a view asks for it.
@@ -55,7 +116,7 @@ class XtCatalogue {
 
     QString kind() const { return m_kind; }
     qsizetype size() const { return qsizetype(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
+    bool isEmpty() const { return m_entries.size() == 0; }
     const Entry& entry(qsizetype i) const { return m_entries[size_t(i)]; }
     std::string_view text(Span s) const { return {m_block.data() + s.offset, s.size}; }
     QString id(qsizetype i) const { return qtext(entry(i).id); }
@@ -77,8 +138,8 @@ class XtCatalogue {
     QString qtext(Span s) const { return QString::fromUtf8(m_block.data() + s.offset, qsizetype(s.size)); }
     Span append(std::string_view v);
     QString m_kind;
-    std::string m_block;
-    std::vector<Entry> m_entries;
+    PlainBuffer<char> m_block;
+    PlainBuffer<Entry> m_entries;
 };
 
 // The same reply as a list of items (the catalogue above, turned into values).

@@ -330,6 +330,7 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
 
 QCoro::Task<bool> MpvPlayer::open(QString url) {
     QPointer<MpvPlayer> self(this);
+    qCInfo(lcPlayer) << "open asked";
     // A newer open of this player (a zap) takes over: this one gives up at its next step. Its
     // waits are answered now, so it ends instead of sharing them with the new one. A reconnect
     // of the stream zapped from ends with it: the new address is a stream of its own.
@@ -418,6 +419,7 @@ QCoro::Task<bool> MpvPlayer::load(std::optional<double> startAt) {
             report(QString::fromUtf8(mpv_error_string(e)));
             co_return false;
         }
+        qCInfo(lcPlayer) << "stream asked for";
         m_streamOpen = true;
         m_stopSent = false;
         m_attemptSent = sinceFreed.isValid() ? sinceFreed.elapsed() : 0;
@@ -578,6 +580,7 @@ void MpvPlayer::videoInWindow(bool inWindow) {
 void MpvPlayer::videoReady() {
     if (m_videoReady) return;
     m_videoReady = true;
+    qCInfo(lcPlayer) << "video output ready";
     emit videoReadyChanged();
     release(m_videoWait);
 }

@@ -63,6 +63,7 @@ void PlayerScreenState::refreshScreen() {
 void PlayerScreenState::launch() {
     if (m_started) return;
     m_started = true;
+    qCInfo(lcPlayer) << "player launched";
     if (!m_inlineMode) Palco::desligar();
     mpris::attach(this);
     openStream();

@@ -259,6 +259,7 @@ QCoro::Task<void> DiretoState::load() {
         co_return;
     }
     m_channels = std::move(*r.value);
+    qCInfo(lcLive) << "channels loaded";
     setACarregar(false);
     redraw();
     if (m_channels.isEmpty()) co_return;

@@ -130,6 +130,7 @@ void HomeScreenState::waitFirstFrame(QQuickWindow* window) {
 }
 
 void HomeScreenState::afterFirstFrame() {
+    qCInfo(lcHome) << "home screen's first frame";
     Updater::descarregarEmSilencio();
     novidades();
 }

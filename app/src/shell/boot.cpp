@@ -1,5 +1,6 @@
 #include "shell/boot.h"
 
+#include "core/log.h"
 #include "panel/gateway.h"
 #include "shell/notifications.h"
 
@@ -7,6 +8,21 @@ void BootState::setErro(const QString& e) {
     if (m_erro == e) return;
     m_erro = e;
     emit erroChanged();
+}
+
+namespace {
+using Hello = QCoro::Task<std::optional<QString>>;
+std::optional<Hello> s_ahead;
+} // namespace
+
+void BootState::connectAhead() {
+    if (s_ahead || Gateway::forcedLogout()) return;
+    qCInfo(lcEntry) << "hello sent";
+    s_ahead = Gateway::connect();
+}
+
+void BootState::dropAhead() {
+    s_ahead.reset();
 }
 
 void BootState::begin() {
@@ -21,7 +37,13 @@ QCoro::Task<void> BootState::go() {
         _toLogin();
         co_return;
     }
-    const std::optional<QString> r = co_await Gateway::connect();
+    std::optional<Hello> hello = std::exchange(s_ahead, std::nullopt);
+    if (!hello) {
+        qCInfo(lcEntry) << "hello sent";
+        hello = Gateway::connect();
+    }
+    const std::optional<QString> r = co_await std::move(*hello);
+    qCInfo(lcEntry) << "hello answered";
     if (!self) co_return; // the boot screen was replaced or closed meanwhile
     if (r && *r == Gateway::kNeedsLogin) {
         _toLogin();

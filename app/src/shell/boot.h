@@ -25,6 +25,12 @@ class BootState : public ScreenState {
     Q_INVOKABLE void begin();
     // The same, for callers that wait for the outcome.
     QCoro::Task<void> go();
+    // Says hello before the boot screen exists (the entry sequence, once the local state is
+    // loaded), so that the request travels while the QML loads and the window draws; the boot
+    // screen's first attempt takes its answer instead of asking again. Nothing is sent after a
+    // logout: the user signs in first.
+    static void connectAhead();
+    static void dropAhead(); // tests: forget a hello sent ahead
     void _toHome();
     void _toLogin();
 

@@ -2,6 +2,7 @@
 #include "core/log.h"
 
 #include "shell/app_exit.h"
+#include "shell/boot.h"
 #include "shell/notifications.h"
 #include "shell/updater.h"
 
@@ -36,7 +37,8 @@ void Entry::prepareEngine(QQmlEngine& engine) {
     // look there by itself).
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     static RedeImagens factory;
-    RedeImagens::install();
+    // Read on a worker while the state and the QML load; the hello's request takes it.
+    RedeImagens::installSoon();
     engine.setNetworkAccessManagerFactory(&factory);
     // Qt Quick keeps its decoded images in an internal cache that has no public limits, so
     // kImagensMax and kBytesImagensMax cannot be applied to it here.
@@ -67,6 +69,7 @@ QCoro::Task<void> Entry::loadState() {
 
 QCoro::Task<QQuickWindow*> Entry::run(QQmlApplicationEngine& engine, WindowSetup window) {
     prepareEngine(engine);
+    qCInfo(lcEntry) << "entry started";
     // The media player needs no process-wide start: each player makes its own handle.
     co_await loadState();
 
@@ -75,7 +78,11 @@ QCoro::Task<QQuickWindow*> Entry::run(QQmlApplicationEngine& engine, WindowSetup
     // the window is shown), and the process ends once it has started.
     s_updatePending = Updater::haAtualizacaoPorInstalar();
     const QString shown = s_updatePending ? QStringLiteral("atualizacao") : QStringLiteral("app");
+    // The hello goes out now, while the QML loads; the boot screen takes its answer.
+    if (!s_updatePending) BootState::connectAhead();
     engine.setInitialProperties(initialProperties(window, shown));
+    // The start-up's milestones are info lines (bench/player prints them as a timeline).
+    qCInfo(lcEntry) << "local state loaded";
     engine.load(kMain);
     QQuickWindow* w = nullptr;
     const auto roots = engine.rootObjects();
@@ -84,6 +91,7 @@ QCoro::Task<QQuickWindow*> Entry::run(QQmlApplicationEngine& engine, WindowSetup
         qCWarning(lcEntry) << "the main window could not be created";
         co_return nullptr;
     }
+    qCInfo(lcEntry) << "window created";
     AppExit::watch(w);
     WinTitulo::definir(Brand::nameOrTeluma());
     co_return w;
@@ -118,7 +126,11 @@ void Entry::showWithFirstFrame(QQuickWindow* w) {
     // Single-shot where the signal is emitted: frames swapped before the first delivery runs
     // queue nothing more.
     QObject::connect(
-        w, &QQuickWindow::frameSwapped, w, [w] { w->setOpacity(1.0); },
+        w, &QQuickWindow::frameSwapped, w,
+        [w] {
+            qCInfo(lcEntry) << "window's first frame";
+            w->setOpacity(1.0);
+        },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     w->show();
 }
