@@ -48,7 +48,8 @@ class PlayerScreenState : public QObject {
     // ---- zapping ----
     // The list the channel was opened from: rows with the roles "channelId", "channel" (the
     // item as a map) and "number" (the number the keypad finds it by). Null: no zapping.
-    Q_PROPERTY(QAbstractItemModel* channels READ channels WRITE setChannels NOTIFY channelsChanged)
+    // (An item model; QObject* for QML, whose type information in Qt 6.4 has no QAbstractItemModel.)
+    Q_PROPERTY(QObject* channels READ channelsObject WRITE setChannelsObject NOTIFY channelsChanged)
     // The list's heading over the picture ("Desporto", "Favoritos").
     Q_PROPERTY(QString channelsName READ channelsName WRITE setChannelsName NOTIFY channelsChanged)
     // The channel playing (given at construction, then the one zapped to).
@@ -132,6 +133,8 @@ class PlayerScreenState : public QObject {
 
     QAbstractItemModel* channels() const { return m_channels; }
     void setChannels(QAbstractItemModel* m);
+    QObject* channelsObject() const { return m_channels; }
+    void setChannelsObject(QObject* m) { setChannels(qobject_cast<QAbstractItemModel*>(m)); }
     QString channelsName() const { return m_channelsName; }
     void setChannelsName(const QString& v);
     QString channelId() const { return m_channelId; }
