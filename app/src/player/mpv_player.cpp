@@ -451,6 +451,13 @@ int MpvPlayer::backoffMs(const ReconnectPolicy& p, int n) {
 }
 
 void MpvPlayer::report(const QString& text) {
+    // A player whose view has left the window (a stage player clicked past) is on its way out:
+    // a stream it had already asked for then fails for want of the video output it no longer
+    // has. Nobody watches it any more, so that is no failure to report.
+    if (m_videoGone) {
+        qCInfo(lcPlayer) << "after its view went:" << text;
+        return;
+    }
     if (m_reconnecting) {
         qCInfo(lcPlayer) << "while reconnecting:" << text;
         return;
