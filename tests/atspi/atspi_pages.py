@@ -316,11 +316,14 @@ def run(args, work):
     return report
 
 
-def shows(s, pair, what, seconds=10, gone=False):
-    """Waits until `pair` is in the tree (or, with `gone`, no longer); the tree in the failure."""
+def shows(s, pair, what, seconds=10, gone=False, nudge=None):
+    """Waits until `pair` is in the tree (or, with `gone`, no longer); the tree in the failure.
+    `nudge` runs before each look (keeping the player's controls shown, say)."""
     nodes = []
 
     def check():
+        if nudge:
+            nudge()
         nodes[:] = s.nodes()
         return matches(pair, nodes) != gone
 
@@ -394,7 +397,16 @@ def walk(s, sim, expected, report):
     check_page(s, "player", expected, report, 60)
     s.focus_is("panel", "*")
     s.key("m")
-    shows(s, ("push button", "Ligar som"), "the mute button's name follows its state", 10)
+    # The controls hide 3 s after the last key or movement, and reading the tree of a loaded
+    # machine can take longer: the pointer keeps moving over the picture meanwhile.
+    wiggle = [0]
+
+    def pointer_moves():
+        wiggle[0] ^= 1
+        s.xdotool(["mousemove", "--window", s.window, str(400 + wiggle[0] * 8), "300"], check=False)
+
+    shows(s, ("push button", "Ligar som"), "the mute button's name follows its state", 10,
+          nudge=pointer_moves)
     s.key("m")
     s.key("Escape")
     check_page(s, "series again", expected, report)
