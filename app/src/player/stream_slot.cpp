@@ -160,7 +160,10 @@ int StreamSlot::learnedLag(const QString& url) {
 int StreamSlot::lagLeft(const QString& url) {
     const int lag = learnedLag(url);
     if (lag <= 0 || !g_lastFreed.isValid()) return 0;
-    return int(std::max<qint64>(0, lag - g_lastFreed.elapsed()));
+    // The lag was measured from our side of the close, which reaches the server a little
+    // earlier or later each time: a small margin keeps the next open from being refused.
+    const int withMargin = lag + std::max(20, lag / 10);
+    return int(std::max<qint64>(0, withMargin - g_lastFreed.elapsed()));
 }
 
 void StreamSlot::forgetLags() {
