@@ -190,9 +190,14 @@ class TestPlayerUi : public QObject {
         QTRY_COMPARE(subtitleLabels(), (QStringList{"Sem legendas *", "Português · DVB"}));
         QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), 10000);
 
-        QTest::mouseMove(window.get(), QPoint(480, 300));
+        // The controls show when the pointer moves (and hide 3 s after): it keeps moving until
+        // they do, as a single movement to where the pointer already was is no movement at all.
         QQuickItem* button = item("botaoPistas");
-        QTRY_VERIFY(button->isVisible());
+        for (int i = 0; i < 100 && !button->isVisible(); ++i) {
+            QTest::mouseMove(window.get(), QPoint(480 + (i % 2) * 12, 300));
+            QTest::qWait(100);
+        }
+        QVERIFY(button->isVisible());
         QTest::mouseClick(window.get(), Qt::LeftButton, {},
                           button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
         QTRY_VERIFY(item("menuPistas")->isVisible());
