@@ -180,10 +180,14 @@ class TestReconnectUi : public QObject {
                         .last()["msg"]
                         .toString()
                         .startsWith(QLatin1String(MpvPlayer::kGaveUp)));
-            // The server is back; the button plays the same item again.
+            // The server is back; the button plays the same item again, and so does Space (the
+            // keyboard's way, one row in two).
             QVERIFY(sim.setFault(stream, kind, 0, 0));
-            QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                              again->mapToScene(QPointF(again->width() / 2, again->height() / 2)).toPoint());
+            if (kind == "refuse")
+                QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                                  again->mapToScene(QPointF(again->width() / 2, again->height() / 2)).toPoint());
+            else
+                QTest::keyClick(window.get(), Qt::Key_Space);
             QVERIFY(playsOn(20000));
             if (!live) QVERIFY2(l->exactPosition() > before - 1, "the film went back to its start");
         }

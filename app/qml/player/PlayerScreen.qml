@@ -116,6 +116,13 @@ FocusScope {
             case Qt.Key_L: zapList.close(); return true
             }
         }
+        // A stream that did not come back: Space or Enter try again, as "Tentar de novo" does,
+        // so the keyboard alone gets the picture back in full screen too.
+        if (l.playbackState === MpvPlayer.Failed && !small &&
+                (key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter)) {
+            l.retry()
+            return true
+        }
         if (st.canZap) {
             if (key >= Qt.Key_0 && key <= Qt.Key_9) {
                 st.typeDigit(key - Qt.Key_0)
