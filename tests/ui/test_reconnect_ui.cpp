@@ -184,8 +184,9 @@ class TestReconnectUi : public QObject {
             // keyboard's way, one row in two).
             QVERIFY(sim.setFault(stream, kind, 0, 0));
             if (kind == "refuse")
-                QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                                  again->mapToScene(QPointF(again->width() / 2, again->height() / 2)).toPoint());
+                QTest::mouseClick(
+                    window.get(), Qt::LeftButton, {},
+                    again->mapToScene(QPointF(again->width() / 2, again->height() / 2)).toPoint());
             else
                 QTest::keyClick(window.get(), Qt::Key_Space);
             QVERIFY(playsOn(20000));
