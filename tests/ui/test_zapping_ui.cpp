@@ -2,7 +2,8 @@
 // account, zaps up and down the section's list, back to the previous channel and by number,
 // on the same player (the full screen, the volume and the page stay), with the info bar over
 // the picture and the channel list over it. And a server that counts a closed stream a moment
-// longer: refused once, its lag is learned and the next zaps wait for it instead.
+// longer: refused once, its lag is learned and the next zaps wait for it instead. And the stage's
+// player coming back by itself after the server dropped its channel.
 #include "panel/gateway.h"
 #include "panel_sim.h"
 #include "player/mpv_player.h"
@@ -266,6 +267,48 @@ class TestZappingUi : public HomeWindowTest {
             QVERIFY(playing(QString::fromLatin1(id), p));
         }
         QCOMPARE(refused(), afterLearning);
+        QCOMPARE(sim.events(QStringLiteral("player_error")).size(), 0);
+    }
+
+    // The stage's own player comes back too: the server drops the channel's connection and
+    // stays away a few seconds; the stage says so over its last picture, in full screen, and
+    // plays the same channel again once the server is back, without a second stream, an error
+    // or leaving full screen. A zap afterwards still works on the same player.
+    void stageComesBack() {
+        QVERIFY(fullScreenOn(QStringLiteral("4")));
+        PlayerScreenState* p = player();
+        MpvPlayer* l = p->player();
+        l->setReconnectPolicy({500, 30000, 120000});
+        const QString id = p->channelId();
+        const QString stream = QStringLiteral("live/") + id;
+        int mostStreams = 0;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this,
+                [&] { mostStreams = std::max(mostStreams, MpvPlayer::streamsHeld()); });
+        sample.start(50);
+        // Down longer than the few seconds mpv holds of a live stream, so the loss is noticed.
+        QVERIFY(sim.setFault(stream, QStringLiteral("close"), 300, 12000));
+        QTRY_VERIFY_WITH_TIMEOUT(l->reconnecting(), 30000);
+        QQuickItem* notice = overPicture("aRestabelecer");
+        QTRY_VERIFY(notice && notice->isVisible());
+        QVERIFY(inFullScreen());
+        QVERIFY(w.photo(QStringLiteral("palco-a-restabelecer"), w.window->size())); // as it is: full screen
+        arm();
+        QTRY_VERIFY_WITH_TIMEOUT(!l->reconnecting() && l->playing(), 40000);
+        QVERIFY(frames->count() > 0 || frames->wait(20000));
+        frames.reset();
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(player(), p);
+        QCOMPARE(p->channelId(), id);
+        QVERIFY(inFullScreen());
+        // Refusals while the server was away are no lag of a closed stream: nothing learned,
+        // so the next zap does not wait for one.
+        QCOMPARE(StreamSlot::learnedLag(p->url()), 0);
+        key(Qt::Key_PageUp);
+        QVERIFY(playing(QStringLiteral("1038"), p));
+        sample.stop();
+        QVERIFY2(mostStreams <= 1, qPrintable(QString("%1 streams at once").arg(mostStreams)));
+        QCOMPARE(refused(), 0);
         QCOMPARE(sim.events(QStringLiteral("player_error")).size(), 0);
     }
 };

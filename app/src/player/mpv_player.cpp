@@ -393,9 +393,12 @@ QCoro::Task<bool> MpvPlayer::load(std::optional<double> startAt) {
         if (const int lag = StreamSlot::lagLeft(m_url); lag > 0 && attempt == 0) {
             if (!co_await delay(lag) || superseded()) co_return false;
         }
-        // A stream of ours closed a moment ago: the server may not have seen that yet.
+        // A stream of ours closed a moment ago: the server may not have seen that yet. Not so
+        // when this reopens a stream the server lost: its refusals are then the outage itself,
+        // which the reconnect's own back-off waits out, and they would teach a false lag that
+        // every later zap waited for.
         if (attempt == 0) {
-            mayRetry = StreamSlot::freedWithin(kRetryWindowMs);
+            mayRetry = !m_reconnecting && StreamSlot::freedWithin(kRetryWindowMs);
             sinceFreed = StreamSlot::sinceFreed();
         }
         m_holdErrors = mayRetry && attempt < kRetries;
