@@ -17,6 +17,7 @@
 //            frame (both wall time from the start of the process).
 // Figures are medians over the rounds, printed as ratios against the anchor of the same run.
 // Needs an X display (bench/player runs it under Xvfb) and the mpv program.
+#include "bench_window.h"
 #include "client.h"
 #include "panel_sim.h"
 #include "player/mpv_player.h"
@@ -55,21 +56,6 @@ double percentile(QList<double> v, double p) {
     std::sort(v.begin(), v.end());
     if (v.isEmpty()) return 0;
     return v[std::min<qsizetype>(v.size() - 1, qsizetype(std::ceil(p * double(v.size()))) - 1)];
-}
-
-QQuickItem* named(QQuickItem* root, const char* name) {
-    if (!root) return nullptr;
-    if (root->objectName() == QLatin1String(name)) return root;
-    for (QQuickItem* c : root->childItems())
-        if (QQuickItem* r = named(c, name)) return r;
-    return nullptr;
-}
-
-MpvVideo* videoDe(QQuickItem* root) {
-    if (auto* v = qobject_cast<MpvVideo*>(root)) return v;
-    for (QQuickItem* f : root->childItems())
-        if (auto* v = videoDe(f)) return v;
-    return nullptr;
 }
 
 // The mpv program's own time from its start to the first frame on screen, in ms (-1 = none).
@@ -214,12 +200,8 @@ int main(int argc, char** argv) {
     if (!sim.setMaxConnections(1)) return 1;
 
     QQmlEngine engine;
-    engine.addImportPath("qrc:/qt/qml");
-    QQmlComponent windowC(&engine);
-    windowC.setData("import QtQuick\nWindow { width: 1280; height: 720; color: 'black'; visible: true }",
-                    QUrl("qrc:/bench/Janela.qml"));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(windowC.create()));
-    if (!window || !QTest::qWaitForWindowExposed(window.get())) return 1;
+    std::unique_ptr<QQuickWindow> window = benchwindow::open(engine);
+    if (!window) return 1;
     QQmlComponent playerC(&engine);
     playerC.setData("import QtQuick\nimport Teluma\n"
                     "PlayerScreen { anchors.fill: parent; inline: true; live: true; title: 'Canal' }",
@@ -238,7 +220,7 @@ int main(int argc, char** argv) {
         item->setProperty("url", u);
         item->setParentItem(window->contentItem());
         playerC.completeCreate();
-        MpvVideo* v = videoDe(item);
+        MpvVideo* v = benchwindow::videoIn(item);
         QSignalSpy first(v, &MpvVideo::firstImage);
         const bool ok = first.count() > 0 || first.wait(30000);
         const double ms = t.nsecsElapsed() / 1e6;
@@ -303,19 +285,10 @@ int main(int argc, char** argv) {
         zapMpv << anchorMpv(zapItems[i].url, sim.caFile());
     // The server lets the last anchor's stream go.
     (void)QTest::qWaitFor([&] { return sim.streams()["open"].toArray().isEmpty(); }, 5000);
-    QQmlComponent pageC(&engine);
-    pageC.setData("import QtQuick\nimport Teluma\n"
-                  "PlayerScreen { anchors.fill: parent; live: true }",
-                  QUrl("qrc:/bench/Pagina.qml"));
-    auto* page = qobject_cast<QQuickItem*>(pageC.beginCreate(engine.rootContext()));
-    page->setProperty("title", zapItems[0].name);
-    page->setProperty("url", zapItems[0].url);
-    page->setProperty("channelId", zapItems[0].id);
-    page->setProperty("channels", QVariant::fromValue(static_cast<QAbstractItemModel*>(&zapList)));
-    page->setParentItem(window->contentItem());
-    pageC.completeCreate();
-    QQuickItem* vista = named(page, "vistaLeitor");
-    MpvVideo* zapVideo = videoDe(page);
+    QQuickItem* page = benchwindow::livePlayer(engine, *window, zapList, zapItems[0]);
+    if (!page) return 1;
+    QQuickItem* vista = benchwindow::named(page, "vistaLeitor");
+    MpvVideo* zapVideo = benchwindow::videoIn(page);
     {
         QSignalSpy first(zapVideo, &MpvVideo::firstImage);
         if (!first.wait(30000)) return 1;

@@ -10,26 +10,16 @@
 #include "panel_sim.h"
 #include "player/mpv_names.h"
 #include "player/mpv_player.h"
+#include "proc_stats.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
-namespace {
-// A field of /proc/self/status ("VmRSS", "Threads"), as its first number.
-long status(const char* field) {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').first().toLong();
-    return -1;
-}
-} // namespace
+using procstats::status;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

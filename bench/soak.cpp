@@ -4,44 +4,18 @@
 // sockets and descriptors, and fails when any of them keeps growing.
 #include "client.h"
 #include "panel_sim.h"
+#include "proc_stats.h"
 #include "screens/home_screen.h"
 #include "screens/sports.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <unistd.h>
-
-namespace {
-long rssKiB() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-// Open sockets and all open descriptors of this process.
-std::pair<int, int> descriptors() {
-    int sockets = 0, all = 0;
-    for (const QString& name : QDir("/proc/self/fd").entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        char target[256] = {};
-        const QByteArray path = ("/proc/self/fd/" + name).toLocal8Bit();
-        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        ++all;
-        if (std::strncmp(target, "socket:", 7) == 0) ++sockets;
-    }
-    return {sockets, all};
-}
-} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -73,10 +47,10 @@ int main(int argc, char** argv) {
         int fds;
     };
     auto sample = [&] {
-        const auto [sockets, fds] = descriptors();
+        const auto [sockets, fds] = procstats::descriptors();
         const int beats =
             int(sim.requests("/api/v1/heartbeat").size() + sim.requests("/api/v1/sports").size());
-        return Sample{rssKiB(), beats, sockets, fds};
+        return Sample{procstats::status("VmRSS"), beats, sockets, fds};
     };
     // Let caches and connection pools settle before the first sample.
     QTest::qWait(20000);

@@ -3,6 +3,7 @@
 // volume kept on close, error events, and the stage stopped by a full-page player.
 #include "client.h"
 #include "core/statefile.h"
+#include "panel/gateway.h"
 #include "panel_sim.h"
 #include "player/mpv_names.h"
 #include "player/mpv_player.h"
@@ -315,6 +316,48 @@ class TestPlayer : public QObject {
         run(l->command({mpvcmd::kStop}));
         QTRY_COMPARE(l->playbackState(), S::Idle);
         QVERIFY(!l->playing() && !l->loading() && !l->failed());
+    }
+
+    // Every kind of stream the panel serves starts, with what it carries: the live kinds (a
+    // catch-up replay opens as one) probe only half a second before they play, which must still
+    // find every track of a stream, a sound-only station's included.
+    void everyKindStarts_data() {
+        QTest::addColumn<QString>("path"); // under /media/; "radio" for the panel's first station
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<int>("audio");
+        QTest::addColumn<int>("subtitles");
+        QTest::newRow("live HLS") << "live/1001.m3u8" << true << true << 1 << 0;
+        QTest::newRow("live MPEG-TS") << "live/1040.ts" << true << true << 1 << 0;
+        QTest::newRow("live MPEG-TS, two sound tracks and a DVB subtitle")
+            << "live/1041.ts" << true << true << 2 << 1;
+        QTest::newRow("radio station, sound only (HLS)") << "radio" << true << false << 1 << 0;
+        QTest::newRow("catch-up replay") << "timeshift/1001.mp4" << true << true << 1 << 0;
+        QTest::newRow("film") << "vod/20001.mp4" << false << true << 1 << 0;
+    }
+    void everyKindStarts() {
+        QFETCH(QString, path);
+        QFETCH(bool, live);
+        QFETCH(bool, video);
+        QFETCH(int, audio);
+        QFETCH(int, subtitles);
+        QString url = media(path);
+        if (path == "radio") {
+            const auto stations = QCoro::waitFor(Gateway::radio());
+            QVERIFY(stations.isOk() && !stations.value->isEmpty());
+            url = stations.value->first().url;
+        }
+        auto s = screenRoot(url, live, {}, live);
+        QVERIFY(open(*s));
+        MpvPlayer* l = s->player();
+        QTRY_VERIFY_WITH_TIMEOUT(l->playing(), 20000);
+        if (live) QCOMPARE(run(l->read(mpvprop::kLavfAnalyzeDuration)).text.toDouble(), 0.5);
+        const double from = l->exactPosition();
+        QTRY_VERIFY_WITH_TIMEOUT(l->exactPosition() > from + 1, 10000);
+        QTRY_COMPARE(l->audioTracks().size(), audio);
+        QCOMPARE(l->subtitleTracks().size(), subtitles + 1); // after "Sem legendas"
+        QCOMPARE(!run(l->read("current-tracks/video/codec")).text.isEmpty(), video);
+        QVERIFY(!l->failed());
     }
 
     // A live stream that the server ends (and keeps closing) is opened again, never left as a
