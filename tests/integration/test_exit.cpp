@@ -7,24 +7,8 @@
 #include "client.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
-#include <thread>
-
-namespace {
-int networkThreads() {
-    int n = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(t + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccess")) ++n;
-    }
-    return n;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     int during = 0;
@@ -44,17 +28,14 @@ int main(int argc, char** argv) {
             req.route = route;
             answered = run(RedeImagens::send(req)).status > 0 && answered;
         }
-        during = networkThreads();
+        during = RedeImagens::networkThreads();
         // The simulator stops first, as in every test program: its connections close while the
         // client's threads still hold them.
     }
-    // A stopped thread has left its event loop when the application object is gone; the system
-    // may take a moment more to remove it from the process's list.
-    int after = networkThreads();
-    for (int i = 0; i < 250 && after > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        after = networkThreads();
-    }
+    // Gone for good, not only out of their event loops: the application object's teardown waits
+    // until the system no longer lists them (a thread still ending loses what OpenSSL kept
+    // for it to the process's exit).
+    const int after = RedeImagens::networkThreads();
     std::printf("test_exit: %d network threads while requests ran, %d after the application\n", during,
                 after);
     const bool ok = answered && during > 0 && after == 0;

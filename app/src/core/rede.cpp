@@ -4,6 +4,7 @@
 #include "core/config.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -144,9 +146,17 @@ std::map<QByteArray, Route>& routes() {
 // server closes meanwhile wakes one up to deliver an event through a half-destroyed Qt (a crash
 // at exit). So when the application object goes, every route's thread is stopped and joined;
 // the managers themselves stay (a reply still owned by a suspended request keeps its parent).
+// A stopped thread is reported finished before it has really ended: the system thread still
+// runs its exit, where OpenSSL frees what it kept for that thread. The process's own exit,
+// which follows at once, shuts OpenSSL down first and that memory is lost (seen as a leak at
+// exit under LeakSanitizer). So the threads are given a moment to be gone.
 void stopRouteThreads() {
     for (auto& [key, route] : routes())
         if (route.manager) route.manager->clearConnectionCache();
+    QElapsedTimer waited;
+    waited.start();
+    while (RedeImagens::networkThreads() > 0 && waited.elapsed() < 2000)
+        QThread::msleep(2);
 }
 
 std::atomic<bool>& installed() {
@@ -217,6 +227,19 @@ void RedeImagens::install() {
 QNetworkAccessManager* RedeImagens::create(QObject* parent) {
     if (!installed()) install();
     return new QNetworkAccessManager(parent);
+}
+
+int RedeImagens::networkThreads() {
+    int n = 0;
+#ifdef Q_OS_LINUX
+    // Linux keeps the first 15 bytes of a thread's name.
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(t + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccess")) ++n;
+    }
+#endif
+    return n;
 }
 
 QString RedeImagens::timeoutText(int timeoutMs) {

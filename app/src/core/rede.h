@@ -83,6 +83,10 @@ class RedeImagens : public QQmlNetworkAccessManagerFactory {
     static QString unsentText(int queueLimitMs);
 
     QNetworkAccessManager* create(QObject* parent) override;
+
+    // The network managers' threads this process still has (on Linux, its tasks named after
+    // them; 0 where the system does not list them).
+    static int networkThreads();
 };
 
 // Encodes one query component the way HTML forms do: a space becomes "+", every byte outside
