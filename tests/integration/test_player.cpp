@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -110,9 +111,11 @@ class TestPlayer : public QObject {
         QVERIFY(!s->player()->failed());
         QCOMPARE(s->player()->volume(), Som::kDefaultVol);
 
-        // Events go out without waiting for the panel.
+        // Events go out without waiting for the panel, each on its own request: they may reach
+        // it in either order (the steps above give the order they were sent in).
         QTRY_COMPARE(events().size(), 2);
-        const auto ev = events();
+        auto ev = events();
+        std::sort(ev.begin(), ev.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         QCOMPARE(ev[0].first, QString("play"));
         QCOMPARE(ev[0].second["title"].toString(), QString("Canal de Teste"));
         QCOMPARE(ev[0].second["viaVpn"], QJsonValue(false));
