@@ -3,6 +3,7 @@
 
 #include "player/mpv_names.h"
 
+#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QQuickWindow>
@@ -40,6 +41,11 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
     MpvRenderer(MpvVideo* item, std::shared_ptr<mpv_handle> core) : m_core(std::move(core)) {
         m_bridge = new Bridge(item);
         m_bridge->moveToThread(item->thread());
+        // The renderer lets it go with deleteLater, from the render thread; a window closed
+        // after the last pass of the event loop (the end of the program) would leave it for
+        // good. As the application's child it goes with the application at the latest. Built
+        // while the GUI thread waits for the scene's sync, so its children may change here.
+        m_bridge->setParent(QCoreApplication::instance());
         if (!m_core) return; // no player attached: draws nothing
         mpv_opengl_init_params gl{procAddress, nullptr};
         int advanced = 0;
