@@ -13,6 +13,7 @@
 #include "screens/direto.h"
 #include "services/som.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -292,8 +293,28 @@ class TestZappingUi : public HomeWindowTest {
         QQuickItem* notice = overPicture("aRestabelecer");
         QTRY_VERIFY(notice && notice->isVisible());
         QVERIFY(inFullScreen());
+        arm(); // the reopened stream's first frame may come while the picture is looked at
+        // Over the last picture, through the reopening attempts (each has no video until it
+        // plays): the channel's colour bars stay under the notice, never a black screen.
+        int looks = 0;
+        QElapsedTimer watching;
+        watching.start();
+        while (watching.elapsed() < 4000 && l->reconnecting()) {
+            const QImage shot = w.window->grabWindow();
+            int coloured = 0, total = 0;
+            for (int y = shot.height() / 4; y < shot.height() * 3 / 4; y += 16)
+                for (int x = shot.width() / 8; x < shot.width() * 7 / 8; x += 16, ++total) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c.saturation() > 120 && c.value() > 120) ++coloured;
+                }
+            if (!l->reconnecting()) break;
+            QVERIFY2(coloured > total / 5,
+                     qPrintable(QString("look %1: %2 of %3 coloured").arg(looks).arg(coloured).arg(total)));
+            ++looks;
+            QTest::qWait(250);
+        }
+        QVERIFY(looks > 0);
         QVERIFY(w.photo(QStringLiteral("palco-a-restabelecer"), w.window->size())); // as it is: full screen
-        arm();
         QTRY_VERIFY_WITH_TIMEOUT(!l->reconnecting() && l->playing(), 40000);
         QVERIFY(frames->count() > 0 || frames->wait(20000));
         frames.reset();

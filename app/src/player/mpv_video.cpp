@@ -43,9 +43,11 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
         m_bridge->moveToThread(item->thread());
         // The renderer lets it go with deleteLater, from the render thread; a window closed
         // after the last pass of the event loop (the end of the program) would leave it for
-        // good. As the application's child it goes with the application at the latest. Built
-        // while the GUI thread waits for the scene's sync, so its children may change here.
-        m_bridge->setParent(QCoreApplication::instance());
+        // good. As the application's child it goes with the application at the latest. The
+        // parent is set on the bridge's own thread (a parent's children change only there);
+        // a bridge deleted first takes the queued call with it.
+        QMetaObject::invokeMethod(
+            m_bridge, [b = m_bridge] { b->setParent(QCoreApplication::instance()); }, Qt::QueuedConnection);
         if (!m_core) return; // no player attached: draws nothing
         mpv_opengl_init_params gl{procAddress, nullptr};
         int advanced = 0;
@@ -82,6 +84,7 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
 
     // With the GUI thread waiting: a stream begun since the last first frame gets its own.
     void synchronize(QQuickFramebufferObject* item) override {
+        m_hold = static_cast<MpvVideo*>(item)->holdsPicture();
         const int generation = static_cast<MpvVideo*>(item)->streamGeneration();
         if (generation != m_generation) {
             m_generation = generation;
@@ -100,20 +103,27 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         const bool newFrame = mpv_render_context_update(m_ctx) & MPV_RENDER_UPDATE_FRAME;
+        // Reopening a lost stream: each attempt has no video until it plays, and mpv would draw
+        // black over the last picture. Left undrawn, the framebuffer keeps that picture under
+        // the notice until the stream is back.
+        if (m_hold && !hasVideo()) return;
         mpv_render_context_render(m_ctx, params);
-        if (newFrame && !m_first) {
-            // A frame that carries video (mpv also asks to draw before there is any).
-            int64_t w = 0;
-            if (mpv_get_property(m_core.get(), mpvprop::kWidth, MPV_FORMAT_INT64, &w) >= 0 && w > 0) {
-                m_first = true;
-                QMetaObject::invokeMethod(m_bridge, &Bridge::first, Qt::QueuedConnection);
-            }
+        // A frame that carries video (mpv also asks to draw before there is any).
+        if (newFrame && !m_first && hasVideo()) {
+            m_first = true;
+            QMetaObject::invokeMethod(m_bridge, &Bridge::first, Qt::QueuedConnection);
         }
     }
 
   private:
+    bool hasVideo() const {
+        int64_t w = 0;
+        return mpv_get_property(m_core.get(), mpvprop::kWidth, MPV_FORMAT_INT64, &w) >= 0 && w > 0;
+    }
+
     std::shared_ptr<mpv_handle> m_core;
     mpv_render_context* m_ctx = nullptr;
+    bool m_hold = false;
     Bridge* m_bridge = nullptr;
     bool m_first = false;
     int m_generation = 0;

@@ -28,6 +28,9 @@ class MpvVideo : public QQuickFramebufferObject {
     bool withImage() const { return m_withImage; }
     // Counts the streams the player began; the renderer reports each one's first frame.
     int streamGeneration() const { return m_streamGeneration; }
+    // While the player opens its lost stream again, the last picture stays (read by the
+    // renderer at its synchronisation).
+    bool holdsPicture() const { return m_player && m_player->reconnecting(); }
 
     // From the renderer, on the GUI thread.
     void _renderReady();
