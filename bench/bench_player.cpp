@@ -2,6 +2,8 @@
 //   open   — a player page created in a window until its first frame is drawn, against the
 //            mpv program opening the same stream (its own log's "first video frame ... shown"
 //            time, which counts from its start-up);
+//   leave  — a playing player taken out of the window (what leaving the live section does): the
+//            UI thread's longest stall over the next second (goal <= 50 ms);
 //   switch — the running player replaced by one for another channel (what the stage does on a
 //            click) until the new first frame, against the mpv program opening that stream.
 //            The simulator allows one stream at a time, as most accounts do: the old stream
@@ -11,7 +13,8 @@
 //            channel's first frame, on that one-stream account whose server counts a closed
 //            stream 150 ms longer (as real ones do): median against the mpv program opening the
 //            same streams fresh (same run), 95th percentile, zaps that left full screen, and the
-//            zaps whose first request the server refused.
+//            zaps whose first request the server refused; then 50 more on a server without
+//            that lag (what the client itself costs per zap).
 //   cold start — the program teluma_pc started on a known PC until its live stage shows the
 //            first frame, against the mpv program started on the same channel until its first
 //            frame (both wall time from the start of the process).
@@ -19,6 +22,7 @@
 // Needs an X display (bench/player runs it under Xvfb) and the mpv program.
 #include "bench_window.h"
 #include "client.h"
+#include "gap_meter.h"
 #include "panel_sim.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
@@ -41,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -229,7 +234,7 @@ int main(int argc, char** argv) {
         return ok ? ms : -1;
     };
 
-    QList<double> openNodes, openMpv, switchNodes, switchMpv;
+    QList<double> openNodes, openMpv, switchNodes, switchMpv, leaveGaps;
     // BENCH_COLD_ONLY=1: the cold start alone (its timeline while working on the start-up).
     const bool coldOnly = qEnvironmentVariableIntValue("BENCH_COLD_ONLY") > 0;
     for (int r = 0; r < (coldOnly ? 0 : rounds); ++r) {
@@ -254,10 +259,20 @@ int main(int argc, char** argv) {
         }
         QTest::qWait(1500); // playing steadily before the switch
         switchNodes << open(url(b), true);
+        QTest::qWait(1000); // playing steadily before it leaves
+        {
+            GapMeter gaps;
+            delete current;
+            current = nullptr;
+            QTest::qWait(1000);
+            leaveGaps << gaps.longestMs();
+        }
         alone();
         switchMpv << anchorMpv(url(b), sim.caFile());
-        std::printf("round %d: open %.0f ms (mpv %.0f ms), switch %.0f ms (mpv %.0f ms)\n", r + 1,
-                    openNodes.last(), openMpv.last(), switchNodes.last(), switchMpv.last());
+        std::printf("round %d: open %.0f ms (mpv %.0f ms), switch %.0f ms (mpv %.0f ms), leave: UI stalled "
+                    "%.0f ms\n",
+                    r + 1, openNodes.last(), openMpv.last(), switchNodes.last(), switchMpv.last(),
+                    leaveGaps.last());
         std::fflush(stdout);
     }
     delete current;
@@ -279,7 +294,6 @@ int main(int argc, char** argv) {
     ChannelListModel zapList;
     zapList.setItems(zapItems);
     // The anchor: the mpv program opening a sample of the same streams fresh, alone.
-    if (!sim.setReleaseLag(150)) return 1;
     QList<double> zapMpv;
     for (int i = 0; i < (coldOnly ? 0 : 10); ++i)
         zapMpv << anchorMpv(zapItems[i].url, sim.caFile());
@@ -298,27 +312,40 @@ int main(int argc, char** argv) {
     const auto fullScreen = [&] {
         return vista->property("fullScreen").toBool() && window->visibility() == QWindow::FullScreen;
     };
-    QList<double> zaps;
-    int leftFullScreen = 0, refusedFirst = 0, refusedAll = 0;
-    for (int i = 0; i < (coldOnly ? 0 : 50); ++i) {
-        const int refusedBefore = sim.streams()["refusals"].toInt();
-        QSignalSpy first(zapVideo, &MpvVideo::firstImage);
-        QElapsedTimer t;
-        t.start();
-        QTest::keyClick(window.get(), Qt::Key_PageUp);
-        const bool ok = first.wait(30000);
-        zaps << (ok ? t.nsecsElapsed() / 1e6 : -1);
-        if (!fullScreen()) ++leftFullScreen;
-        const int refusedNow = sim.streams()["refusals"].toInt() - refusedBefore;
-        refusedAll += refusedNow;
-        if (refusedNow > 0) ++refusedFirst;
-        std::printf("zap %2d: %.0f ms%s\n", i + 1, zaps.last(),
-                    refusedNow ? " (refused first, retried)" : "");
-        std::fflush(stdout);
-        QTest::qWait(300); // a glance at the channel before the next press
-    }
-    const int learned = StreamSlot::learnedLag(zapItems[0].url);
-    const qsizetype failedZaps = std::count(zaps.begin(), zaps.end(), -1.0);
+    // 50 zaps on a server that counts a closed stream `lagMs` longer.
+    struct ZapRun {
+        QList<double> ms;
+        int leftFullScreen = 0, refusedFirst = 0, refusedAll = 0, learned = 0;
+    };
+    const auto zapRun = [&](int lagMs) -> std::optional<ZapRun> {
+        if (!sim.setReleaseLag(lagMs)) return std::nullopt;
+        StreamSlot::forgetLags();
+        ZapRun run;
+        for (int i = 0; i < (coldOnly ? 0 : 50); ++i) {
+            const int refusedBefore = sim.streams()["refusals"].toInt();
+            QSignalSpy first(zapVideo, &MpvVideo::firstImage);
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClick(window.get(), Qt::Key_PageUp);
+            const bool ok = first.wait(30000);
+            run.ms << (ok ? t.nsecsElapsed() / 1e6 : -1);
+            if (!fullScreen()) ++run.leftFullScreen;
+            const int refusedNow = sim.streams()["refusals"].toInt() - refusedBefore;
+            run.refusedAll += refusedNow;
+            if (refusedNow > 0) ++run.refusedFirst;
+            std::printf("zap %2d (lag %d ms): %.0f ms%s\n", i + 1, lagMs, run.ms.last(),
+                        refusedNow ? " (refused first, retried)" : "");
+            std::fflush(stdout);
+            QTest::qWait(300); // a glance at the channel before the next press
+        }
+        run.learned = StreamSlot::learnedLag(zapItems[0].url);
+        return run;
+    };
+    const std::optional<ZapRun> lagged = zapRun(150);
+    // The same on a server that lets a stream go the moment it closes: what the client itself
+    // costs per zap.
+    const std::optional<ZapRun> prompt = lagged ? zapRun(0) : std::nullopt;
+    if (!prompt) return 1;
     QMetaObject::invokeMethod(vista, "leaveFullScreen");
     delete page;
     if (!sim.setReleaseLag(0)) return 1;
@@ -356,20 +383,26 @@ int main(int argc, char** argv) {
         std::printf(
             "\nfirst frame, new player:   %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.2x)\n", an,
             am, an / am);
-        std::printf("first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.0x, "
-                    "aim 0.8x)\n",
-                    tn, tm, tn / tm);
-        const double zm = median(zaps), za = median(zapMpv);
         std::printf(
-            "zap on the full-page player (full screen, one stream, server lag 150 ms), key to first frame:\n"
-            "  median %.0f ms  vs mpv program opening the same streams fresh %.0f ms  ratio %.2fx  (goal <= "
-            "0.8x)\n"
-            "  95th percentile %.0f ms  (goal <= 1200 ms)\n"
-            "  %d of 50 left full screen (goal 0); %d of 50 refused at first (goal <= 1; %d refusals in "
-            "all); "
-            "%lld without a picture; lag learned %d ms\n",
-            zm, za, zm / za, percentile(zaps, 0.95), leftFullScreen, refusedFirst, refusedAll,
-            static_cast<long long>(failedZaps), learned);
+            "first frame after switch:  %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 0.8x)\n", tn,
+            tm, tn / tm);
+        std::printf("leaving a playing player: the UI thread's longest stall %.0f ms  (goal <= 50 ms)\n",
+                    median(leaveGaps));
+        const double za = median(zapMpv);
+        for (const auto& [run, lag] : {std::pair{&*lagged, 150}, std::pair{&*prompt, 0}}) {
+            const double zm = median(run->ms);
+            std::printf(
+                "zap on the full-page player (full screen, one stream, server lag %d ms), key to first "
+                "frame:\n"
+                "  median %.0f ms  vs mpv program opening the same streams fresh %.0f ms  ratio %.2fx  (goal "
+                "<= 0.8x)\n"
+                "  95th percentile %.0f ms  (goal <= 1200 ms)\n"
+                "  %d of 50 left full screen (goal 0); %d of 50 refused at first (goal <= 1; %d refusals in "
+                "all); %lld without a picture; lag learned %d ms\n",
+                lag, zm, za, zm / za, percentile(run->ms, 0.95), run->leftFullScreen, run->refusedFirst,
+                run->refusedAll, static_cast<long long>(std::count(run->ms.begin(), run->ms.end(), -1.0)),
+                run->learned);
+        }
     }
     const double cn = median(startupNodes), cm = median(startupMpv);
     std::printf("cold start to playing stage: %.0f ms  vs mpv program %.0f ms  ratio %.2fx  (goal <= 1.5x)\n",

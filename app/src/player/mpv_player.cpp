@@ -90,6 +90,10 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     // A connection that stays silent is given up after this long (mpv's own default is a
     // minute), so a stalled stream is opened again within seconds.
     option(mpvprop::kNetworkTimeout, QByteArray::number(kNetworkTimeoutS));
+    // A stream that closes (a zap, a switch, the page going) ends its connection at once: by
+    // default mpv gives the demuxer a tenth of a second to finish what it reads, and on a
+    // one-stream account the next channel waits for that close.
+    option(mpvprop::kDemuxerTerminationTimeout, "0");
     // Streams over HTTPS are verified like every other connection of the client.
     option(mpvprop::kTlsVerify, "yes");
     const QString ca = Config::get().caFile;
