@@ -1,8 +1,9 @@
 // The player page drawn for real (libmpv's OpenGL renderer in an X display, as under Xvfb): the
 // first frame reaches the window, the keyboard drives the player, the controls hide and come
 // back, and the video view goes to full screen and back with the same player; the tracks menu
-// and the A key choose the sound, the choice is kept for the next stream, and Shift+I shows the
-// stream's information. With TELUMA_SCREENSHOTS set to a folder it also saves what the user sees.
+// and the A key choose the sound, the choice is kept for the next stream, Shift+I shows the
+// stream's information, and a broadcast (DVB) subtitle is drawn over the picture. With
+// TELUMA_SCREENSHOTS set to a folder it also saves what the user sees.
 #include "client.h"
 #include "core/statefile.h"
 #include "panel_sim.h"
@@ -15,6 +16,7 @@
 #include "services/track_language.h"
 #include "support/files.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -62,6 +64,27 @@ class TestPlayerUi : public QObject {
             for (int x = img.width() / 4; x < img.width() * 3 / 4; x += 8, ++total)
                 if (qGray(img.pixel(x, y)) > 40) ++light;
         return total ? double(light) / total : 0;
+    }
+
+    // Near-white pixels in the lower band of the picture, where the channel's subtitle sits (its
+    // text is white, the picture there colour bars), and the window as grabbed.
+    std::pair<int, QImage> whiteInSubtitleBand() {
+        const QImage img = window->grabWindow();
+        QQuickItem* v = item("video");
+        const QRectF view = v->mapRectToScene(QRectF(0, 0, v->width(), v->height()));
+        // The 426×240 picture letter-boxed in the view.
+        const double scale = std::min(view.width() / 426.0, view.height() / 240.0);
+        const QRectF pic(view.center().x() - 213 * scale, view.center().y() - 120 * scale, 426 * scale,
+                         240 * scale);
+        const double dpr = img.devicePixelRatio();
+        int white = 0;
+        for (int y = int(pic.top() + pic.height() * 0.80); y < int(pic.top() + pic.height() * 0.95); y += 2)
+            for (int x = int(pic.left() + pic.width() * 0.1); x < int(pic.right() - pic.width() * 0.1);
+                 x += 2) {
+                const QRgb c = img.pixel(QPoint(int(x * dpr), int(y * dpr)));
+                if (qRed(c) > 225 && qGreen(c) > 225 && qBlue(c) > 225) ++white;
+            }
+        return {white, img};
     }
 
     void key(Qt::Key k) {
@@ -250,6 +273,35 @@ class TestPlayerUi : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(player()->audioTracks().size(), 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(selectedAudio(), QString("eng"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(subtitleLabels(), (QStringList{"Sem legendas", "Português · DVB *"}), 5000);
+    }
+
+    // The channel's DVB subtitle (a white line shown 12 s of every 16) is drawn over the picture
+    // once chosen with S, and not before.
+    void dvbSubtitleIsDrawn() {
+        QFile::remove(TrackLanguage::_file());
+        TrackLanguage::reset();
+        window = page(sim.baseUrl() + "/media/live/1041.ts", true);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->subtitleTracks().size(), 2, 10000);
+        QTest::qWait(3500); // the controls, shown as the page opened, hide again
+        const auto mostWhite = [this](int ms) {
+            std::pair<int, QImage> best{-1, {}};
+            for (QElapsedTimer t; !t.isValid() || t.elapsed() < ms; QTest::qWait(200)) {
+                if (!t.isValid()) t.start();
+                auto now = whiteInSubtitleBand();
+                if (now.first > best.first) best = std::move(now);
+            }
+            return best;
+        };
+        const int without = mostWhite(4000).first;
+        key(Qt::Key_S);
+        QTRY_VERIFY(player()->subtitleTracks()[1].toMap().value("selected").toBool());
+        const auto [with, picture] = mostWhite(9000);
+        QVERIFY2(with > without + 300,
+                 qPrintable(QString("white in the band: %1 with, %2 without").arg(with).arg(without)));
+        const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
+        if (!folder.isEmpty()) QVERIFY(picture.save(folder + "/leitor-legendas.png"));
     }
 };
 
