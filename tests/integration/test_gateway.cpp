@@ -16,6 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -168,6 +171,30 @@ class TestGateway : public QObject {
         QVERIFY(r.has_value());
         QVERIFY2(r->startsWith(expected), qPrintable(*r));
         QVERIFY(r->endsWith("."));
+    }
+
+    // The panel's certificate is checked: the simulator's own CA, configured, is trusted beside
+    // the system's (each of those once); without it the same server is refused and says why.
+    void trust() {
+        knownDevice(kHardwareSn);
+        QCOMPARE(run(Gateway::connect()), std::nullopt);
+        const QList<QSslCertificate> cas = QSslConfiguration::defaultConfiguration().caCertificates();
+        const QList<QSslCertificate> ours = QSslCertificate::fromPath(sim.caFile());
+        QVERIFY(!ours.isEmpty() && cas.contains(ours.first()));
+        QVERIFY2(cas.size() > 20, "the system's CAs are trusted too");
+        QCOMPARE(QSet<QSslCertificate>(cas.begin(), cas.end()).size(), cas.size());
+
+        Config c = Config::get();
+        const Config saved = c;
+        c.caFile.clear();
+        Config::set(c);
+        RedeImagens::install();
+        const auto refused = run(Gateway::connect());
+        Config::set(saved);
+        RedeImagens::install();
+        QVERIFY(refused.has_value());
+        QVERIFY2(refused->startsWith("Sem ligação ao painel ("), qPrintable(*refused));
+        QCOMPARE(run(Gateway::connect()), std::nullopt);
     }
 
     void noPanelAtAll() {

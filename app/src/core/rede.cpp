@@ -164,20 +164,36 @@ std::atomic<bool>& installed() {
     return b;
 }
 
-// The CAs to trust: the system's and the configured extra file's.
+// The CAs to trust: the system's and the configured extra file's. Without an extra file nothing
+// is read: Qt then looks up the system's CAs as servers' chains ask for them.
 struct Trust {
     QString caFile; // the extra file they were read with
     QList<QSslCertificate> cas;
 };
 
-Trust readTrust(const QString& caFile) {
-    Trust t{caFile, QSslConfiguration::systemCaCertificates()};
-    if (!caFile.isEmpty()) {
-        const auto extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-        if (extra.isEmpty())
-            qCWarning(lcNetwork) << "no certificate could be read from the configured CA file" << caFile;
-        t.cas += extra;
+// The system's CAs as a list, for when an extra one must be trusted beside them. On Linux the
+// distribution's single bundle is read: Qt's own list parses every file of the certificates
+// folder, each CA twice (its file and its hashed link), 290 certificates for 144 and about
+// twice the time, on the way of the first request.
+QList<QSslCertificate> systemCas() {
+#ifdef Q_OS_LINUX
+    for (const char* bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt",
+                               "/etc/ssl/ca-bundle.pem", "/etc/ssl/cert.pem"}) {
+        if (!QFile::exists(QLatin1String(bundle))) continue;
+        QList<QSslCertificate> cas = QSslCertificate::fromPath(QLatin1String(bundle), QSsl::Pem);
+        if (!cas.isEmpty()) return cas;
     }
+#endif
+    return QSslConfiguration::systemCaCertificates();
+}
+
+Trust readTrust(const QString& caFile) {
+    Trust t{caFile, {}};
+    if (caFile.isEmpty()) return t;
+    const auto extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (extra.isEmpty())
+        qCWarning(lcNetwork) << "no certificate could be read from the configured CA file" << caFile;
+    t.cas = systemCas() + extra;
     return t;
 }
 
@@ -214,9 +230,11 @@ void RedeImagens::install() {
         readingTrust = {};
     }
     // Read afresh when nothing was read ahead or the extra file changed since (tests).
-    if (trust.caFile != caFile || trust.cas.isEmpty()) trust = readTrust(caFile);
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setCaCertificates(trust.cas);
+    if (trust.caFile != caFile || (trust.cas.isEmpty() && !caFile.isEmpty())) trust = readTrust(caFile);
+    // Qt's own default, as it was before any extra CA was set (tests change the file).
+    static const QSslConfiguration pristine = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration conf = pristine;
+    if (!caFile.isEmpty()) conf.setCaCertificates(trust.cas);
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
     QSslConfiguration::setDefaultConfiguration(conf);
     for (auto& [key, route] : routes())

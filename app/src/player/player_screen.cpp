@@ -11,6 +11,7 @@
 #include "vpn/win_vpn.h"
 
 #include <QGuiApplication>
+#include <vector>
 
 int PlayerScreenState::resumePeriodMs = PlayerScreenState::kResumeMs;
 int PlayerScreenState::digitWaitMs = PlayerScreenState::kDigitWaitMs;
@@ -94,20 +95,24 @@ QCoro::Task<void> PlayerScreenState::openStream() {
         if (closed()) co_return;
         viaProxy = r.ok();
     }
+    // The settings before the open go to mpv together: it applies them in order, and their
+    // answers come back in one pass of the event loop instead of one pass each (at start-up, when
+    // the home screen keeps the UI thread busy, every pass costs tens of milliseconds).
+    std::vector<QCoro::Task<MpvPlayer::Reply>> settings;
     if (m_live) {
         step(QStringLiteral("hwdec"));
-        co_await l->setString(QLatin1String(mpvprop::kHwdec), QStringLiteral("no"));
-        if (closed()) co_return;
+        settings.push_back(l->setString(QLatin1String(mpvprop::kHwdec), QStringLiteral("no")));
         // A live channel starts (and every zap on it) after half a second of probing rather
         // than mpv's default: a paced stream brings its first picture ~0.15 s sooner.
-        co_await l->setString(QLatin1String(mpvprop::kLavfAnalyzeDuration), QStringLiteral("0.5"));
-        if (closed()) co_return;
-        co_await l->setString(QLatin1String(mpvprop::kLavfProbeSize), QStringLiteral("500000"));
-        if (closed()) co_return;
+        settings.push_back(l->setString(QLatin1String(mpvprop::kLavfAnalyzeDuration), QStringLiteral("0.5")));
+        settings.push_back(l->setString(QLatin1String(mpvprop::kLavfProbeSize), QStringLiteral("500000")));
     }
     step(QStringLiteral("volume"));
-    co_await l->setNumber(QLatin1String(mpvprop::kVolume), Som::vol);
-    if (closed()) co_return;
+    settings.push_back(l->setNumber(QLatin1String(mpvprop::kVolume), Som::vol));
+    for (QCoro::Task<MpvPlayer::Reply>& answer : settings) {
+        co_await answer;
+        if (closed()) co_return;
+    }
 
     step(QStringLiteral("subscriptions"));
     m_subscriptions << connect(l, &MpvPlayer::volumeChanged, this, [](double v) { Som::guardar(v); });
