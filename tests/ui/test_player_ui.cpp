@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <climits>
 #include <memory>
 
 #include "finders.h"
@@ -276,32 +277,39 @@ class TestPlayerUi : public QObject {
     }
 
     // The channel's DVB subtitle (a white line shown 12 s of every 16) is drawn over the picture
-    // once chosen with S, and not before.
+    // when its language was chosen before, and goes when S turns the subtitles off.
     void dvbSubtitleIsDrawn() {
         QFile::remove(TrackLanguage::_file());
         TrackLanguage::reset();
+        TrackLanguage::setSubtitle("por");
         window = page(sim.baseUrl() + "/media/live/1041.ts", true);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(player()->subtitleTracks().size(), 2, 10000);
-        QTest::qWait(3500); // the controls, shown as the page opened, hide again
-        const auto mostWhite = [this](int ms) {
+        QTRY_VERIFY(player()->subtitleTracks()[1].toMap().value("selected").toBool());
+        // The most white seen over `ms`, or as soon as it passes `enough`.
+        const auto mostWhite = [this](int ms, int enough) {
             std::pair<int, QImage> best{-1, {}};
-            for (QElapsedTimer t; !t.isValid() || t.elapsed() < ms; QTest::qWait(200)) {
-                if (!t.isValid()) t.start();
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms && best.first <= enough) {
                 auto now = whiteInSubtitleBand();
                 if (now.first > best.first) best = std::move(now);
+                QTest::qWait(150);
             }
             return best;
         };
-        const int without = mostWhite(4000).first;
-        key(Qt::Key_S);
-        QTRY_VERIFY(player()->subtitleTracks()[1].toMap().value("selected").toBool());
-        const auto [with, picture] = mostWhite(9000);
-        QVERIFY2(with > without + 300,
-                 qPrintable(QString("white in the band: %1 with, %2 without").arg(with).arg(without)));
+        // A whole turn of the loop at most (the controls shown as the page opened hide meanwhile).
+        const auto [with, picture] = mostWhite(20000, 600);
         const QString folder = qEnvironmentVariable("TELUMA_SCREENSHOTS");
         if (!folder.isEmpty()) QVERIFY(picture.save(folder + "/leitor-legendas.png"));
+        QVERIFY2(with > 600, qPrintable(QString("white in the band with the subtitle on: %1").arg(with)));
+        key(Qt::Key_S);
+        QTRY_VERIFY(player()->subtitleTracks()[0].toMap().value("selected").toBool());
+        QTest::qWait(500);
+        const int without = mostWhite(4000, INT_MAX).first;
+        QVERIFY2(without < with / 4,
+                 qPrintable(QString("white with it off: %1 (on: %2)").arg(without).arg(with)));
     }
 };
 
