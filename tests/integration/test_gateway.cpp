@@ -178,6 +178,8 @@ class TestGateway : public QObject {
     void trust() {
         knownDevice(kHardwareSn);
         QCOMPARE(run(Gateway::connect()), std::nullopt);
+        // Its app_open goes out on its own: let it arrive before the trust changes under it.
+        QTRY_COMPARE(sim.requests("/api/v1/event").size(), 1);
         const QList<QSslCertificate> cas = QSslConfiguration::defaultConfiguration().caCertificates();
         const QList<QSslCertificate> ours = QSslCertificate::fromPath(sim.caFile());
         QVERIFY(!ours.isEmpty() && cas.contains(ours.first()));
@@ -195,6 +197,8 @@ class TestGateway : public QObject {
         QVERIFY(refused.has_value());
         QVERIFY2(refused->startsWith("Sem ligação ao painel ("), qPrintable(*refused));
         QCOMPARE(run(Gateway::connect()), std::nullopt);
+        // Each hello let in says app_open, sent on its own: both arrive before the next case.
+        QTRY_COMPARE(sim.requests("/api/v1/event").size(), 2);
     }
 
     void noPanelAtAll() {
