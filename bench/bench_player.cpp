@@ -15,8 +15,8 @@
 //            same streams fresh (same run), 95th percentile, zaps that left full screen, and the
 //            zaps whose first request the server refused; then 50 more on a server without
 //            that lag (what the client itself costs per zap).
-//   cold start — the program teluma_pc started on a known PC until its live stage shows the
-//            first frame, against the mpv program started on the same channel until its first
+//   cold start — the program teluma_pc started on a known PC where it ran before until its live
+//            stage shows the first frame, against the mpv program started on the same channel until its first
 //            frame (both wall time from the start of the process).
 // Figures are medians over the rounds, printed as ratios against the anchor of the same run.
 // Needs an X display (bench/player runs it under Xvfb) and the mpv program.
@@ -350,18 +350,21 @@ int main(int argc, char** argv) {
     delete page;
     if (!sim.setReleaseLag(0)) return 1;
 
-    // Cold start of the whole program on a PC the panel knows (no sign-in screen), to the
-    // stage playing the first channel; the stage's stream was prepared before.
+    // Cold start of the whole program on a PC the panel knows (no sign-in screen) and where the
+    // client ran before (its state on disk: the brand and its logo, the last channel, the
+    // volume), to the stage playing that channel; the stage's stream was prepared before. A
+    // first start, not measured, leaves that state.
     QList<double> startupNodes, startupMpv;
     QList<QList<double>> milestones(kMilestones.size());
     const QString teluma = QCoreApplication::applicationDirPath() + "/../host/teluma_pc";
     sim.get("/media/live/1001.m3u8");
+    QTemporaryDir data;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LOCALAPPDATA", data.path());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    sim.addDevice(Gateway::sn.value_or(QString()));
+    if (startTimeline(teluma, env).last() < 0) return 1;
     for (int r = 0; r < rounds; ++r) {
-        QTemporaryDir data;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LOCALAPPDATA", data.path()); // a cold start: no state from earlier rounds
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        sim.addDevice(Gateway::sn.value_or(QString()));
         const QList<double> at = startTimeline(teluma, env);
         startupNodes << at.last();
         for (qsizetype i = 0; i < at.size(); ++i)

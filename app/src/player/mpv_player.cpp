@@ -90,6 +90,12 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     // A connection that stays silent is given up after this long (mpv's own default is a
     // minute), so a stalled stream is opened again within seconds.
     option(mpvprop::kNetworkTimeout, QByteArray::number(kNetworkTimeoutS));
+#ifdef Q_OS_LINUX
+    // The sound servers and the sound card only: mpv's own list goes on to JACK and SDL, whose
+    // attempts on a PC without working sound took 0.2 s of every stream's start before the
+    // stream played without sound anyway.
+    option(mpvprop::kAo, "pipewire,pulse,alsa");
+#endif
     // A stream that closes (a zap, a switch, the page going) ends its connection at once: by
     // default mpv gives the demuxer a tenth of a second to finish what it reads, and on a
     // one-stream account the next channel waits for that close.
