@@ -135,13 +135,17 @@ Cost measure(qint64 pid, int ms) {
     return {all / s, (all - rasterSeconds(before, after)) / s, rssMb(pid), frames / s};
 }
 
-// The mpv program playing `url` in a window of `size`, measured after the same settling time.
-Cost anchorMpv(const QString& url, const QString& ca, QSize size, int settleMs, int ms) {
+// The mpv program playing `url` in a window of `size`, measured after the same settling time
+// (`extra`: further options of the program).
+Cost anchorMpv(const QString& url, const QString& ca, QSize size, int settleMs, int ms,
+               const QStringList& extra = {}) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start("mpv", {"--no-config", "--really-quiet", "--vo=gpu", "--gpu-api=opengl", "--gpu-context=x11egl",
-                    "--ao=null", "--hwdec=no", "--tls-verify=yes", "--tls-ca-file=" + ca,
-                    QStringLiteral("--geometry=%1x%2").arg(size.width()).arg(size.height()), url});
+    p.start("mpv", QStringList{"--no-config", "--really-quiet", "--vo=gpu", "--gpu-api=opengl",
+                               "--gpu-context=x11egl", "--ao=null", "--hwdec=no", "--tls-verify=yes",
+                               "--tls-ca-file=" + ca,
+                               QStringLiteral("--geometry=%1x%2").arg(size.width()).arg(size.height())} +
+                       extra + QStringList{url});
     if (!p.waitForStarted()) return {-1, -1, -1};
     QTest::qWait(settleMs);
     const Cost c = measure(p.processId(), ms);
@@ -188,6 +192,10 @@ class BenchCost : public QObject {
         const QSize stageSize(qRound(video->width()), qRound(video->height()));
         const Cost stage = measure(self, spanMs);
         const Cost stageMpv = anchorMpv(url, sim.caFile(), stageSize, settleMs, spanMs);
+        // The player deinterlaces every live channel (a field-rate filter, so twice the pictures
+        // of a progressive stream): the mpv program doing the same is the like-for-like anchor.
+        const QStringList deint{"--deinterlace=yes"};
+        const Cost stageMpvDeint = anchorMpv(url, sim.caFile(), stageSize, settleMs, spanMs, deint);
 
         // Stopped: nothing plays; the selected row keeps its pulsing live dot.
         QVERIFY(w.click(w.item(QStringLiteral("botaoParar"))));
@@ -233,6 +241,7 @@ class BenchCost : public QObject {
         QTest::qWait(settleMs + 3000); // the controls hide after 3 s of no movement
         const Cost page = measure(self, spanMs);
         const Cost pageMpv = anchorMpv(url, sim.caFile(), w.window->size(), settleMs, spanMs);
+        const Cost pageMpvDeint = anchorMpv(url, sim.caFile(), w.window->size(), settleMs, spanMs, deint);
 
         std::printf("\nidle, \"Direto\" with the stage stopped, nobody at the window: %5.1f %% of a core, "
                     "%.1f frames/s  (goal <= 3 %%)\n",
@@ -259,6 +268,11 @@ class BenchCost : public QObject {
         std::printf("without the software rasteriser's threads (llvmpipe-*):\n");
         noRaster("stage preview (picture size):", stage, stageMpv);
         noRaster("full-page player (1280x720): ", page, pageMpv);
+        std::printf("against the mpv program deinterlacing as the player does (--deinterlace=yes):\n");
+        row("stage preview (picture size):", stage, stageMpvDeint);
+        row("full-page player (1280x720): ", page, pageMpvDeint);
+        noRaster("stage preview, no llvmpipe: ", stage, stageMpvDeint);
+        noRaster("full page, no llvmpipe:     ", page, pageMpvDeint);
         std::fflush(stdout);
     }
 

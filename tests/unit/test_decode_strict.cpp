@@ -43,12 +43,17 @@ class TestDecodeStrict : public QObject {
         QCOMPARE(r.value->first().url, QStringLiteral("u"));
     }
 
-    // A root true/false followed by blanks is JSON; On-Demand alone calls it a type error.
-    void rootBooleanWithTrailingBlanks() {
+    // A root true/false/null followed by blanks is JSON; On-Demand alone calls it a type error
+    // (a null followed by a carriage return was found by the category fuzzer).
+    void rootLiteralWithTrailingBlanks() {
         auto t = parseJson("true    ");
         QVERIFY(t && t->isTrue());
         auto f = parseJson("false\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t ");
         QVERIFY(f && f->type == JNode::Bool && !f->boolean && f->text == QLatin1String("false"));
+        for (const char* n : {"null\r", "null \n", "null"}) {
+            auto v = parseJson(n);
+            QVERIFY2(v && v->type == JNode::Null, n);
+        }
     }
 
     // The text form of a container is JSON again, even when its strings hold control characters.

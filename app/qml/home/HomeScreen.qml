@@ -219,6 +219,8 @@ FocusScope {
     Flickable {
         id: rail
         objectName: "rail"
+        // A texture of its own, like the channel list: not drawn again with every video frame.
+        layer.enabled: true
         anchors.top: bar.bottom
         anchors.topMargin: 1
         anchors.left: parent.left

@@ -95,6 +95,12 @@ FocusScope {
             ListView {
                 id: list
                 objectName: "listaCanais"
+                // While the stage previews, drawn once into a texture of its own and redrawn only
+                // when a row changes: the preview redraws the window at the video's rate, and
+                // without a graphics card each of those frames drew every row again (a third of
+                // the render thread's time). Not otherwise: the texture's update takes a frame of
+                // its own, which doubled the redraws of the selected row's pulse.
+                layer.enabled: st.hasPalco
                 focus: true
                 activeFocusOnTab: true
                 Accessible.role: Accessible.List

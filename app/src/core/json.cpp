@@ -208,9 +208,8 @@ std::optional<JNode> parseJson(const QByteArray& utf8, QString* error) {
             root.boolean = b;
             root.text = b ? QStringLiteral("true") : QStringLiteral("false");
         } else {
-            bool isNull = false;
-            if (auto e = doc.is_null().get(isNull)) return fail(e);
-            if (!isNull) return fail(INCORRECT_TYPE);
+            // From the validated tree too: On-Demand refuses a root null followed by blanks.
+            if (!validated.is_null()) return fail(INCORRECT_TYPE);
         }
     } else {
         ondemand::value v;
