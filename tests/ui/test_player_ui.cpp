@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "finders.h"
+#include "pixels.h"
 #include "player_page.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
@@ -60,11 +61,9 @@ class TestPlayerUi : public QObject {
     // Share of clearly non-black pixels in the middle of the window.
     double lightness() {
         const QImage img = window->grabWindow();
-        int light = 0, total = 0;
-        for (int y = img.height() / 4; y < img.height() * 3 / 4; y += 8)
-            for (int x = img.width() / 4; x < img.width() * 3 / 4; x += 8, ++total)
-                if (qGray(img.pixel(x, y)) > 40) ++light;
-        return total ? double(light) / total : 0;
+        const PixelCount n = countPixels(img, middleOf(img.deviceIndependentSize()), 8,
+                                         [](const QColor& c) { return qGray(c.rgb()) > 40; });
+        return n.looked ? double(n.matched) / n.looked : 0;
     }
 
     // Near-white pixels in the lower band of the picture, where the channel's subtitle sits (its
@@ -73,19 +72,15 @@ class TestPlayerUi : public QObject {
         const QImage img = window->grabWindow();
         QQuickItem* v = item("video");
         const QRectF view = v->mapRectToScene(QRectF(0, 0, v->width(), v->height()));
-        // The 426×240 picture letter-boxed in the view.
+        // The 426×240 picture letter-boxed in the view; the band is its 80–95 % in height.
         const double scale = std::min(view.width() / 426.0, view.height() / 240.0);
         const QRectF pic(view.center().x() - 213 * scale, view.center().y() - 120 * scale, 426 * scale,
                          240 * scale);
-        const double dpr = img.devicePixelRatio();
-        int white = 0;
-        for (int y = int(pic.top() + pic.height() * 0.80); y < int(pic.top() + pic.height() * 0.95); y += 2)
-            for (int x = int(pic.left() + pic.width() * 0.1); x < int(pic.right() - pic.width() * 0.1);
-                 x += 2) {
-                const QRgb c = img.pixel(QPoint(int(x * dpr), int(y * dpr)));
-                if (qRed(c) > 225 && qGreen(c) > 225 && qBlue(c) > 225) ++white;
-            }
-        return {white, img};
+        const QRectF band(pic.left() + pic.width() * 0.1, pic.top() + pic.height() * 0.80, pic.width() * 0.8,
+                          pic.height() * 0.15);
+        const PixelCount n = countPixels(
+            img, band, 2, [](const QColor& c) { return c.red() > 225 && c.green() > 225 && c.blue() > 225; });
+        return {n.matched, img};
     }
 
     void key(Qt::Key k) {

@@ -23,6 +23,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "home_window_test.h"
+#include "pixels.h"
 
 Q_IMPORT_QML_PLUGIN(TelumaPlugin)
 
@@ -301,15 +302,14 @@ class TestZappingUi : public HomeWindowTest {
         watching.start();
         while (watching.elapsed() < 4000 && l->reconnecting()) {
             const QImage shot = w.window->grabWindow();
-            int coloured = 0, total = 0;
-            for (int y = shot.height() / 4; y < shot.height() * 3 / 4; y += 16)
-                for (int x = shot.width() / 8; x < shot.width() * 7 / 8; x += 16, ++total) {
-                    const QColor c = shot.pixelColor(x, y);
-                    if (c.saturation() > 120 && c.value() > 120) ++coloured;
-                }
+            const PixelCount coloured =
+                countPixels(shot, middleOf(shot.deviceIndependentSize(), 1.0 / 8), 16,
+                            [](const QColor& c) { return c.saturation() > 120 && c.value() > 120; });
             if (!l->reconnecting()) break;
-            QVERIFY2(coloured > total / 5,
-                     qPrintable(QString("look %1: %2 of %3 coloured").arg(looks).arg(coloured).arg(total)));
+            QVERIFY2(coloured.matched > coloured.looked / 5, qPrintable(QString("look %1: %2 of %3 coloured")
+                                                                            .arg(looks)
+                                                                            .arg(coloured.matched)
+                                                                            .arg(coloured.looked)));
             ++looks;
             QTest::qWait(250);
         }

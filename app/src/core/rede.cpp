@@ -218,6 +218,8 @@ Route& routeFor(const QByteArray& key) {
 void RedeImagens::installSoon() {
     const std::lock_guard lock(installing);
     if (installed() || readingTrust.isValid()) return;
+    // Without an extra CA there is nothing to read ahead (see Trust).
+    if (Config::get().caFile.isEmpty()) return;
     readingTrust = QtConcurrent::run(readTrust, Config::get().caFile);
 }
 
