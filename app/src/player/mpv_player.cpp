@@ -96,10 +96,6 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     // stream played without sound anyway.
     option(mpvprop::kAo, "pipewire,pulse,alsa");
 #endif
-    // A stream that closes (a zap, a switch, the page going) ends its connection at once: by
-    // default mpv gives the demuxer a tenth of a second to finish what it reads, and on a
-    // one-stream account the next channel waits for that close.
-    option(mpvprop::kDemuxerTerminationTimeout, "0");
     // Streams over HTTPS are verified like every other connection of the client.
     option(mpvprop::kTlsVerify, "yes");
     const QString ca = Config::get().caFile;
