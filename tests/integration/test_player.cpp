@@ -487,6 +487,31 @@ class TestPlayer : public QObject {
         QCOMPARE(MpvPlayer::streamsHeld(), 1);
     }
 
+    // Quick clicks on the stage: a player waiting for the stream is clicked past, and the next
+    // one takes the stream as the first one's end frees it, before the waiting player looks
+    // again. That player must leave the newer stream alone (it stopped it, and the last click
+    // showed no picture).
+    void clickedPastLeavesTheNewerStream() {
+        auto holder = std::make_unique<MpvPlayer>();
+        QVERIFY(QCoro::waitFor(holder->open(media("live/1001.m3u8"))));
+        auto past = std::make_unique<MpvPlayer>();
+        auto next = std::make_unique<MpvPlayer>();
+        std::optional<QCoro::Task<bool>> nextOpening;
+        connect(holder.get(), &MpvPlayer::playbackStateChanged, this, [&] {
+            if (!nextOpening && MpvPlayer::streamsHeld() == 0)
+                nextOpening.emplace(next->open(media("live/1003.m3u8")));
+        });
+        QCoro::Task<bool> pastOpening = past->open(media("live/1002.m3u8")); // stops the holder
+        past->videoInWindow(false);
+        QTRY_VERIFY(nextOpening);
+        QVERIFY(!QCoro::waitFor(std::move(pastOpening)));
+        QVERIFY(QCoro::waitFor(std::move(*nextOpening)));
+        QTRY_VERIFY(next->playing());
+        QTest::qWait(300);
+        QVERIFY(next->playing());
+        QCOMPARE(MpvPlayer::streamsHeld(), 1);
+    }
+
     void fullPageStopsTheStage() {
         int stops = 0;
         int hookOwner = 0;

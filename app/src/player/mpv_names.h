@@ -62,6 +62,7 @@ inline constexpr char kVo[] = "vo";
 inline constexpr char kAo[] = "ao";
 inline constexpr char kGpuHwdecInterop[] = "gpu-hwdec-interop";
 inline constexpr char kKeepOpen[] = "keep-open";
+inline constexpr char kDemuxerTerminationTimeout[] = "demuxer-termination-timeout";
 inline constexpr char kNetworkTimeout[] = "network-timeout";
 inline constexpr char kTlsVerify[] = "tls-verify";
 inline constexpr char kTlsCaFile[] = "tls-ca-file";

@@ -96,6 +96,10 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     // stream played without sound anyway.
     option(mpvprop::kAo, "pipewire,pulse,alsa");
 #endif
+    // A stream that closes (a zap, a switch, the page going) ends its connection at once: by
+    // default mpv gives the demuxer a tenth of a second to finish what it reads, and on a
+    // one-stream account the next channel waits for that close.
+    option(mpvprop::kDemuxerTerminationTimeout, "0");
     // Streams over HTTPS are verified like every other connection of the client.
     option(mpvprop::kTlsVerify, "yes");
     const QString ca = Config::get().caFile;
@@ -309,6 +313,9 @@ QCoro::Task<bool> MpvPlayer::takeStream() {
     QElapsedTimer waited;
     waited.start();
     while (StreamSlot::busyFor(this)) {
+        // Clicked past while it waited: the stream that holds the slot now is a newer player's,
+        // which this one must not stop (the last of several quick clicks lost its picture so).
+        if (m_videoGone) co_return false;
         const qint64 left = kStreamWaitMs - waited.elapsed();
         if (left <= 0) {
             qCWarning(lcPlayer) << "the previous stream did not close within" << kStreamWaitMs
