@@ -165,6 +165,14 @@ class TestStores : public QObject {
         QCOMPARE(TrackLanguage::normalise(code), normal);
     }
 
+    // What the player is told to prefer: every form a stream may use, the kept one first.
+    void languageForms() {
+        QCOMPARE(TrackLanguage::forms("ger"), (QStringList{"deu", "ger", "de"}));
+        QCOMPARE(TrackLanguage::forms("pt-PT"), (QStringList{"por", "pt"}));
+        QCOMPARE(TrackLanguage::forms("tet"), QStringList{"tet"});
+        QCOMPARE(TrackLanguage::forms("und"), QStringList{});
+    }
+
     void trackLanguageFile_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("audio");    // "-" = absent

@@ -26,6 +26,8 @@ inline constexpr char kEofReached[] = "eof-reached";
 inline constexpr char kTrackList[] = "track-list";
 inline constexpr char kAid[] = "aid";
 inline constexpr char kSid[] = "sid";
+inline constexpr char kAlang[] = "alang"; // languages preferred when a file's tracks are chosen
+inline constexpr char kSlang[] = "slang";
 
 // Read by the renderer to tell a frame with video from an empty one.
 inline constexpr char kWidth[] = "width";

@@ -425,6 +425,7 @@ QCoro::Task<bool> MpvPlayer::load(std::optional<double> startAt) {
             options = QByteArray(mpvcmd::kStartAt) + QByteArray::number(*startAt, 'f', 3);
         else if (m_reconnecting && m_endless && QUrl(m_url).path().endsWith(QLatin1String(".m3u8")))
             options = mpvcmd::kLiveEdge;
+        presetLanguages();
         const char* argv[] = {mpvcmd::kLoadfile, u.constData(), mpvcmd::kReplace,
                               options.isEmpty() ? nullptr : options.constData(), nullptr};
         const int e = mpv_command_async(m_mpv.get(), 0, argv);
@@ -920,6 +921,22 @@ void MpvPlayer::setTracks(const mpv_node& list) {
     m_tracks = std::move(tracks);
     emit tracksChanged();
     applyLanguages();
+}
+
+void MpvPlayer::presetLanguages() {
+    // Known before the open, the remembered languages let mpv choose the tracks as it opens the
+    // stream. Chosen only once the track list is in, a subtitle misses what the demuxer read
+    // meanwhile: on a live stream the page just sent, and the next may be many seconds away.
+    // mpv matches the codes literally, hence every form of each; applyLanguages below still
+    // covers streams that name the language in yet another way.
+    const auto preset = [this](const char* property, const std::optional<QString>& want) {
+        QByteArray value = want ? TrackLanguage::forms(*want).join(u',').toUtf8() : QByteArray();
+        char* text = value.data();
+        if (mpv_set_property_async(m_mpv.get(), 0, property, MPV_FORMAT_STRING, &text) < 0)
+            qCWarning(lcPlayer) << "the preferred languages were refused:" << property;
+    };
+    preset(mpvprop::kAlang, TrackLanguage::audio);
+    preset(mpvprop::kSlang, TrackLanguage::subtitle);
 }
 
 void MpvPlayer::applyLanguages() {

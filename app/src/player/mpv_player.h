@@ -264,6 +264,7 @@ class MpvPlayer : public QObject {
     void report(const QString& text);
     void flushHeldPlayingErrors();
     void setTracks(const mpv_node& list);
+    void presetLanguages();
     void applyLanguages();
     QCoro::Task<void> readInfo();
     // Derives the state from what mpv reported (loaded, ended, failed, paused, waiting for

@@ -160,9 +160,11 @@ int StreamSlot::learnedLag(const QString& url) {
 int StreamSlot::lagLeft(const QString& url) {
     const int lag = learnedLag(url);
     if (lag <= 0 || !g_lastFreed.isValid()) return 0;
-    // The lag was measured from our side of the close, which reaches the server a little
-    // earlier or later each time: a small margin keeps the next open from being refused.
-    const int withMargin = lag + std::max(20, lag / 10);
+    // The lag was measured from our side: from when mpv reported the close (the connection
+    // itself closes up to some tens of ms before or after that) to when the attempt that got in
+    // was sent (its handshake reaching the server 20-100 ms later). Both move from one open to
+    // the next, so the margin covers their spread; with a tenth it did not on a loaded PC.
+    const int withMargin = lag + std::max(50, lag / 4);
     return int(std::max<qint64>(0, withMargin - g_lastFreed.elapsed()));
 }
 

@@ -93,6 +93,17 @@ QString TrackLanguage::displayName(const QString& code) {
     return c.toUpper();
 }
 
+QStringList TrackLanguage::forms(const QString& code) {
+    const QString c = normalise(code);
+    if (c.isEmpty()) return {};
+    const Language* l = tables().byCode.value(c);
+    if (!l) return {c};
+    QStringList out{QString::fromLatin1(l->terse)};
+    if (*l->biblio) out << QString::fromLatin1(l->biblio);
+    if (*l->one) out << QString::fromLatin1(l->one);
+    return out;
+}
+
 QString TrackLanguage::_file() {
     return statefile::path(QStringLiteral("tracks.json"));
 }

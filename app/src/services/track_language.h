@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class TrackLanguage {
@@ -15,6 +16,9 @@ class TrackLanguage {
     // The language's Portuguese name ("Português", "Inglês"), or the code in capitals when it
     // is not one we name.
     static QString displayName(const QString& code);
+    // Every form a stream may name the language `code` in ("deu" gives "deu", "ger", "de"), for
+    // the player's own literal matching; empty for no language.
+    static QStringList forms(const QString& code);
 
     // Absent until chosen. For subtitles "" is a choice too: none.
     static std::optional<QString> audio;
