@@ -61,6 +61,7 @@ inline constexpr char kTerminal[] = "terminal";
 inline constexpr char kInputDefaultBindings[] = "input-default-bindings";
 inline constexpr char kInputVoKeyboard[] = "input-vo-keyboard";
 inline constexpr char kVo[] = "vo";
+inline constexpr char kCurrentVo[] = "current-vo"; // the video output in use, empty without one
 inline constexpr char kAo[] = "ao";
 inline constexpr char kGpuHwdecInterop[] = "gpu-hwdec-interop";
 inline constexpr char kKeepOpen[] = "keep-open";

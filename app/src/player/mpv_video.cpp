@@ -4,11 +4,19 @@
 #include "player/mpv_names.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QQuickWindow>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -18,12 +26,16 @@ void* procAddress(void*, const char* name) {
 }
 
 // Lives on the GUI thread and outlives every callback of the render context that points at
-// it: the renderer frees the context first and only then schedules this object's deletion.
+// it: the context is freed first and only then this object's deletion scheduled. Once its view
+// has gone (the context parked, below), a new frame of the core asks its window for a frame.
 class Bridge : public QObject {
   public:
-    explicit Bridge(MpvVideo* item) : m_item(item) {}
+    explicit Bridge(MpvVideo* item) : m_item(item), m_window(item->window()) {}
     void requestImage() {
-        if (m_item) m_item->update();
+        if (m_item)
+            m_item->update();
+        else if (m_window)
+            m_window->update();
     }
     void ready() {
         if (m_item) m_item->_renderReady();
@@ -34,11 +46,153 @@ class Bridge : public QObject {
 
   private:
     QPointer<MpvVideo> m_item;
+    QPointer<QQuickWindow> m_window;
 };
+
+// Consumes the frame the core's video output waits to have drawn, drawing nothing: the output
+// waits up to 200 ms for each frame it hands over, and a core that waits there answers late to
+// everything, its stop and the release of its video output included. On the render thread.
+void skipFrame(mpv_render_context* ctx) {
+    if (!(mpv_render_context_update(ctx) & MPV_RENDER_UPDATE_FRAME)) return;
+    int skip = 1, block = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(ctx, params);
+}
+
+// Freeing a render context waits until its core has let its video output go: for a core still
+// playing, as long as the core takes to answer, all of it on the render thread, where the UI
+// thread waits at its next sync (leaving the live section froze the window some 240 ms, and
+// every switch of the stage's channel paid the same). A view goes with its player, which tells
+// its core to stop as it goes, after which the core lets the output go by itself; so the context
+// of a view that goes is parked instead: the window's render thread keeps taking the frames the
+// core still hands over (drawing none), a watcher follows the core until its output is gone (or
+// a few seconds pass), and the context is freed at the window's next frame, when that costs
+// nothing. A core has one render context at a time: a new view of the same core (the player
+// handed to the full page) frees the parked one first. A window that goes frees whatever it
+// still has parked.
+struct Parked {
+    QQuickWindow* window;
+    mpv_render_context* ctx;
+    std::shared_ptr<mpv_handle> core;
+    Bridge* bridge;
+    // Set by the watcher once the core's output is gone or its wait ran out, and when the
+    // context is freed (which ends the watcher early).
+    std::shared_ptr<std::atomic<bool>> released;
+};
+std::mutex g_parkedLock;
+std::vector<Parked> g_parked;
+QSet<QQuickWindow*> g_hooked;
+constexpr int kParkedWaitMs = 3000;
+
+// Their own few threads: a watcher mostly sleeps, and queued behind the players' jobs (or they
+// behind it) it would hold up the very stop it waits for.
+QThreadPool* watchers() {
+    static QThreadPool pool;
+    return &pool;
+}
+
+// On the render thread, the window's context current: frees the entries `which` picks.
+template <typename Pick> void freeParked(Pick which) {
+    std::vector<Parked> now;
+    {
+        std::lock_guard lock(g_parkedLock);
+        auto keep = std::stable_partition(g_parked.begin(), g_parked.end(),
+                                          [&](const Parked& p) { return !which(p); });
+        std::move(keep, g_parked.end(), std::back_inserter(now));
+        g_parked.erase(keep, g_parked.end());
+    }
+    for (Parked& p : now) {
+        skipFrame(p.ctx); // a last frame waiting is let go at once, not after its time-out
+        mpv_render_context_free(p.ctx);
+        *p.released = true;
+        p.bridge->deleteLater();
+    }
+}
+
+// On the render thread, before each frame of `window`: frees what is released, takes the
+// frames the others' cores still hand over.
+void serviceParked(QQuickWindow* window) {
+    bool any = false;
+    std::vector<mpv_render_context*> waiting;
+    {
+        std::lock_guard lock(g_parkedLock);
+        for (const Parked& p : g_parked) {
+            if (p.window != window) continue;
+            any = true;
+            if (!*p.released) waiting.push_back(p.ctx);
+        }
+    }
+    if (!any) return;
+    window->beginExternalCommands();
+    // Only the render thread frees an entry, so these stay valid.
+    for (mpv_render_context* ctx : waiting)
+        skipFrame(ctx);
+    freeParked([window](const Parked& p) { return p.window == window && *p.released; });
+    window->endExternalCommands();
+}
+
+void hook(QQuickWindow* window) {
+    if (g_hooked.contains(window)) return;
+    g_hooked.insert(window);
+    QObject::connect(
+        window, &QQuickWindow::beforeRendering, window, [window] { serviceParked(window); },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::sceneGraphInvalidated, window,
+        [window] { freeParked([window](const Parked& p) { return p.window == window; }); },
+        Qt::DirectConnection);
+    QObject::connect(window, &QObject::destroyed, [window] {
+        std::lock_guard lock(g_parkedLock);
+        g_hooked.remove(window);
+    });
+}
+
+// On the render thread, the update callback already pointing at the bridge.
+void park(QQuickWindow* window, mpv_render_context* ctx, std::shared_ptr<mpv_handle> core, Bridge* bridge) {
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    const std::weak_ptr<mpv_handle> watched = core;
+    {
+        std::lock_guard lock(g_parkedLock);
+        g_parked.push_back({window, ctx, std::move(core), bridge, released});
+        hook(window);
+    }
+    const QPointer<QQuickWindow> toUpdate(window);
+    watchers()->start([watched, released, toUpdate] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kParkedWaitMs) {
+            if (*released) return; // freed meanwhile: by a new view of its core, or its window
+            const std::shared_ptr<mpv_handle> core = watched.lock();
+            if (!core) return;
+            char* vo = mpv_get_property_string(core.get(), mpvprop::kCurrentVo);
+            const bool active = vo && *vo;
+            mpv_free(vo);
+            if (!active) break;
+            QThread::msleep(15);
+        }
+        *released = true;
+        // A frame of the window, so the context is freed now, not whenever the window changes.
+        auto* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(app, [toUpdate] {
+            if (toUpdate) toUpdate->update();
+        });
+    });
+}
+
+// On the render thread, before a new context is made for `core`: its parked one goes now.
+void reclaim(mpv_handle* core) {
+    freeParked([core](const Parked& p) { return p.core.get() == core; });
+}
 
 class MpvRenderer : public QQuickFramebufferObject::Renderer {
   public:
-    MpvRenderer(MpvVideo* item, std::shared_ptr<mpv_handle> core) : m_core(std::move(core)) {
+    MpvRenderer(MpvVideo* item, std::shared_ptr<mpv_handle> core)
+        : m_core(std::move(core)), m_window(item->window()) {
         m_bridge = new Bridge(item);
         m_bridge->moveToThread(item->thread());
         // The renderer lets it go with deleteLater, from the render thread; a window closed
@@ -49,6 +203,7 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
         QMetaObject::invokeMethod(
             m_bridge, [b = m_bridge] { b->setParent(QCoreApplication::instance()); }, Qt::QueuedConnection);
         if (!m_core) return; // no player attached: draws nothing
+        reclaim(m_core.get());
         mpv_opengl_init_params gl{procAddress, nullptr};
         int advanced = 0;
         mpv_render_param params[] = {
@@ -73,7 +228,11 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
     }
 
     ~MpvRenderer() override {
-        // The context goes before the core can (the core may go right after, with m_nucleo).
+        // The context goes before the core can: parked, the entry keeps the core until then.
+        if (m_ctx && m_window) {
+            park(m_window, m_ctx, m_core, m_bridge);
+            return;
+        }
         if (m_ctx) mpv_render_context_free(m_ctx);
         m_bridge->deleteLater();
     }
@@ -122,6 +281,7 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
     }
 
     std::shared_ptr<mpv_handle> m_core;
+    QQuickWindow* m_window = nullptr;
     mpv_render_context* m_ctx = nullptr;
     bool m_hold = false;
     Bridge* m_bridge = nullptr;
