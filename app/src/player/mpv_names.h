@@ -51,6 +51,7 @@ inline constexpr char kDeinterlace[] = "deinterlace";
 inline constexpr char kVf[] = "vf";
 inline constexpr char kLavfAnalyzeDuration[] = "demuxer-lavf-analyzeduration";
 inline constexpr char kLavfProbeSize[] = "demuxer-lavf-probesize";
+inline constexpr char kLavfOptions[] = "demuxer-lavf-o"; // options of the demuxer itself
 
 // Set before the core starts.
 inline constexpr char kConfig[] = "config";

@@ -106,6 +106,14 @@ QCoro::Task<void> PlayerScreenState::openStream() {
         // than mpv's default: a paced stream brings its first picture ~0.15 s sooner.
         settings.push_back(l->setString(QLatin1String(mpvprop::kLavfAnalyzeDuration), QStringLiteral("0.5")));
         settings.push_back(l->setString(QLatin1String(mpvprop::kLavfProbeSize), QStringLiteral("500000")));
+        // A live playlist's segments come one after another on the one kept-alive connection.
+        // By default ffmpeg fetches the next segment on a connection of its own while the first
+        // is read: at every start one more TLS handshake on the way to the first picture
+        // (~50 ms of a 0.3 s start here), and a second connection of the stream that a server
+        // allowing one stream may count as another. Live segments take a fraction of their
+        // length to fetch, so nothing is lost once playing. Other demuxers ignore the option.
+        settings.push_back(
+            l->setString(QLatin1String(mpvprop::kLavfOptions), QStringLiteral("http_multiple=0")));
     }
     step(QStringLiteral("volume"));
     settings.push_back(l->setNumber(QLatin1String(mpvprop::kVolume), Som::vol));
