@@ -11,6 +11,7 @@
 #include "services.h"
 #include "services/palco.h"
 #include "services/som.h"
+#include "services/track_language.h"
 #include "vpn/win_vpn.h"
 
 #include <QElapsedTimer>
@@ -361,6 +362,41 @@ class TestPlayer : public QObject {
         QCOMPARE(l->subtitleTracks().size(), subtitles + 1); // after "Sem legendas"
         QCOMPARE(!run(l->read("current-tracks/video/codec")).text.isEmpty(), video);
         QVERIFY(!l->failed());
+    }
+
+    // A zap opens the next stream in the remembered languages from its first packet: not in the
+    // track the menu picked by number on the channel before (mpv keeps that number for every
+    // later file), and "no subtitles" shows none even for a moment.
+    void zapOpensInTheRememberedLanguages() {
+        TrackLanguage::reset();
+        MpvPlayer p;
+        QVERIFY(QCoro::waitFor(p.open(media("live/1041.ts"))));
+        QTRY_COMPARE(p.audioTracks().size(), 2);
+        p.selectAudio(2); // English, by its number
+        p.selectSubtitle(1);
+        QTRY_VERIFY(p.audioTracks()[1].toMap().value("selected").toBool());
+        QCOMPARE(TrackLanguage::audio, QString("eng"));
+        // Chosen on another page since: Portuguese sound, no subtitles.
+        TrackLanguage::setAudio("por");
+        TrackLanguage::setNoSubtitles();
+        QStringList seen; // every selection the new stream reports
+        connect(&p, &MpvPlayer::tracksChanged, this, [&] {
+            QString sound, subtitle;
+            for (const QVariant& t : p.audioTracks())
+                if (t.toMap().value("selected").toBool()) sound = t.toMap().value("label").toString();
+            for (const QVariant& t : p.subtitleTracks())
+                if (t.toMap().value("selected").toBool()) subtitle = t.toMap().value("label").toString();
+            const QString now = sound + ";" + subtitle;
+            // None before the stream has chosen (or between the streams).
+            if (!sound.isEmpty() && (seen.isEmpty() || seen.last() != now)) seen << now;
+        });
+        QVERIFY(QCoro::waitFor(p.open(media("live/1041.ts"))));
+        QTRY_COMPARE(p.audioTracks().size(), 2);
+        QTest::qWait(500);
+        QVERIFY2(!seen.isEmpty() && seen.join("").count("Português") == seen.size() &&
+                     seen.join("").count("Sem legendas") == seen.size(),
+                 qPrintable(seen.join(" | ")));
+        TrackLanguage::reset();
     }
 
     // A live stream that the server ends (and keeps closing) is opened again, never left as a

@@ -928,15 +928,18 @@ void MpvPlayer::presetLanguages() {
     // stream. Chosen only once the track list is in, a subtitle misses what the demuxer read
     // meanwhile: on a live stream the page just sent, and the next may be many seconds away.
     // mpv matches the codes literally, hence every form of each; applyLanguages below still
-    // covers streams that name the language in yet another way.
-    const auto preset = [this](const char* property, const std::optional<QString>& want) {
-        QByteArray value = want ? TrackLanguage::forms(*want).join(u',').toUtf8() : QByteArray();
-        char* text = value.data();
-        if (mpv_set_property_async(m_mpv.get(), 0, property, MPV_FORMAT_STRING, &text) < 0)
-            qCWarning(lcPlayer) << "the preferred languages were refused:" << property;
+    // covers streams that name the language in yet another way. A track chosen by its number
+    // (the menu, A and S) stays mpv's choice for every later file of the core and would win
+    // over the language, so both go back to being chosen by it; "no subtitles" is chosen so.
+    const std::optional<QString>& sub = TrackLanguage::subtitle;
+    const auto forms = [](const std::optional<QString>& want) {
+        return want ? TrackLanguage::forms(*want).join(u',') : QString();
     };
-    preset(mpvprop::kAlang, TrackLanguage::audio);
-    preset(mpvprop::kSlang, TrackLanguage::subtitle);
+    setString(QLatin1String(mpvprop::kAlang), forms(TrackLanguage::audio));
+    setString(QLatin1String(mpvprop::kAid), QStringLiteral("auto"));
+    setString(QLatin1String(mpvprop::kSlang), forms(sub));
+    setString(QLatin1String(mpvprop::kSid),
+              sub && sub->isEmpty() ? QStringLiteral("no") : QStringLiteral("auto"));
 }
 
 void MpvPlayer::applyLanguages() {
