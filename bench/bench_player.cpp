@@ -31,6 +31,7 @@
 #include "screens/channel_list.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlComponent>
@@ -130,8 +131,13 @@ const QList<Milestone> kMilestones = {
 // Returns the ms from the process's start to each milestone (-1 = not seen), the last one being
 // the first picture.
 QList<double> startTimeline(const QString& programme, QProcessEnvironment env) {
-    env.insert("QT_LOGGING_RULES", "teluma.entry.info=true;teluma.home.info=true;teluma.player.info=true;"
-                                   "teluma.live.info=true;teluma.navigator.debug=true");
+    // BENCH_START_LOG=file: the whole log of the last start, with every request's times.
+    const QString logTo = qEnvironmentVariable("BENCH_START_LOG");
+    env.insert("QT_LOGGING_RULES",
+               QStringLiteral("teluma.entry.info=true;teluma.home.info=true;"
+                              "teluma.player.info=true;teluma.live.info=true;"
+                              "teluma.navigator.debug=true") +
+                   (logTo.isEmpty() ? QString() : QStringLiteral(";teluma.network.debug=true")));
     env.insert("QT_MESSAGE_PATTERN", "%{time boot} %{message}");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -142,6 +148,8 @@ QList<double> startTimeline(const QString& programme, QProcessEnvironment env) {
     p.start(programme, {});
     QList<double> at(kMilestones.size(), -1);
     QByteArray rest;
+    QFile log(logTo);
+    if (!logTo.isEmpty()) log.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QStringList seen; // the last lines, shown when the picture never came
     static const QRegularExpression stamp(R"(^\s*([0-9]+\.[0-9]+) (.*)$)");
     while (at.last() < 0 && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
@@ -154,6 +162,10 @@ QList<double> startTimeline(const QString& programme, QProcessEnvironment env) {
             seen << line;
             if (seen.size() > 8) seen.removeFirst();
             const auto m = stamp.match(line);
+            if (log.isOpen())
+                log.write(QByteArray::number(m.hasMatch() ? m.captured(1).toDouble() * 1000.0 - start : -1,
+                                             'f', 0) +
+                          ' ' + line.toUtf8() + '\n');
             if (!m.hasMatch()) continue;
             for (qsizetype i = 0; i < kMilestones.size(); ++i)
                 if (at[i] < 0 && m.captured(2).contains(QLatin1String(kMilestones[i].line)))

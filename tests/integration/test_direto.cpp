@@ -172,13 +172,35 @@ class TestLive : public SignedInFixture {
         QTRY_COMPARE(st->palcoId(), QStringLiteral("1005"));
     }
 
-    // No categories: no chips, no load, the indicator stays, also in favourites mode.
+    // The first list is asked for while the categories are still on their way (they are held
+    // here), and shown only once they are in.
+    void firstListBesideTheCategories() {
+        sim.override(
+            {{"path", "/api/v1/xt"}, {"action", "get_live_categories"}, {"delayMs", 1500}, {"times", 1}});
+        auto st = std::make_unique<DiretoState>();
+        st->launch();
+        QTRY_VERIFY_WITH_TIMEOUT(requests("get_live_streams") == 1 && st->categories().isEmpty(), 1400);
+        QTest::qWait(300); // the list's answer is in by now, and still waits for the categories
+        QVERIFY(st->aCarregar());
+        QVERIFY(st->channels().isEmpty());
+        QTRY_VERIFY(!st->aCarregar());
+        QCOMPARE(st->categories().size(), 14);
+        QCOMPARE(st->channels().size(), 156);
+        QCOMPARE(st->selectedId(), QStringLiteral("1001"));
+        QCOMPARE(requests("get_live_streams"), 1);
+    }
+
+    // No categories: no chips, nothing of the first list shown (it was asked for beside them),
+    // the indicator stays, also in favourites mode.
     void failedCategories() {
         sim.override({{"path", "/api/v1/xt"}, {"action", "get_live_categories"}, {"status", 502}});
         auto st = openSection();
         QVERIFY(st->categories().isEmpty());
         QVERIFY(st->aCarregar());
-        QCOMPARE(requests("get_live_streams"), 0);
+        QTest::qWait(300); // the list's answer has come and gone
+        QVERIFY(st->channels().isEmpty());
+        QCOMPARE(st->list()->rowCount(), 0);
+        QVERIFY(!st->hasPalco());
         st->chooseFavorites();
         QVERIFY(st->aCarregar());
         QVERIFY(!st->hasSelected());

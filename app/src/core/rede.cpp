@@ -14,6 +14,7 @@
 #include <QSslConfiguration>
 #include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
@@ -310,6 +311,16 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
             << req.method << req.url.toString(QUrl::RemoveQuery) << "failed:" << out.error;
         co_return out;
     }
+    // At debug level, when each request leaves and comes back (the path and the catalogue's
+    // action only: queries and headers may carry the device's or the account's identity).
+    const bool trace = lcNetwork().isDebugEnabled();
+    const QUrlQuery query = trace ? QUrlQuery(req.url) : QUrlQuery();
+    const QString what =
+        req.url.path() + (query.hasQueryItem(QStringLiteral("action"))
+                              ? QLatin1Char(' ') + query.queryItemValue(QStringLiteral("action"))
+                              : QString());
+    if (trace)
+        qCDebug(lcNetwork).noquote() << req.method << what << "sent after" << called.elapsed() << "ms queued";
     QNetworkReply* reply = nullptr;
     if (req.method == "GET")
         reply = route.manager->get(r);
@@ -372,6 +383,9 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
     route.release();
 
     if (!timedOut) readAvailable();
+    if (trace)
+        qCDebug(lcNetwork).noquote() << req.method << what << "done after" << called.elapsed() << "ms,"
+                                     << body.size() << "bytes";
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     out.sent = sent || (status.isValid() && status.toInt() > 0);
     if (timedOut) {

@@ -235,6 +235,9 @@ void DiretoState::redraw() {
 
 QCoro::Task<void> DiretoState::start() {
     QPointer<DiretoState> self(this);
+    // The categories cannot change the selected category ("Todos" at start), so its list is
+    // already on its way while they come; it waits for them, as the load after them would.
+    auto firstList = Gateway::items(QStringLiteral("live"), m_category);
     auto r = co_await Gateway::categories(QStringLiteral("live"));
     if (!self) co_return;
     if (!r.isOk()) {
@@ -245,13 +248,18 @@ QCoro::Task<void> DiretoState::start() {
     m_categories = std::move(*r.value);
     emit categoriesChanged();
     emit listNameChanged();
-    co_await load();
+    setACarregar(true);
+    co_await loadFrom(std::move(firstList));
 }
 
 QCoro::Task<void> DiretoState::load() {
-    QPointer<DiretoState> self(this);
     setACarregar(true);
-    auto r = co_await Gateway::items(QStringLiteral("live"), m_category);
+    return loadFrom(Gateway::items(QStringLiteral("live"), m_category));
+}
+
+QCoro::Task<void> DiretoState::loadFrom(QCoro::Task<Result<QList<XtItem>>> asked) {
+    QPointer<DiretoState> self(this);
+    auto r = co_await std::move(asked);
     if (!self) co_return;
     if (!r.isOk()) {
         // Loading stays set until a chip starts a load that succeeds; selection and stage stay.

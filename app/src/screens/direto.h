@@ -161,7 +161,8 @@ class DiretoState : public QObject {
     QVariantMap currentQml() const;
     QVariantList followingQml() const;
 
-    // Start, once, when the section is built: the categories, then the load.
+    // Start, once, when the section is built: the categories, then the load. The first list is
+    // asked for beside the categories and used only once they are in.
     Q_INVOKABLE void launch() { start(); }
     QCoro::Task<void> start();
     // Loads the selected category and selects the last channel, else the first one.
@@ -203,6 +204,8 @@ class DiretoState : public QObject {
     void channelGuideRequested(const XtItem& channel, const QList<EpgEntry>& entries);
 
   private:
+    // The load's second half: stores the list `asked` brings and selects.
+    QCoro::Task<void> loadFrom(QCoro::Task<Result<QList<XtItem>>> asked);
     void setACarregar(bool v);
     // `zapped`: the stage's player already plays it, so its key stays.
     void setPalco(std::optional<XtItem> channel, bool zapped = false);
