@@ -79,6 +79,12 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
     option(mpvprop::kLoadScripts, "no");
     option(mpvprop::kOsc, "no");
     option(mpvprop::kYtdl, "no");
+    // mpv's own built-in scripts are not covered by load-scripts: without these each player ran
+    // the statistics page and the console (two Lua interpreters on threads of their own) that
+    // nothing can open, since mpv's key bindings are off.
+    option(mpvprop::kLoadStatsOverlay, "no");
+    option(mpvprop::kLoadOsdConsole, "no");
+    option(mpvprop::kLoadAutoProfiles, "no");
     option(mpvprop::kTerminal, "no");
     option(mpvprop::kInputDefaultBindings, "no");
     option(mpvprop::kInputVoKeyboard, "no");
