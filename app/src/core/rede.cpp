@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPromise>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
@@ -24,6 +25,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -141,6 +143,42 @@ std::map<QByteArray, Route>& routes() {
     static auto* r = new std::map<QByteArray, Route>;
     return *r;
 }
+// The map of routes grows on the UI thread and is walked on the managers' thread.
+std::mutex routesLock;
+
+// Every route's manager lives on this thread, not on the UI thread: Qt hands each HTTPS
+// connection to its manager's thread once it is encrypted (and waits there until that thread
+// takes it) and delivers every piece of a reply there, so on the UI thread any long piece of
+// work (the window's build at start, the home screen's, a frame the render thread is slow
+// with) held every request that was connecting or answering meanwhile, the hello's too.
+QThread* exchangeThread() {
+    static QThread* t = [] {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("PanelExchange"));
+        thread->start();
+        return thread;
+    }();
+    return t;
+}
+
+// An object of the managers' thread, for running work there.
+QObject* exchangeContext() {
+    static QObject* o = [] {
+        auto* c = new QObject;
+        c->moveToThread(exchangeThread());
+        return c;
+    }();
+    return o;
+}
+
+// Runs `work` on the managers' thread and returns once it has run. That thread never waits for
+// another one, so this cannot wait in a circle.
+void onExchangeThread(const std::function<void()>& work) {
+    if (QThread::currentThread() == exchangeThread())
+        work();
+    else
+        QMetaObject::invokeMethod(exchangeContext(), work, Qt::BlockingQueuedConnection);
+}
 
 // Each manager runs its connections on a thread of its own. Kept managers would leave those
 // threads running past the application object, into the process's teardown, where a socket the
@@ -151,9 +189,29 @@ std::map<QByteArray, Route>& routes() {
 // runs its exit, where OpenSSL frees what it kept for that thread. The process's own exit,
 // which follows at once, shuts OpenSSL down first and that memory is lost (seen as a leak at
 // exit under LeakSanitizer). So the threads are given a moment to be gone.
+// Drops every manager's connections, on the managers' thread (where they live); from another
+// thread without waiting for it, since that thread may itself be waiting for the trust.
+void clearConnections() {
+    const auto clear = [] {
+        const std::lock_guard lock(routesLock);
+        for (auto& [key, route] : routes())
+            if (route.manager) route.manager->clearConnectionCache();
+    };
+    if (QThread::currentThread() == exchangeThread())
+        clear();
+    else
+        QMetaObject::invokeMethod(exchangeContext(), clear, Qt::QueuedConnection);
+}
+
 void stopRouteThreads() {
-    for (auto& [key, route] : routes())
-        if (route.manager) route.manager->clearConnectionCache();
+    onExchangeThread([] {
+        const std::lock_guard lock(routesLock);
+        for (auto& [key, route] : routes())
+            if (route.manager) route.manager->clearConnectionCache();
+    });
+    // The managers' own thread ends too: nothing of the network may run into the teardown.
+    exchangeThread()->quit();
+    exchangeThread()->wait(2000);
     QElapsedTimer waited;
     waited.start();
     while (RedeImagens::networkThreads() > 0 && waited.elapsed() < 2000)
@@ -202,17 +260,15 @@ Trust readTrust(const QString& caFile) {
 std::mutex installing;
 QFuture<Trust> readingTrust; // installSoon's, until install() takes it
 
+// The route's manager is made by its first exchange, on the managers' thread.
 Route& routeFor(const QByteArray& key) {
-    if (!installed()) RedeImagens::install();
     static const bool stopAtExit = [] {
         qAddPostRoutine(stopRouteThreads);
         return true;
     }();
     (void)stopAtExit;
-    Route& r = routes()[key];
-    // Each manager reads the process-wide TLS configuration set by install().
-    if (!r.manager) r.manager = new QNetworkAccessManager();
-    return r;
+    const std::lock_guard lock(routesLock);
+    return routes()[key];
 }
 } // namespace
 
@@ -240,8 +296,7 @@ void RedeImagens::install() {
     if (!caFile.isEmpty()) conf.setCaCertificates(trust.cas);
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
     QSslConfiguration::setDefaultConfiguration(conf);
-    for (auto& [key, route] : routes())
-        route.manager->clearConnectionCache();
+    clearConnections();
     installed() = true;
 }
 
@@ -271,6 +326,107 @@ QString RedeImagens::unsentText(int queueLimitMs) {
     return QStringLiteral("pedido por enviar ao fim de %1 s").arg(queueLimitMs / 1000.0, 0, 'g', 3);
 }
 
+namespace {
+// One request's exchange with the server, on the managers' thread: the reply, its deadline, its
+// size cap and its body read as it comes; the answer goes to `done`.
+QCoro::Task<void> exchange(Route* route, QNetworkRequest r, HttpRequest req, int timeoutMs,
+                           QElapsedTimer called, QString what, bool trace,
+                           std::shared_ptr<QPromise<HttpResponse>> done) {
+    HttpResponse out;
+    // The first exchange takes the trust (waiting here, not on the UI thread, while the CAs are
+    // still read) and each route's first one makes its manager, which reads that trust.
+    if (!installed()) RedeImagens::install();
+    if (!route->manager) route->manager = new QNetworkAccessManager();
+    QNetworkAccessManager* manager = route->manager;
+    QNetworkReply* reply = nullptr;
+    if (req.method == "GET")
+        reply = manager->get(r);
+    else if (req.method == "POST")
+        reply = manager->post(r, req.body);
+    else
+        reply = manager->sendCustomRequest(r, req.method, req.body);
+
+    // The reply owns its deadline timer, so both go away together. Qt starts the request at
+    // once (connecting first when it must), so the deadline runs from here.
+    bool timedOut = false;
+    bool sent = false;
+    bool tooBig = false;
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    deadline->start(timeoutMs);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&sent] { sent = true; });
+
+    QByteArray body;
+    const qint64 cap = req.maxBytes;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply] {
+        sent = true; // an answer came, whatever the protocol reported before it
+        bool ok = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && announced > cap) {
+            tooBig = true;
+            reply->abort();
+        } else if (ok && announced > 0) {
+            body.reserve(announced + 64); // room for the JSON decoder's padding
+        }
+    });
+    // A big reply (a whole catalogue is tens of megabytes) must not land on a thread in one
+    // piece: Qt's network thread stops filling the reply's buffer at kReadChunk, and each
+    // piece is read straight into the body, so no wake of this thread copies more than that.
+    reply->setReadBufferSize(RedeImagens::kReadChunk);
+    const auto readAvailable = [&body, &tooBig, reply, cap] {
+        if (tooBig) return;
+        for (qint64 n; (n = reply->bytesAvailable()) > 0;) {
+            if (body.size() + n > cap) {
+                tooBig = true;
+                body.clear();
+                reply->abort();
+                return;
+            }
+            const qsizetype at = body.size();
+            body.resize(at + qsizetype(n));
+            const qint64 got = reply->read(body.data() + at, n);
+            body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+            if (got <= 0) return;
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, readAvailable);
+
+    co_await qCoro(reply).waitForFinished();
+    deadline->stop();
+
+    if (!timedOut) readAvailable();
+    if (trace)
+        qCDebug(lcNetwork).noquote() << req.method << what << "done after" << called.elapsed() << "ms,"
+                                     << body.size() << "bytes";
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    out.sent = sent || (status.isValid() && status.toInt() > 0);
+    if (timedOut) {
+        out.timedOut = true;
+        out.error = RedeImagens::timeoutText(req.timeoutMs);
+    } else if (tooBig) {
+        out.error = QStringLiteral("resposta demasiado grande");
+    } else if (status.isValid() && status.toInt() > 0) {
+        out.status = status.toInt();
+        out.body = std::move(body);
+        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    } else {
+        out.error = reply->errorString();
+        if (out.error.isEmpty()) out.error = QStringLiteral("erro de rede");
+    }
+    if (!out.transportOk())
+        qCWarning(lcNetwork).noquote()
+            << req.method << req.url.toString(QUrl::RemoveQuery) << "failed:" << out.error;
+    reply->disconnect(); // nothing may reach this frame's locals any more
+    reply->deleteLater();
+    done->addResult(out);
+    done->finish();
+}
+} // namespace
+
 QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
     QNetworkRequest r(req.url);
     for (const auto& [k, v] : req.headers)
@@ -278,16 +434,6 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     HttpResponse out;
-    if (!installed()) {
-        // The trusted CAs may still be read on a worker (installSoon): the request waits for
-        // them without holding this thread, which goes on loading the window meanwhile.
-        QFuture<Trust> reading;
-        {
-            const std::lock_guard lock(installing);
-            reading = readingTrust;
-        }
-        if (reading.isValid() && !reading.isFinished()) co_await reading;
-    }
     Route& route = routeFor(req.route.isEmpty() ? req.url.path().toUtf8() : req.route);
     QElapsedTimer called;
     called.start();
@@ -321,92 +467,21 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
                               : QString());
     if (trace)
         qCDebug(lcNetwork).noquote() << req.method << what << "sent after" << called.elapsed() << "ms queued";
-    QNetworkReply* reply = nullptr;
-    if (req.method == "GET")
-        reply = route.manager->get(r);
-    else if (req.method == "POST")
-        reply = route.manager->post(r, req.body);
-    else
-        reply = route.manager->sendCustomRequest(r, req.method, req.body);
-
-    // The reply owns its deadline timer, so both go away together. Qt starts the request at
-    // once (connecting first when it must), so the deadline runs from here.
-    bool timedOut = false;
-    bool sent = false;
-    bool tooBig = false;
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
-    });
-    deadline->start(timeoutMs);
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&sent] { sent = true; });
-
-    QByteArray body;
-    const qint64 cap = req.maxBytes;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply] {
-        sent = true; // an answer came, whatever the protocol reported before it
-        bool ok = false;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && announced > cap) {
-            tooBig = true;
-            reply->abort();
-        } else if (ok && announced > 0) {
-            body.reserve(announced + 64); // room for the JSON decoder's padding
-        }
-    });
-    // A big reply (a whole catalogue is tens of megabytes) must not land on this thread in one
-    // piece: Qt's network thread stops filling the reply's buffer at kReadChunk, and each
-    // piece is read straight into the body, so no wake of this thread copies more than that.
-    reply->setReadBufferSize(kReadChunk);
-    const auto readAvailable = [&body, &tooBig, reply, cap] {
-        if (tooBig) return;
-        for (qint64 n; (n = reply->bytesAvailable()) > 0;) {
-            if (body.size() + n > cap) {
-                tooBig = true;
-                body.clear();
-                reply->abort();
-                return;
-            }
-            const qsizetype at = body.size();
-            body.resize(at + qsizetype(n));
-            const qint64 got = reply->read(body.data() + at, n);
-            body.resize(at + qsizetype(std::max<qint64>(got, 0)));
-            if (got <= 0) return;
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, readAvailable);
-
-    co_await qCoro(reply).waitForFinished();
-    deadline->stop();
+    // The exchange itself runs on the managers' thread (see exchangeThread); this coroutine
+    // resumes once it is over, with the whole answer.
+    auto done = std::make_shared<QPromise<HttpResponse>>();
+    QFuture<HttpResponse> answer = done->future();
+    done->start();
+    QMetaObject::invokeMethod(
+        exchangeContext(),
+        [route = &route, r, req, timeoutMs, called, what, trace, done]() mutable {
+            exchange(route, std::move(r), std::move(req), timeoutMs, called, what, trace, std::move(done));
+        },
+        Qt::QueuedConnection);
+    HttpResponse got = co_await answer;
     route.release();
-
-    if (!timedOut) readAvailable();
-    if (trace)
-        qCDebug(lcNetwork).noquote() << req.method << what << "done after" << called.elapsed() << "ms,"
-                                     << body.size() << "bytes";
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    out.sent = sent || (status.isValid() && status.toInt() > 0);
-    if (timedOut) {
-        out.timedOut = true;
-        out.error = timeoutText(req.timeoutMs);
-    } else if (tooBig) {
-        out.error = QStringLiteral("resposta demasiado grande");
-    } else if (status.isValid() && status.toInt() > 0) {
-        out.status = status.toInt();
-        out.body = std::move(body);
-        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    } else {
-        out.error = reply->errorString();
-        if (out.error.isEmpty()) out.error = QStringLiteral("erro de rede");
-    }
-    if (!out.transportOk())
-        qCWarning(lcNetwork).noquote()
-            << req.method << req.url.toString(QUrl::RemoveQuery) << "failed:" << out.error;
-    reply->disconnect(); // nothing may reach this frame's locals any more
-    reply->deleteLater();
-    co_return out;
+    got.queued = out.queued;
+    co_return got;
 }
 
 QByteArray formEncode(const QString& value) {
