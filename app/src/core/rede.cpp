@@ -180,6 +180,22 @@ void onExchangeThread(const std::function<void()>& work) {
         QMetaObject::invokeMethod(exchangeContext(), work, Qt::BlockingQueuedConnection);
 }
 
+// Drops every manager's connections; on the managers' thread, where they live.
+void clearConnectionsHere() {
+    const std::lock_guard lock(routesLock);
+    for (auto& [key, route] : routes())
+        if (route.manager) route.manager->clearConnectionCache();
+}
+
+// The same from any thread, without waiting for the managers' thread, which may itself be
+// waiting for the trust.
+void clearConnections() {
+    if (QThread::currentThread() == exchangeThread())
+        clearConnectionsHere();
+    else
+        QMetaObject::invokeMethod(exchangeContext(), clearConnectionsHere, Qt::QueuedConnection);
+}
+
 // Each manager runs its connections on a thread of its own. Kept managers would leave those
 // threads running past the application object, into the process's teardown, where a socket the
 // server closes meanwhile wakes one up to deliver an event through a half-destroyed Qt (a crash
@@ -189,26 +205,8 @@ void onExchangeThread(const std::function<void()>& work) {
 // runs its exit, where OpenSSL frees what it kept for that thread. The process's own exit,
 // which follows at once, shuts OpenSSL down first and that memory is lost (seen as a leak at
 // exit under LeakSanitizer). So the threads are given a moment to be gone.
-// Drops every manager's connections, on the managers' thread (where they live); from another
-// thread without waiting for it, since that thread may itself be waiting for the trust.
-void clearConnections() {
-    const auto clear = [] {
-        const std::lock_guard lock(routesLock);
-        for (auto& [key, route] : routes())
-            if (route.manager) route.manager->clearConnectionCache();
-    };
-    if (QThread::currentThread() == exchangeThread())
-        clear();
-    else
-        QMetaObject::invokeMethod(exchangeContext(), clear, Qt::QueuedConnection);
-}
-
 void stopRouteThreads() {
-    onExchangeThread([] {
-        const std::lock_guard lock(routesLock);
-        for (auto& [key, route] : routes())
-            if (route.manager) route.manager->clearConnectionCache();
-    });
+    onExchangeThread(clearConnectionsHere);
     // The managers' own thread ends too: nothing of the network may run into the teardown.
     exchangeThread()->quit();
     exchangeThread()->wait(2000);
@@ -373,9 +371,10 @@ QCoro::Task<void> exchange(Route* route, QNetworkRequest r, HttpRequest req, int
             body.reserve(announced + 64); // room for the JSON decoder's padding
         }
     });
-    // A big reply (a whole catalogue is tens of megabytes) must not land on a thread in one
-    // piece: Qt's network thread stops filling the reply's buffer at kReadChunk, and each
-    // piece is read straight into the body, so no wake of this thread copies more than that.
+    // A big reply (a whole catalogue is tens of megabytes) must not land in one piece: Qt's
+    // network thread stops filling the reply's buffer at kReadChunk, and each piece is read
+    // straight into the body, so no wake of the managers' thread copies more than that (the
+    // finished body then goes to the UI thread without a copy).
     reply->setReadBufferSize(RedeImagens::kReadChunk);
     const auto readAvailable = [&body, &tooBig, reply, cap] {
         if (tooBig) return;
@@ -462,9 +461,10 @@ QCoro::Task<HttpResponse> RedeImagens::send(HttpRequest req) {
     const bool trace = lcNetwork().isDebugEnabled();
     const QUrlQuery query = trace ? QUrlQuery(req.url) : QUrlQuery();
     const QString what =
-        req.url.path() + (query.hasQueryItem(QStringLiteral("action"))
-                              ? QLatin1Char(' ') + query.queryItemValue(QStringLiteral("action"))
-                              : QString());
+        !trace ? QString()
+               : req.url.path() + (query.hasQueryItem(QStringLiteral("action"))
+                                       ? QLatin1Char(' ') + query.queryItemValue(QStringLiteral("action"))
+                                       : QString());
     if (trace)
         qCDebug(lcNetwork).noquote() << req.method << what << "sent after" << called.elapsed() << "ms queued";
     // The exchange itself runs on the managers' thread (see exchangeThread); this coroutine
