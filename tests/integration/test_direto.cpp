@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -188,6 +190,23 @@ class TestLive : public SignedInFixture {
         QCOMPARE(st->channels().size(), 156);
         QCOMPARE(st->selectedId(), QStringLiteral("1001"));
         QCOMPARE(requests("get_live_streams"), 1);
+    }
+
+    // Built by QML, the section sends its first requests as soon as its state object exists,
+    // while the screen around it is still being built (not once it is complete).
+    void startsWhileTheScreenIsBuilt() {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent c(&engine);
+        c.setData("import Teluma\nDiretoState {}", QUrl());
+        std::unique_ptr<QObject> made(c.beginCreate(engine.rootContext()));
+        QVERIFY2(made, qPrintable(c.errorString()));
+        QTRY_VERIFY(requests("get_live_categories") == 1 && requests("get_live_streams") == 1);
+        c.completeCreate();
+        auto* st = qobject_cast<DiretoState*>(made.get());
+        QVERIFY(st);
+        QTRY_VERIFY(!st->aCarregar());
+        QCOMPARE(st->selectedId(), QStringLiteral("1001"));
     }
 
     // No categories: no chips, nothing of the first list shown (it was asked for beside them),

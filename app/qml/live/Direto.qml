@@ -190,6 +190,4 @@ FocusScope {
         visible: st.hasSelected
         screenState: st
     }
-
-    Component.onCompleted: st.launch()
 }

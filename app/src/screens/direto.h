@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -103,8 +104,9 @@ class ChannelRowState : public QObject {
     std::optional<EpgEntry> m_askedPast;
 };
 
-class DiretoState : public QObject {
+class DiretoState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // The category chips: maps {id, name}, "Todos" (id "*") first.
     Q_PROPERTY(QVariantList categories READ categoriesQml NOTIFY categoriesChanged)
@@ -161,10 +163,16 @@ class DiretoState : public QObject {
     QVariantMap currentQml() const;
     QVariantList followingQml() const;
 
-    // Start, once, when the section is built: the categories, then the load. The first list is
-    // asked for beside the categories and used only once they are in.
+    // Start, once: the categories, then the load. The first list is asked for beside the
+    // categories and used only once they are in. Built by QML, the section starts as soon as
+    // its state object exists (classBegin), while the rest of the home screen is still being
+    // built: the requests leave from the network's own thread at once, so the channels are
+    // already here when the screen is done instead of a round trip after it. Their answers are
+    // taken from the event loop, so nothing of them is shown before the section is complete.
     Q_INVOKABLE void launch() { start(); }
     QCoro::Task<void> start();
+    void classBegin() override { start(); }
+    void componentComplete() override {}
     // Loads the selected category and selects the last channel, else the first one.
     QCoro::Task<void> load();
     // Selects and stages the channel, remembers it as the last channel and fetches its guide.
