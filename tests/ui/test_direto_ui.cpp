@@ -14,6 +14,7 @@
 #include "services/palco.h"
 #include "services/som.h"
 #include "services/user_presence.h"
+#include "services/video_beat.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -445,6 +446,31 @@ class TestLiveUi : public HomeWindowTest {
         QTest::keyClick(w.window, Qt::Key_Escape);
         QTRY_COMPARE(w.currentPage(), QStringLiteral("homeScreen"));
         QTRY_VERIFY(inList());
+    }
+
+    // While the stage previews, the live dots step with its pictures: the window draws no frame
+    // of its own for them (it drew one more for each step, two for the selected row's).
+    void pulseStepsWithThePictures() {
+        QVERIFY(openSection());
+        auto* video = qobject_cast<MpvVideo*>(find(player(), "video"));
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(video->withImage(), 20000);
+        QQuickItem* dot = find(line(screenState()->list()->lineOf(screenState()->selectedId())), "pulso");
+        QVERIFY(dot && dot->isVisible());
+        // Someone is there, nothing is hovered, and the picture's controls have faded out.
+        QTest::mouseMove(w.window, QPoint(1278, 718));
+        QTest::qWait(4000);
+        VideoBeat beats;
+        QSignalSpy pictures(&beats, &VideoBeat::beat);
+        QSignalSpy stepped(dot, SIGNAL(stepChanged()));
+        int frames = 0;
+        const auto counting = connect(
+            w.window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; }, Qt::DirectConnection);
+        QTest::qWait(3000);
+        disconnect(counting);
+        QVERIFY2(stepped.count() >= 3, qPrintable(QString::number(stepped.count())));
+        QVERIFY2(frames <= pictures.count() + 4,
+                 qPrintable(QStringLiteral("%1 frames for %2 pictures").arg(frames).arg(pictures.count())));
     }
 
     // The live dot steps while someone uses the window and rests, unchanged, once nobody has

@@ -95,12 +95,6 @@ FocusScope {
             ListView {
                 id: list
                 objectName: "listaCanais"
-                // While the stage previews, drawn once into a texture of its own and redrawn only
-                // when a row changes: the preview redraws the window at the video's rate, and
-                // without a graphics card each of those frames drew every row again (a third of
-                // the render thread's time). Not otherwise: the texture's update takes a frame of
-                // its own, which doubled the redraws of the selected row's pulse.
-                layer.enabled: st.hasPalco
                 focus: true
                 activeFocusOnTab: true
                 Accessible.role: Accessible.List
@@ -160,6 +154,15 @@ FocusScope {
                     focus: ListView.isCurrentItem
                     width: list.width
                     selected: st.selectedId === channelId
+                    // While the stage previews, every row but the selected one is drawn once into
+                    // a texture of its own and redrawn only when it changes: the preview redraws
+                    // the window at the video's rate, and without a graphics card each of those
+                    // frames drew every row again (a third of the render thread's time). The
+                    // selected row stays out, and so does everything while nothing plays: a
+                    // layer's update takes a frame of its own, so each step of the row's live
+                    // dot drew two frames; outside a layer it steps with the preview's pictures
+                    // (VideoBeat), in frames that are drawn anyway.
+                    layer.enabled: st.hasPalco && !selected
                     keyboardCursor: ListView.isCurrentItem && list.activeFocus
                     // A click moves the keyboard there too: the arrows go on from this row and
                     // the player's keys reach the preview it starts.

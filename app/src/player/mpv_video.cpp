@@ -2,6 +2,7 @@
 #include "core/log.h"
 
 #include "player/mpv_names.h"
+#include "services/video_beat.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,10 +33,13 @@ class Bridge : public QObject {
   public:
     explicit Bridge(MpvVideo* item) : m_item(item), m_window(item->window()) {}
     void requestImage() {
-        if (m_item)
+        if (m_item) {
             m_item->update();
-        else if (m_window)
+            // Ornaments waiting for a picture move on now, in the frame this one causes.
+            VideoBeat::picture();
+        } else if (m_window) {
             m_window->update();
+        }
     }
     void ready() {
         if (m_item) m_item->_renderReady();
