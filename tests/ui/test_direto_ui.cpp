@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
+#include <atomic>
 
 #include "home_window_test.h"
 
@@ -463,14 +464,15 @@ class TestLiveUi : public HomeWindowTest {
         VideoBeat beats;
         QSignalSpy pictures(&beats, &VideoBeat::beat);
         QSignalSpy stepped(dot, SIGNAL(stepChanged()));
-        int frames = 0;
+        std::atomic<int> frames = 0; // counted on the render thread
         const auto counting = connect(
             w.window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; }, Qt::DirectConnection);
         QTest::qWait(3000);
         disconnect(counting);
         QVERIFY2(stepped.count() >= 3, qPrintable(QString::number(stepped.count())));
-        QVERIFY2(frames <= pictures.count() + 4,
-                 qPrintable(QStringLiteral("%1 frames for %2 pictures").arg(frames).arg(pictures.count())));
+        QVERIFY2(
+            frames <= pictures.count() + 4,
+            qPrintable(QStringLiteral("%1 frames for %2 pictures").arg(frames.load()).arg(pictures.count())));
     }
 
     // The live dot steps while someone uses the window and rests, unchanged, once nobody has

@@ -169,7 +169,8 @@ class DiretoState : public QObject, public QQmlParserStatus {
     // built: the requests leave from the network's own thread at once, so the channels are
     // already here when the screen is done instead of a round trip after it. Their answers are
     // taken from the event loop, so nothing of them is shown before the section is complete.
-    Q_INVOKABLE void launch() { start(); }
+    // From C++ only (tests): QML starts the section itself, so it cannot be started twice.
+    void launch() { start(); }
     QCoro::Task<void> start();
     void classBegin() override { start(); }
     void componentComplete() override {}
