@@ -86,6 +86,7 @@ PanelServer::PanelServer(Options options, const std::string& certFile, const std
     // keep theirs and tests hold requests back on purpose. A busy client under load had 40 open
     // at once; past the pool's size the newest would wait unserved until its deadline.
     server_.new_task_queue = [] { return new httplib::ThreadPool(256); };
+    server_.set_tcp_nodelay(true);
     server_.set_keep_alive_max_count(1000);
     server_.set_read_timeout(30, 0);
     server_.set_write_timeout(30, 0);
