@@ -9,8 +9,9 @@
 
 // A shown, exposed window of `width`×`height` holding a PlayerScreen with the QML property
 // bindings `properties` ("title: 'x'; url: '…'"); null (with the reason logged) when it fails.
+// With `shown` false the window is left hidden, so its video item has no renderer yet.
 inline std::unique_ptr<QQuickWindow> playerPage(QQmlEngine& engine, const QString& properties, int width,
-                                                int height) {
+                                                int height, bool shown = true) {
     QQmlComponent c(&engine);
     c.setData(QString("import QtQuick\nimport Teluma\n"
                       "Window { width: %1; height: %2; color: 'black'\n"
@@ -25,6 +26,7 @@ inline std::unique_ptr<QQuickWindow> playerPage(QQmlEngine& engine, const QStrin
         qWarning() << c.errorString();
         return w;
     }
+    if (!shown) return w;
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get())) w.reset();
     return w;

@@ -45,11 +45,11 @@ class TestPlayerUi : public QObject {
     QQuickItem* item(const QString& nome) { return find(window->contentItem(), nome); }
 
     // A shown window holding a full-page player of the movie (or the live channel) at `url`.
-    std::unique_ptr<QQuickWindow> page(const QString& url, bool live = false) {
+    std::unique_ptr<QQuickWindow> page(const QString& url, bool live = false, bool shown = true) {
         return playerPage(engine,
                           QString("title: 'Filme de Teste'; itemId: '%2'; live: %3; url: '%1'")
                               .arg(url, live ? "" : "20001", live ? "true" : "false"),
-                          960, 600);
+                          960, 600, shown);
     }
     PlayerScreenState* screenState() {
         return item("playerScreen")->property("screenState").value<PlayerScreenState*>();
@@ -305,6 +305,45 @@ class TestPlayerUi : public QObject {
         const int without = mostWhite(4000, INT_MAX).first;
         QVERIFY2(without < with / 4,
                  qPrintable(QString("white with it off: %1 (on: %2)").arg(without).arg(with)));
+    }
+
+    // A page whose video item has no renderer yet (its window not shown, as at start-up before
+    // the home screen's first frame) asks for its stream at once; mpv holds the open stream
+    // before its video output, and the picture comes once the window shows. A zap while the
+    // stream is held lets it go at once, so the next one is not kept waiting.
+    void streamOpensBeforeTheVideoOutput() {
+        window.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(MpvPlayer::streamsHeld(), 0, 5000);
+        for (const bool showLater : {true, false}) {
+            const QString playlist = showLater ? "/media/live/1002.m3u8" : "/media/live/1003.m3u8";
+            window = page(sim.baseUrl() + playlist, true, false);
+            QVERIFY(window);
+            QSignalSpy ready(player(), &MpvPlayer::videoReadyChanged);
+            // Asked for at once, not after the longest wait for a video output.
+            QTRY_VERIFY_WITH_TIMEOUT(!sim.requests(playlist).isEmpty(), MpvPlayer::kVideoWaitMs - 1000);
+            // Opened and probed meanwhile, then held: not loaded while there is no video output.
+            QTest::qWait(1000);
+            QCOMPARE(ready.count(), 0);
+            QVERIFY(!player()->loaded());
+            if (showLater) {
+                window->show();
+                QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+                auto* video = qobject_cast<MpvVideo*>(item("video"));
+                QVERIFY(video);
+                QTRY_VERIFY_WITH_TIMEOUT(video->withImage(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(lightness() > 0.2, 5000);
+                QVERIFY(photo("leitor-antes-do-video"));
+            } else {
+                // A zap while held: the held stream closes at once and the next one is asked
+                // for, well within the wait of an open for a closing stream (kStreamWaitMs).
+                const QString next = "/media/live/1004.m3u8";
+                player()->open(sim.baseUrl() + next);
+                QTRY_VERIFY_WITH_TIMEOUT(!sim.requests(next).isEmpty(), MpvPlayer::kStreamWaitMs / 2);
+                QCOMPARE(MpvPlayer::streamsHeld(), 1);
+                window.reset();
+                QTRY_COMPARE_WITH_TIMEOUT(MpvPlayer::streamsHeld(), 0, MpvPlayer::kStreamWaitMs / 2);
+            }
+        }
     }
 };
 

@@ -148,5 +148,8 @@ inline constexpr char kStartAt[] = "start=";
 // Another: a live playlist opened again starts at its newest segment, so one that stopped
 // moving shows a few seconds of old picture at most before it is noticed again.
 inline constexpr char kLiveEdge[] = "demuxer-lavf-o=live_start_index=-1";
+// The hook mpv runs once a stream is open, before its tracks are chosen and its decoders and
+// video output made.
+inline constexpr char kHookPreloaded[] = "on_preloaded";
 
 } // namespace mpvcmd

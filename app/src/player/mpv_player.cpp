@@ -168,6 +168,9 @@ MpvPlayer::MpvPlayer(QObject* parent) : QObject(parent) {
 MpvPlayer::~MpvPlayer() {
     mpv_handle* h = m_mpv.get();
     mpv_set_wakeup_callback(h, nullptr, nullptr);
+    // A stream held before its video output could not end: mpv waits for the hook's answer
+    // before it looks at a stop.
+    continueHook();
     // Silence now: the renderer may hold the core a little longer than this object lives.
     const char* stop[] = {mpvcmd::kStop, nullptr};
     mpv_command_async(h, 0, stop);
@@ -288,6 +291,7 @@ void MpvPlayer::slotFreed() {
 void MpvPlayer::stopStream() {
     if (!m_streamOpen || m_stopSent) return;
     m_stopSent = true;
+    continueHook();
     const char* stop[] = {mpvcmd::kStop, nullptr};
     mpv_command_async(m_mpv.get(), 0, stop);
 }
@@ -303,6 +307,10 @@ MpvPlayer::Await MpvPlayer::waitAtMost(std::optional<quint64>& pending, int ms,
         release(pending);
     });
     return waitFor(id);
+}
+
+void MpvPlayer::continueHook() {
+    if (m_hook) mpv_hook_continue(m_mpv.get(), *std::exchange(m_hook, std::nullopt));
 }
 
 void MpvPlayer::release(std::optional<quint64>& pending) {
@@ -354,7 +362,6 @@ QCoro::Task<bool> MpvPlayer::open(QString url) {
     // waits are answered now, so it ends instead of sharing them with the new one. A reconnect
     // of the stream zapped from ends with it: the new address is a stream of its own.
     const quint64 generation = ++m_openGeneration;
-    release(m_videoWait);
     release(m_streamWait);
     release(m_delayWait);
     release(m_endWait);
@@ -369,12 +376,13 @@ QCoro::Task<bool> MpvPlayer::open(QString url) {
         emit reconnectingChanged();
         updatePlaybackState();
     }
-    if (m_videoAttached && !m_videoReady) {
-        const Reply video = co_await waitAtMost(m_videoWait, kVideoWaitMs, [] {
-            qCWarning(lcPlayer) << "no video output after" << kVideoWaitMs << "ms; opening anyway";
-        });
-        // Cancelled when the player closed meanwhile: nothing is opened on a closing core.
-        if (superseded() || video.code == kCancelled) co_return false;
+    // The video item's renderer is made with the window's next frame, which at start-up comes
+    // after the home screen's build: the stream is opened meanwhile and held before its video
+    // output instead. Added with the first stream, before this core has any video output: the
+    // call waits for mpv's core, which is then idle.
+    if (m_videoAttached && !m_videoReady && !m_hookAdded) {
+        m_hookAdded = true;
+        mpv_hook_add(m_mpv.get(), 0, mpvcmd::kHookPreloaded, 0);
     }
     // This player's own stream (the channel zapped from) closes first, like another player's.
     if (m_streamOpen) {
@@ -604,7 +612,7 @@ void MpvPlayer::videoAttached() {
 
 void MpvPlayer::videoInWindow(bool inWindow) {
     m_videoGone = !inWindow;
-    if (m_videoGone) release(m_videoWait);
+    if (m_videoGone) continueHook();
 }
 
 void MpvPlayer::videoReady() {
@@ -612,7 +620,7 @@ void MpvPlayer::videoReady() {
     m_videoReady = true;
     qCInfo(lcPlayer) << "video output ready";
     emit videoReadyChanged();
-    release(m_videoWait);
+    continueHook();
 }
 
 void MpvPlayer::drain() {
@@ -730,6 +738,21 @@ void MpvPlayer::handle(const mpv_event& e) {
         if (e.error >= 0 && p && p->format == MPV_FORMAT_STRING && p->data)
             r.text = QString::fromUtf8(*static_cast<char**>(p->data));
         answer(e.reply_userdata, r);
+        break;
+    }
+    case MPV_EVENT_HOOK: {
+        // A stream is open and mpv is about to make its video output (see open).
+        const auto* hook = static_cast<const mpv_event_hook*>(e.data);
+        m_hook = hook->id;
+        if (!m_videoAttached || m_videoReady || m_videoGone || m_stopSent) {
+            continueHook();
+            break;
+        }
+        QTimer::singleShot(kVideoWaitMs, this, [this, id = hook->id] {
+            if (m_hook != id) return;
+            qCWarning(lcPlayer) << "no video output after" << kVideoWaitMs << "ms; playing on without it";
+            continueHook();
+        });
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:

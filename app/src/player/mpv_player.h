@@ -115,8 +115,10 @@ class MpvPlayer : public QObject {
     QCoro::Task<Reply> read(QString name);
     QCoro::Task<Reply> command(QStringList args);
     // Opens `url` (playback starts by itself) and completes when it is loaded (true) or failed
-    // to load (false). A video item that is attached must have its renderer ready first: the
-    // wait for it is capped at `kVideoWaitMs`, after which the stream opens anyway.
+    // to load (false). The stream is asked for at once, while an attached video item may still
+    // be making its renderer: mpv connects, reads and probes meanwhile and stops before it makes
+    // its video output (the "on_preloaded" hook) until the renderer is ready, at most
+    // `kVideoWaitMs` from there, after which it goes on without one.
     //
     // One stream at a time in the whole program: most accounts allow a single stream, and the
     // server refuses a second one while the first is still connected. Before its request goes
@@ -242,6 +244,8 @@ class MpvPlayer : public QObject {
     QCoro::Task<bool> takeStream();
     // Sends "stop" when a stream is open; its end (MPV_EVENT_END_FILE) frees the slot.
     void stopStream();
+    // Lets mpv go on from a held "on_preloaded" call (see open).
+    void continueHook();
     // A wait ended by release(pending) (the event it stands for) or by a timer after `ms`,
     // which runs `onTimeout` first; the player's closing cancels it like any other.
     Await waitAtMost(std::optional<quint64>& pending, int ms, std::function<void()> onTimeout = {});
@@ -276,8 +280,9 @@ class MpvPlayer : public QObject {
     QHash<quint64, std::shared_ptr<Wait>> m_waits;
     QList<std::shared_ptr<Wait>> m_ready; // answered, their coroutines not yet resumed
     bool m_closing = false;
-    std::optional<quint64> m_loadWait;  // the wait of `abrir`, answered by load events
-    std::optional<quint64> m_videoWait; // the wait of `abrir` for the video output
+    std::optional<quint64> m_loadWait; // the wait of `abrir`, answered by load events
+    std::optional<quint64> m_hook;     // mpv's "on_preloaded" call, held until the video output is ready
+    bool m_hookAdded = false;
     bool m_observedVolume = false;
 
     bool m_pause = false;
