@@ -101,6 +101,19 @@ class TestHomeUi : public HomeWindowTest {
         QTRY_COMPARE(sim.requests("/api/v1/sports").size(), 1);
         QTRY_COMPARE(sim.requests("/api/v1/heartbeat").size(), 1);
         QVERIFY(item("rail0")->property("selected").toBool());
+        // Their views are not built with the home screen but once the start is over, while
+        // they are still hidden, so each is ready before the user goes there.
+        const QStringList views = {"listaCanaisGuia", "posterGrid", "listaJogos", "grelhaRadio"};
+        const auto built = [&] {
+            QStringList r;
+            for (const QString& v : views)
+                if (find(item("secoes"), v)) r << v;
+            return r;
+        };
+        if (!item("secoes")->property("viewsAhead").toBool()) QCOMPARE(built(), QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(built(), views, 10000);
+        QCOMPARE(visibleSections(), QStringList{"secaoDireto"});
+        QVERIFY(find(item("secaoSeries"), "posterGrid"));
 
         // The top bar.
         QCOMPARE(text(item("nomeConta")), Gateway::contaVisivel());

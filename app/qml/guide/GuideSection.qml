@@ -6,11 +6,16 @@ import Teluma
 
 // "Guia": every live channel at the left, the selected channel's day guide at the right with
 // the programme on air marked; on a channel with an archive, a past programme's row replays it
-// in the full-page player. Built with the home screen; the first channel's guide comes at once.
+// in the full-page player. Its state is made with the home screen, so the first channel's
+// guide comes at once; the lists are built when the section is first shown (`shown`), and
+// kept while hidden.
 FocusScope {
     id: section
 
     property alias screenState: st
+    // Shown now (its view is built at once), and the view wanted ahead (see SectionView).
+    property bool shown: true
+    property bool ahead: false
 
     GuideSectionState {
         id: st
@@ -38,8 +43,10 @@ FocusScope {
         Material.accent: Fx.accent
     }
 
-    Item {
+    SectionView {
         id: body
+        shown: section.shown
+        ahead: section.ahead
         anchors.top: heading.bottom
         anchors.topMargin: 16
         anchors.left: parent.left
@@ -49,137 +56,138 @@ FocusScope {
         anchors.rightMargin: 22
         anchors.bottomMargin: 22
         visible: !st.loadingChannels
-
-        Rectangle {
-            id: panel
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            width: 320
-            radius: Style.radiusPanel
-            color: Style.guidePanel
-            border.width: 1
-            border.color: Style.hairline
-            clip: true
-
-            ListView {
-                id: channelList
-                objectName: "listaCanaisGuia"
-                anchors.fill: parent
-                anchors.margins: 8
-                focus: true
-                // Tab stops here; ↑/↓ move the cursor, Enter shows that channel's guide.
-                activeFocusOnTab: true
-                Accessible.role: Accessible.List
-                Accessible.name: "Canais"
-                // Reached with nothing under the cursor yet: the cursor starts on the first.
-                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        sourceComponent: Item {
+            Rectangle {
+                id: panel
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: 320
+                radius: Style.radiusPanel
+                color: Style.guidePanel
+                border.width: 1
+                border.color: Style.hairline
                 clip: true
-                spacing: Style.spacingHair
-                boundsBehavior: Flickable.StopAtBounds
-                model: st.channels
-                reuseItems: true
-                ScrollBar.vertical: ScrollBar {}
-                delegate: Pressable {
-                    id: line
-                    required property string channelId
-                    required property string name
-                    required property string iconName
-                    required property int index
-                    readonly property bool selected: st.selectedId === channelId
-                    objectName: "canalGuia"
-                    focus: ListView.isCurrentItem
-                    activeFocusOnTab: false
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: name
-                    Accessible.selectable: true
-                    Accessible.selected: selected
-                    onTriggered: st.select(index)
-                    width: channelList.width
-                    height: 48
-                    radius: Style.radiusControl
-                    color: selected ? Style.tint(0.12) : (lineArea.containsMouse ? Style.fillFaint : "transparent")
-                    ChLogo {
-                        id: logo
-                        anchors.left: parent.left
-                        anchors.leftMargin: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 46
-                        height: 32
-                        url: line.iconName
-                    }
-                    LiteralText {
-                        anchors.left: logo.right
-                        anchors.leftMargin: 10
-                        anchors.right: parent.right
-                        anchors.rightMargin: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: line.name
-                        Accessible.ignored: true // the control's own name says it
-                        color: line.selected ? Fx.accent : Style.text
-                        font.pixelSize: Style.fontBody
-                        font.weight: line.selected ? Font.ExtraBold : Font.Medium
-                        elide: Text.ElideRight
-                    }
-                    MouseArea {
-                        id: lineArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: line.triggered()
+
+                ListView {
+                    id: channelList
+                    objectName: "listaCanaisGuia"
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    focus: true
+                    // Tab stops here; ↑/↓ move the cursor, Enter shows that channel's guide.
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Canais"
+                    // Reached with nothing under the cursor yet: the cursor starts on the first.
+                    onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+                    clip: true
+                    spacing: Style.spacingHair
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: st.channels
+                    reuseItems: true
+                    ScrollBar.vertical: ScrollBar {}
+                    delegate: Pressable {
+                        id: line
+                        required property string channelId
+                        required property string name
+                        required property string iconName
+                        required property int index
+                        readonly property bool selected: st.selectedId === channelId
+                        objectName: "canalGuia"
+                        focus: ListView.isCurrentItem
+                        activeFocusOnTab: false
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: name
+                        Accessible.selectable: true
+                        Accessible.selected: selected
+                        onTriggered: st.select(index)
+                        width: channelList.width
+                        height: 48
+                        radius: Style.radiusControl
+                        color: selected ? Style.tint(0.12) : (lineArea.containsMouse ? Style.fillFaint : "transparent")
+                        ChLogo {
+                            id: logo
+                            anchors.left: parent.left
+                            anchors.leftMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 46
+                            height: 32
+                            url: line.iconName
+                        }
+                        LiteralText {
+                            anchors.left: logo.right
+                            anchors.leftMargin: 10
+                            anchors.right: parent.right
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: line.name
+                            Accessible.ignored: true // the control's own name says it
+                            color: line.selected ? Fx.accent : Style.text
+                            font.pixelSize: Style.fontBody
+                            font.weight: line.selected ? Font.ExtraBold : Font.Medium
+                            elide: Text.ElideRight
+                        }
+                        MouseArea {
+                            id: lineArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: line.triggered()
+                        }
                     }
                 }
             }
-        }
 
-        Item {
-            id: guideArea
-            anchors.left: panel.right
-            anchors.leftMargin: 16
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
+            Item {
+                id: guideArea
+                anchors.left: panel.right
+                anchors.leftMargin: 16
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
 
-            BusyIndicator {
-                objectName: "aCarregarProgramas"
-                anchors.centerIn: parent
-                visible: st.loadingGuide
-                running: visible
-                Material.accent: Fx.accent
-            }
-            LiteralText {
-                objectName: "semGuia"
-                anchors.centerIn: parent
-                visible: !st.loadingGuide && programmes.count === 0
-                text: "Sem guia para este canal"
-                color: Style.textDetail
-                font.pixelSize: Style.fontLarge
-            }
-            ListView {
-                id: programmes
-                objectName: "listaProgramas"
-                anchors.fill: parent
-                visible: !st.loadingGuide
-                clip: true
-                spacing: Style.spacingCompact
-                boundsBehavior: Flickable.StopAtBounds
-                model: st.rows
-                // Rows leaving the view serve again for those coming in, so a scroll through a
-                // day of programmes builds only a screenful of them.
-                reuseItems: true
-                ScrollBar.vertical: ScrollBar {}
-                // Tab stops here; ↑/↓ move through the day, Enter replays a past programme.
-                activeFocusOnTab: true
-                Accessible.role: Accessible.List
-                Accessible.name: "Programas"
-                // Reached with nothing under the cursor yet: the cursor starts on the first.
-                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
-                delegate: EpgRow {
-                    required property int index
-                    objectName: "linhaPrograma"
-                    focus: ListView.isCurrentItem
-                    width: programmes.width - 12
-                    onTriggered: st.replay(index)
+                BusyIndicator {
+                    objectName: "aCarregarProgramas"
+                    anchors.centerIn: parent
+                    visible: st.loadingGuide
+                    running: visible
+                    Material.accent: Fx.accent
+                }
+                LiteralText {
+                    objectName: "semGuia"
+                    anchors.centerIn: parent
+                    visible: !st.loadingGuide && programmes.count === 0
+                    text: "Sem guia para este canal"
+                    color: Style.textDetail
+                    font.pixelSize: Style.fontLarge
+                }
+                ListView {
+                    id: programmes
+                    objectName: "listaProgramas"
+                    anchors.fill: parent
+                    visible: !st.loadingGuide
+                    clip: true
+                    spacing: Style.spacingCompact
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: st.rows
+                    // Rows leaving the view serve again for those coming in, so a scroll through a
+                    // day of programmes builds only a screenful of them.
+                    reuseItems: true
+                    ScrollBar.vertical: ScrollBar {}
+                    // Tab stops here; ↑/↓ move through the day, Enter replays a past programme.
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Programas"
+                    // Reached with nothing under the cursor yet: the cursor starts on the first.
+                    onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+                    delegate: EpgRow {
+                        required property int index
+                        objectName: "linhaPrograma"
+                        focus: ListView.isCurrentItem
+                        width: programmes.width - 12
+                        onTriggered: st.replay(index)
+                    }
                 }
             }
         }

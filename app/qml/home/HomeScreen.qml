@@ -302,17 +302,26 @@ FocusScope {
         currentIndex: st.section
         onCurrentIndexChanged: focusShown()
 
+        // The hidden sections' views are built once the start is over, in the background, so
+        // each is ready (its posters and logos asked for) before the user goes there.
+        property bool viewsAhead: false
+        Timer {
+            interval: 2000
+            running: true
+            onTriggered: sections.viewsAhead = true
+        }
+
         function focusShown() {
             const s = sections.children[currentIndex]
             if (s) s.forceActiveFocus()
         }
 
         Direto { id: direto; objectName: "secaoDireto" }
-        GuideSection { objectName: "secaoGuia" }
-        PosterSection { objectName: "secaoFilmes"; kind: "movie"; heading: "Filmes" }
-        PosterSection { objectName: "secaoSeries"; kind: "series"; heading: "Séries" }
-        SportsSection { objectName: "secaoResultados" }
-        RadioSection { objectName: "secaoRadio" }
+        GuideSection { objectName: "secaoGuia"; shown: sections.currentIndex === 1; ahead: sections.viewsAhead }
+        PosterSection { objectName: "secaoFilmes"; kind: "movie"; heading: "Filmes"; shown: sections.currentIndex === 2; ahead: sections.viewsAhead }
+        PosterSection { objectName: "secaoSeries"; kind: "series"; heading: "Séries"; shown: sections.currentIndex === 3; ahead: sections.viewsAhead }
+        SportsSection { objectName: "secaoResultados"; shown: sections.currentIndex === 4; ahead: sections.viewsAhead }
+        RadioSection { objectName: "secaoRadio"; shown: sections.currentIndex === 5; ahead: sections.viewsAhead }
     }
 
     // The stage's "Guia do canal" opens the channel's guide over the whole window.

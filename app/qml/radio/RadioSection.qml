@@ -4,11 +4,17 @@ import QtQuick.Controls.Material
 import Teluma
 
 // "Rádio": the stations of the radio categories as a grid of tiles, loaded once with the home
-// screen. A tile plays its station in the full-page player.
+// screen; the grid is built when the section is first shown. A tile plays its station in the
+// full-page player.
 FocusScope {
     id: section
 
     property alias screenState: st
+    // Shown now (its view is built at once), and the view wanted ahead (see SectionView).
+    property bool shown: true
+    property bool ahead: false
+    // Tiles in the grid, once it is built.
+    property int tiles: 0
 
     RadioSectionState {
         id: st
@@ -48,15 +54,16 @@ FocusScope {
     LiteralText {
         objectName: "semEstacoes"
         anchors.centerIn: parent
-        visible: !st.loading && grid.count === 0
+        visible: !st.loading && view.status === Loader.Ready && section.tiles === 0
         text: "Não há estações de rádio neste serviço."
         color: Style.textSecondary
         font.pixelSize: Style.fontLarge
     }
 
-    GridView {
-        id: grid
-        objectName: "grelhaRadio"
+    SectionView {
+        id: view
+        shown: section.shown
+        ahead: section.ahead
         anchors.top: heading.bottom
         anchors.topMargin: 18
         anchors.left: parent.left
@@ -65,37 +72,42 @@ FocusScope {
         anchors.leftMargin: 22
         anchors.rightMargin: 8
         visible: !st.loading
-        focus: true
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        // Columns at most 220 px wide, 14 px between tiles, each tile three times as wide as high.
-        readonly property int columns: Math.max(1, Math.ceil((width - 14) / (220 + 14)))
-        cellWidth: Math.floor((width - 14) / columns)
-        cellHeight: Math.round((cellWidth - 14) / 3) + 14
-        bottomMargin: 22
-        model: st.stations
-        ScrollBar.vertical: ScrollBar {}
-        // Tab stops here; the arrows move through the stations, Enter plays one.
-        activeFocusOnTab: true
-        Accessible.role: Accessible.List
-        Accessible.name: "Estações"
-        // Reached with nothing under the cursor yet: the cursor starts on the first.
-        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
-        delegate: Item {
-            id: cell
-            required property string name
-            required property string iconName
-            required property int index
-            width: grid.cellWidth
-            height: grid.cellHeight
-            RadioTile {
-                objectName: "estacao"
-                focus: cell.GridView.isCurrentItem
-                width: cell.width - 14
-                height: cell.height - 14
-                name: cell.name
-                icon: cell.iconName
-                onTriggered: st.play(cell.index)
+        sourceComponent: GridView {
+            id: grid
+            objectName: "grelhaRadio"
+            onCountChanged: section.tiles = count
+            focus: true
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // Columns at most 220 px wide, 14 px between tiles, each tile three times as wide as high.
+            readonly property int columns: Math.max(1, Math.ceil((width - 14) / (220 + 14)))
+            cellWidth: Math.floor((width - 14) / columns)
+            cellHeight: Math.round((cellWidth - 14) / 3) + 14
+            bottomMargin: 22
+            model: st.stations
+            ScrollBar.vertical: ScrollBar {}
+            // Tab stops here; the arrows move through the stations, Enter plays one.
+            activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: "Estações"
+            // Reached with nothing under the cursor yet: the cursor starts on the first.
+            onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+            delegate: Item {
+                id: cell
+                required property string name
+                required property string iconName
+                required property int index
+                width: grid.cellWidth
+                height: grid.cellHeight
+                RadioTile {
+                    objectName: "estacao"
+                    focus: cell.GridView.isCurrentItem
+                    width: cell.width - 14
+                    height: cell.height - 14
+                    name: cell.name
+                    icon: cell.iconName
+                    onTriggered: st.play(cell.index)
+                }
             }
         }
     }
