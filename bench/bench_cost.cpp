@@ -12,7 +12,6 @@
 // display (bench/cost runs it under Xvfb) and the mpv program.
 #include "home_window.h"
 #include "panel_sim.h"
-#include "platform.h"
 #include "player/mpv_player.h"
 #include "player/mpv_video.h"
 #include "screens/home_screen.h"
@@ -280,13 +279,5 @@ class BenchCost : public QObject {
     void cleanupTestCase() { w.dismiss(); }
 };
 
-int main(int argc, char** argv) {
-    // As the program does first of all (host/main.cpp): the process measured here is the client.
-    platform::limitHeapPools();
-    QGuiApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true); // as QTEST_MAIN sets it
-    BenchCost bench;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&bench, argc, argv);
-}
+QTEST_MAIN(BenchCost)
 #include "bench_cost.moc"

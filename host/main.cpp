@@ -2,7 +2,6 @@
 // whole process and runs the event loop; everything else lives in the `app` library.
 // On Windows the main window is the native host window (host/win32), of the class the window
 // title writer looks for, and the Qt window is its child.
-#include "platform.h"
 #include "player/mpris.h"
 #include "shell/entry.h"
 #include "shell/single_instance.h"
@@ -81,7 +80,6 @@ QCoro::Task<void> startApp(QQmlApplicationEngine& engine) {
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::limitHeapPools();
 #ifdef Q_OS_WIN
     // Diagnostics go to the console the program was started from, or to a new one under a
     // debugger; COM for this thread as a single-threaded apartment, as the shell calls expect.

@@ -39,13 +39,6 @@ std::vector<long long> endProcessesNamed(const std::string& name);
 // parent counts as ended: it holds no files or ports any more).
 bool processRunning(long long pid);
 
-// Caps the C library's heap pools, first thing in main, before any thread exists. glibc gives
-// every thread that allocates a pool of its own (up to eight per core), and memory freed in a
-// pool stays with it: this process runs many such threads (the panel's exchange, the decoding
-// workers, the render thread, mpv's demuxers and decoders), and with two pools the full-page
-// player kept about 20 MB less. Nothing to do elsewhere (Windows has one process heap).
-void limitHeapPools();
-
 // Lets any process bring its window to the front (Windows keeps that to the program the user
 // is working in, which a second start of ours is, for a moment). Nothing to do elsewhere.
 void allowOthersToTakeForeground();

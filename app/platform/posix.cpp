@@ -2,9 +2,6 @@
 
 #include <cstdlib>
 #include <dirent.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <fstream>
 #include <signal.h>
 #include <sstream>
@@ -107,12 +104,6 @@ std::vector<long long> endProcessesNamed(const std::string& name) {
 
 void allowOthersToTakeForeground() {
     // The window system decides who comes to the front; the running program asks for it.
-}
-
-void limitHeapPools() {
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 2);
-#endif
 }
 
 bool processRunning(long long pid) {

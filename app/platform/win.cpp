@@ -193,10 +193,6 @@ void allowOthersToTakeForeground() {
     ::AllowSetForegroundWindow(ASFW_ANY);
 }
 
-void limitHeapPools() {
-    // One process heap, shared by every thread: nothing to cap.
-}
-
 bool processRunning(long long pid) {
     if (pid <= 0 || pid > 0xFFFFFFFFll) return false;
     Handle h(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
