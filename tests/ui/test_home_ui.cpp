@@ -236,6 +236,23 @@ class TestHomeUi : public HomeWindowTest {
         if (releaseDelayMs == 0) QTRY_COMPARE(sim.requests("/api/v1/release").size(), before + 1);
     }
 
+    // A section opened before its view was built (right after the start) builds it then, and
+    // the keyboard is in it at once: the arrows move through the radio's stations.
+    void sectionBuiltWhenShownTakesTheKeyboard() {
+        QVERIFY(startApp());
+        const bool early = !item("secoes")->property("viewsAhead").toBool();
+        QVERIFY(click(item("rail5")));
+        QQuickItem* grid = item("grelhaRadio");
+        QVERIFY(grid);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->property("count").toInt() > 1, 15000);
+        QTRY_VERIFY(grid->hasActiveFocus() ||
+                    (window->activeFocusItem() && grid->isAncestorOf(window->activeFocusItem())));
+        const int before = grid->property("currentIndex").toInt();
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_VERIFY(grid->property("currentIndex").toInt() != before);
+        if (!early) qInfo("the views were already built ahead: the case ran on a built one");
+    }
+
     // A first load that fails while "Resultados" is hidden shows no count at all; once the
     // matches arrive the count sits beside the title, never over it.
     void sportsCountOnlyBesideTheTitle() {
