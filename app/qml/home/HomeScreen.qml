@@ -29,6 +29,9 @@ FocusScope {
     Item {
         id: bar
         objectName: "barraTopo"
+        // While the stage previews, a texture of its own: drawn again only when it changes (the
+        // clock's minute, a hover), not with every picture.
+        layer.enabled: direto.previewPictured
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right

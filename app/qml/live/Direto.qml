@@ -15,6 +15,8 @@ FocusScope {
     id: section
 
     property alias screenState: st
+    // The stage's preview plays and has shown its picture.
+    readonly property bool previewPictured: stage.pictured
 
     Keys.onPressed: (e) => { e.accepted = list.cursorKey(e.key) || stage.playerKey(e.key) }
 
@@ -33,12 +35,15 @@ FocusScope {
         width: 410
         spacing: Style.spacingComfortable
 
+        // While the stage previews, the heading and the chips are textures of their own, like
+        // the rows below: not drawn again with every picture.
         RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 22
             Layout.rightMargin: 22
             Layout.topMargin: 22
             spacing: Style.spacingMedium
+            layer.enabled: stage.pictured
             LiteralLabel {
                 text: "Direto"
                 color: Style.text
@@ -58,6 +63,7 @@ FocusScope {
 
         ChipsRow {
             objectName: "chipsDireto"
+            layer.enabled: stage.pictured
             Layout.fillWidth: true
             Layout.preferredHeight: 34
             side: 22

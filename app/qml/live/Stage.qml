@@ -13,6 +13,11 @@ Item {
     readonly property var channel: screenState ? screenState.selected : ({})
     readonly property var current: screenState ? screenState.current : ({})
     readonly property bool playing: screenState ? screenState.hasPalco : false
+    // The preview has shown a picture since it started; it stays so through a change of
+    // channel. What does not change with each picture is then drawn into textures of its own
+    // (see `sobreVideo`): not before, so the start draws no more than the home screen itself.
+    property bool pictured: false
+    onPlayingChanged: if (!playing) pictured = false
 
     // A player key pressed elsewhere in the section, for the preview; false when nothing plays
     // or the player does not use the key.
@@ -36,7 +41,12 @@ Item {
             clip: true
             border.width: 1
             border.color: Style.hairline
-            gradient: Gradient {
+            // While the preview plays, the video covers the whole panel (black bands included):
+            // the fills under it would only be drawn again with every picture, unseen.
+            color: "transparent"
+            gradient: palco.playing ? null : stageFill
+            Gradient {
+                id: stageFill
                 GradientStop { position: 0; color: Style.stageTop }
                 GradientStop { position: 1; color: Style.stageBottom }
             }
@@ -48,6 +58,7 @@ Item {
 
             // Darker towards the right as well, so the panel reads as a diagonal gradient.
             Rectangle {
+                visible: !palco.playing
                 anchors.fill: parent
                 radius: parent.radius
                 gradient: Gradient {
@@ -60,6 +71,7 @@ Item {
             // 1. Seen only while the preview is stopped: the video covers them.
             Row {
                 objectName: "liveTagPalco"
+                visible: !palco.playing
                 x: 22
                 y: 22
                 spacing: Style.spacingNarrow
@@ -74,6 +86,7 @@ Item {
                 }
             }
             Rectangle {
+                visible: !palco.playing
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 18
@@ -111,44 +124,8 @@ Item {
                     channelsName: palco.screenState.listName
                     channelId: palco.screenState.palcoId
                     onZapped: (channel) => palco.screenState.followZap(channel)
+                    onShowsPictureChanged: if (showsPicture) palco.pictured = true
                 }
-            }
-
-            // The preview's rounded corners: pieces in the page's colour drawn over the video's
-            // square corners, and the panel's edge drawn again over the video. Painted once, not
-            // on every video frame the way a mask layer would be.
-            Repeater {
-                model: panel.key !== "" ? 4 : 0
-                delegate: Canvas {
-                    required property int index
-                    readonly property color fill: Style.background
-                    width: panel.radius
-                    height: panel.radius
-                    x: index === 1 || index === 2 ? panel.width - width : 0
-                    y: index >= 2 ? panel.height - height : 0
-                    // Top-left, top-right, bottom-right, bottom-left: the same piece turned.
-                    rotation: index * 90
-                    onFillChanged: requestPaint()
-                    onPaint: {
-                        const ctx = getContext("2d");
-                        ctx.reset();
-                        ctx.fillStyle = fill;
-                        ctx.beginPath();
-                        ctx.moveTo(0, 0);
-                        ctx.lineTo(width, 0);
-                        ctx.arc(width, height, width, -Math.PI / 2, Math.PI, true);
-                        ctx.closePath();
-                        ctx.fill();
-                    }
-                }
-            }
-            Rectangle {
-                visible: palco.playing
-                anchors.fill: parent
-                radius: panel.radius
-                color: "transparent"
-                border.width: panel.border.width
-                border.color: panel.border.color
             }
 
             // Where a 16:9 picture sits in the panel; the bands around it are black video.
@@ -183,142 +160,188 @@ Item {
                 }
             }
 
-            // 4. Playing: full screen and stop, over the video: inside the picture's corner,
-            // never across the edge of a black band above or beside it.
-            Row {
-                objectName: "botoesPalco"
-                visible: palco.playing
-                x: (panel.width + panel.pictureWidth) / 2 - width - 16
-                y: (panel.height - panel.pictureHeight) / 2 + 16
-                spacing: Style.spacingRow
-                StageBtn {
-                    objectName: "botaoEcraInteiro"
-                    iconName: "fullScreen"
-                    label: "Ecra inteiro"
-                    onTriggered: palco.screenState.fullScreen()
-                }
-                StageBtn {
-                    objectName: "botaoParar"
-                    iconName: "close"
-                    label: "Parar"
-                    onTriggered: palco.screenState.stop()
-                }
-            }
+            // Everything drawn over the video, as one texture while the preview plays: drawn
+            // again only when it changes (a hover, the programme's progress), not with every
+            // picture, and put over each picture in one step.
+            Item {
+                objectName: "sobreVideo"
+                anchors.fill: parent
+                layer.enabled: palco.pictured
 
-            // 5. The channel block along the bottom, on a fade to black.
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: block.height + 28 + 70
-                radius: panel.radius
-                gradient: Gradient {
-                    GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
-                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.92) }
-                }
-            }
-
-            ColumnLayout {
-                id: block
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 28
-                spacing: Style.spacingCompact
-
-                RowLayout {
-                    spacing: Style.spacingMedium
-                    ChLogo {
-                        objectName: "logoPalco"
-                        Layout.preferredWidth: 52
-                        Layout.preferredHeight: 36
-                        url: palco.channel.icon || ""
-                    }
-                    LiteralText {
-                        objectName: "canalPalco"
-                        text: palco.channel.name || ""
-                        color: Style.textStage
-                        font.pixelSize: Style.fontLarge
-                        font.weight: Font.DemiBold
-                    }
-                }
-
-                LiteralText {
-                    objectName: "tituloPalco"
-                    Layout.fillWidth: true
-                    text: palco.current.title !== undefined ? palco.current.title : (palco.channel.name || "")
-                    color: Style.text
-                    font.pixelSize: Style.fontStage
-                    font.weight: Font.ExtraBold
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-
-                LiteralText {
-                    objectName: "descricaoPalco"
-                    Layout.fillWidth: true
-                    visible: (palco.current.description || "") !== ""
-                    text: palco.current.description || ""
-                    color: Style.textDescription
-                    font.pixelSize: Style.fontBody
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-
-                RowLayout {
-                    objectName: "progressoPalco"
-                    visible: (palco.current.start || "") !== ""
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: 560
-                    spacing: Style.spacingMedium
-                    LiteralText {
-                        text: palco.current.start || ""
-                        color: Style.textStage
-                        font.pixelSize: Style.fontNote
-                        font.weight: Font.DemiBold
-                    }
-                    Rectangle {
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 5
-                        radius: height / 2
-                        color: Qt.rgba(1, 1, 1, 0.12)
-                        Rectangle {
-                            width: parent.width * Math.max(0, Math.min(1, palco.current.progress || 0))
-                            height: parent.height
-                            radius: parent.radius
-                            color: Fx.accent
+                // The preview's rounded corners: pieces in the page's colour drawn over the video's
+                // square corners, and the panel's edge drawn again over the video. Painted once, not
+                // on every video frame the way a mask layer would be.
+                Repeater {
+                    model: panel.key !== "" ? 4 : 0
+                    delegate: Canvas {
+                        required property int index
+                        readonly property color fill: Style.background
+                        width: panel.radius
+                        height: panel.radius
+                        x: index === 1 || index === 2 ? panel.width - width : 0
+                        y: index >= 2 ? panel.height - height : 0
+                        // Top-left, top-right, bottom-right, bottom-left: the same piece turned.
+                        rotation: index * 90
+                        onFillChanged: requestPaint()
+                        onPaint: {
+                            const ctx = getContext("2d");
+                            ctx.reset();
+                            ctx.fillStyle = fill;
+                            ctx.beginPath();
+                            ctx.moveTo(0, 0);
+                            ctx.lineTo(width, 0);
+                            ctx.arc(width, height, width, -Math.PI / 2, Math.PI, true);
+                            ctx.closePath();
+                            ctx.fill();
                         }
                     }
-                    LiteralText {
-                        text: palco.current.end || ""
-                        color: Style.textStage
-                        font.pixelSize: Style.fontNote
-                        font.weight: Font.DemiBold
+                }
+                Rectangle {
+                    visible: palco.playing
+                    anchors.fill: parent
+                    radius: panel.radius
+                    color: "transparent"
+                    border.width: panel.border.width
+                    border.color: panel.border.color
+                }
+
+                // 4. Playing: full screen and stop, over the video: inside the picture's corner,
+                // never across the edge of a black band above or beside it.
+                Row {
+                    objectName: "botoesPalco"
+                    visible: palco.playing
+                    x: (panel.width + panel.pictureWidth) / 2 - width - 16
+                    y: (panel.height - panel.pictureHeight) / 2 + 16
+                    spacing: Style.spacingRow
+                    StageBtn {
+                        objectName: "botaoEcraInteiro"
+                        iconName: "fullScreen"
+                        label: "Ecra inteiro"
+                        onTriggered: palco.screenState.fullScreen()
+                    }
+                    StageBtn {
+                        objectName: "botaoParar"
+                        iconName: "close"
+                        label: "Parar"
+                        onTriggered: palco.screenState.stop()
                     }
                 }
 
-                // Wraps onto a second line when the stage is narrow (a small window).
-                Flow {
-                    Layout.topMargin: 8
-                    Layout.fillWidth: true
-                    spacing: Style.spacingRow
-                    Btn {
-                        objectName: "botaoVerAgora"
-                        primary: true
-                        iconName: "play"
-                        filledIcon: true
-                        label: "Ver agora"
-                        onTriggered: palco.screenState.watch()
+                // 5. The channel block along the bottom, on a fade to black.
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: block.height + 28 + 70
+                    radius: panel.radius
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
+                        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.92) }
                     }
-                    FavButton {
-                        objectName: "botaoFavorito"
-                        item: palco.channel
+                }
+
+                ColumnLayout {
+                    id: block
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 28
+                    spacing: Style.spacingCompact
+
+                    RowLayout {
+                        spacing: Style.spacingMedium
+                        ChLogo {
+                            objectName: "logoPalco"
+                            Layout.preferredWidth: 52
+                            Layout.preferredHeight: 36
+                            url: palco.channel.icon || ""
+                        }
+                        LiteralText {
+                            objectName: "canalPalco"
+                            text: palco.channel.name || ""
+                            color: Style.textStage
+                            font.pixelSize: Style.fontLarge
+                            font.weight: Font.DemiBold
+                        }
                     }
-                    Btn {
-                        objectName: "botaoGuiaCanal"
-                        iconName: "calendar"
-                        label: "Guia do canal"
-                        onTriggered: palco.screenState.showChannelGuide()
+
+                    LiteralText {
+                        objectName: "tituloPalco"
+                        Layout.fillWidth: true
+                        text: palco.current.title !== undefined ? palco.current.title : (palco.channel.name || "")
+                        color: Style.text
+                        font.pixelSize: Style.fontStage
+                        font.weight: Font.ExtraBold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+
+                    LiteralText {
+                        objectName: "descricaoPalco"
+                        Layout.fillWidth: true
+                        visible: (palco.current.description || "") !== ""
+                        text: palco.current.description || ""
+                        color: Style.textDescription
+                        font.pixelSize: Style.fontBody
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+
+                    RowLayout {
+                        objectName: "progressoPalco"
+                        visible: (palco.current.start || "") !== ""
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: 560
+                        spacing: Style.spacingMedium
+                        LiteralText {
+                            text: palco.current.start || ""
+                            color: Style.textStage
+                            font.pixelSize: Style.fontNote
+                            font.weight: Font.DemiBold
+                        }
+                        Rectangle {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 5
+                            radius: height / 2
+                            color: Qt.rgba(1, 1, 1, 0.12)
+                            Rectangle {
+                                width: parent.width * Math.max(0, Math.min(1, palco.current.progress || 0))
+                                height: parent.height
+                                radius: parent.radius
+                                color: Fx.accent
+                            }
+                        }
+                        LiteralText {
+                            text: palco.current.end || ""
+                            color: Style.textStage
+                            font.pixelSize: Style.fontNote
+                            font.weight: Font.DemiBold
+                        }
+                    }
+
+                    // Wraps onto a second line when the stage is narrow (a small window).
+                    Flow {
+                        Layout.topMargin: 8
+                        Layout.fillWidth: true
+                        spacing: Style.spacingRow
+                        Btn {
+                            objectName: "botaoVerAgora"
+                            primary: true
+                            iconName: "play"
+                            filledIcon: true
+                            label: "Ver agora"
+                            onTriggered: palco.screenState.watch()
+                        }
+                        FavButton {
+                            objectName: "botaoFavorito"
+                            item: palco.channel
+                        }
+                        Btn {
+                            objectName: "botaoGuiaCanal"
+                            iconName: "calendar"
+                            label: "Guia do canal"
+                            onTriggered: palco.screenState.showChannelGuide()
+                        }
                     }
                 }
             }
@@ -335,6 +358,9 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: Style.spacingComfortable
+            // A texture of its own while the preview plays: the next programmes change a few
+            // times an hour.
+            layer.enabled: palco.pictured
             Repeater {
                 model: 3
                 NextCard {

@@ -38,6 +38,8 @@ FocusScope {
 
     readonly property alias screenState: st
     readonly property alias vista: vista
+    // The video shows a picture of the stream it plays.
+    readonly property bool showsPicture: video.withImage
 
     PlayerScreenState {
         id: st
