@@ -59,6 +59,19 @@ class TestLiveUi : public HomeWindowTest {
             [this] { return item("listaCanais") && item("listaCanais")->isVisible() && player(); }, 15000);
     }
 
+    // The keyboard ring of `row` is on screen: the window's picture has the ring's colour on
+    // its top edge, just above the row (a ring only marked visible may still be cut away, e.g.
+    // by a texture the row is drawn into).
+    bool ringDrawn(QQuickItem* row) {
+        QQuickItem* ring = find(row, "anelFoco");
+        if (!ring || !ring->isVisible()) return false;
+        const QColor want = ring->property("border").value<QObject*>()->property("color").value<QColor>();
+        const QPoint at = row->mapToScene(QPointF(row->width() / 2, -2)).toPoint();
+        const QColor got = w.window->grabWindow().pixelColor(at);
+        return std::abs(got.red() - want.red()) < 24 && std::abs(got.green() - want.green()) < 24 &&
+               std::abs(got.blue() - want.blue()) < 24;
+    }
+
     void wheel(QQuickItem* target, QPoint pixels, QPoint angle = {}) {
         const QPointF p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QWheelEvent ev(p, w.window->mapToGlobal(p), pixels, angle, Qt::NoButton, Qt::NoModifier,
@@ -392,6 +405,9 @@ class TestLiveUi : public HomeWindowTest {
         QCOMPARE(list->property("currentIndex").toInt(), start + 1);
         QTRY_VERIFY(find(line(start + 1), "anelFoco")->isVisible());
         QVERIFY(!find(line(start), "anelFoco")->isVisible());
+        // Drawn, too, while the stage previews (the rows are then textures of their own).
+        QVERIFY(st->hasPalco());
+        QTRY_VERIFY(ringDrawn(line(start + 1)));
         QCOMPARE(st->selectedId(), st->channels().at(start).id); // moving does not play
         QTest::keyClick(w.window, Qt::Key_Return);
         const XtItem next = st->channels().at(start + 1);

@@ -160,15 +160,14 @@ FocusScope {
                     focus: ListView.isCurrentItem
                     width: list.width
                     selected: st.selectedId === channelId
-                    // While the stage previews, every row but the selected one is drawn once into
-                    // a texture of its own and redrawn only when it changes: the preview redraws
-                    // the window at the video's rate, and without a graphics card each of those
-                    // frames drew every row again (a third of the render thread's time). The
-                    // selected row stays out, and so does everything while nothing plays: a
-                    // layer's update takes a frame of its own, so each step of the row's live
-                    // dot drew two frames; outside a layer it steps with the preview's pictures
-                    // (VideoBeat), in frames that are drawn anyway.
-                    layer.enabled: st.hasPalco && !selected
+                    // While the stage previews, every row is drawn once into a texture of its
+                    // own and redrawn only when it changes: the preview redraws the window at the
+                    // video's rate, and without a graphics card each of those frames drew every
+                    // row again (a third of the render thread's time). The selected row's live
+                    // dot stays out of the texture and steps with the preview's pictures
+                    // (VideoBeat), in frames that are drawn anyway. While nothing plays, nothing
+                    // is a texture: a texture's update takes a frame of its own.
+                    layered: st.hasPalco
                     keyboardCursor: ListView.isCurrentItem && list.activeFocus
                     // A click moves the keyboard there too: the arrows go on from this row and
                     // the player's keys reach the preview it starts.
