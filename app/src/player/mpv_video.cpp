@@ -295,7 +295,12 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer {
 
 } // namespace
 
-MpvVideo::MpvVideo(QQuickItem* parent) : QQuickFramebufferObject(parent) {}
+MpvVideo::MpvVideo(QQuickItem* parent) : QQuickFramebufferObject(parent) {
+    // The framebuffer has the item's size in pixels, so its texture is drawn one pixel for one:
+    // sampled without filtering it looks the same, and without a graphics card each frame's
+    // copy into the window costs half as much.
+    setSmooth(false);
+}
 
 void MpvVideo::setPlayer(MpvPlayer* l) {
     if (m_player == l) return;
