@@ -6,12 +6,17 @@
 #include "panel_sim.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -451,6 +456,30 @@ class TestPanelSim : public QObject {
         QCOMPARE(ts.status, 200);
         QCOMPARE(ts.contentType, QByteArray("video/mp2t"));
         QVERIFY(ts.body.size() > 188 && ts.body.at(0) == 0x47 && ts.body.at(188) == 0x47); // TS packets
+    }
+
+    // A client opens many connections at once (at a start: the images, the panel's routes and a
+    // stream): every one is taken straight away. One that finds the listening queue full is
+    // dropped by the kernel and sent again by the client's system only a second later, so a
+    // logo or a request came seconds late now and then.
+    void burstOfConnectionsIsTakenAtOnce() {
+        const QUrl base(sim.baseUrl());
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 64; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(base.host(), static_cast<quint16>(base.port()));
+        }
+        const auto connected = [&] {
+            return std::all_of(sockets.begin(), sockets.end(),
+                               [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(connected(), 10000);
+        // Under the first retransmission's second: no connection was dropped.
+        QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed()) + " ms"));
+        for (const auto& s : sockets)
+            s->abort();
     }
 
     void vodAndCatchupAreSeekableFiles() {

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <regex>
 #include <sstream>
+#include <sys/socket.h>
 #include <thread>
 
 namespace sim {
@@ -90,6 +91,10 @@ PanelServer::PanelServer(Options options, const std::string& certFile, const std
     server_.set_keep_alive_max_count(1000);
     server_.set_read_timeout(30, 0);
     server_.set_write_timeout(30, 0);
+    server_.set_socket_options([this](int sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = sock;
+    });
     const auto route = [this](const Req& req, Res& res) { dispatch(req, res); };
     server_.Get(".*", route);
     server_.Post(".*", route);
@@ -102,6 +107,12 @@ int PanelServer::bind() {
                          ? server_.bind_to_any_port("127.0.0.1")
                          : (server_.bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
     if (port <= 0) return -1;
+    // The server library listens with a backlog of five: a client opening its connections at
+    // once (the images, the panel's routes and a stream at a start) overflowed it, and the
+    // kernel dropped the rest, which the client's system sent again only after 1 s, 3 s or
+    // 7 s, so a logo or a request came seconds late now and then. Listening again on the same
+    // socket sets the backlog a server of the operator's has.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
     base_ = "https://127.0.0.1:" + std::to_string(port);
     streams_.setServerPort(port);
     streams_.setStartLimit(options_.maxConnections);

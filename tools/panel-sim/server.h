@@ -107,6 +107,8 @@ class PanelServer {
     static void sendShared(Res& res, std::shared_ptr<const std::string> body, const char* contentType);
 
     Options options_;
+    // The listening socket, once made (see bind).
+    int listenSocket_ = -1;
     std::string base_;
     Catalogue catalogue_;
     Media media_;
