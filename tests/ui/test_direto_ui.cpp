@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 #include <atomic>
+#include <cmath>
 
 #include "home_window_test.h"
 
@@ -59,17 +60,22 @@ class TestLiveUi : public HomeWindowTest {
             [this] { return item("listaCanais") && item("listaCanais")->isVisible() && player(); }, 15000);
     }
 
-    // The keyboard ring of `row` is on screen: the window's picture has the ring's colour on
-    // its top edge, just above the row (a ring only marked visible may still be cut away, e.g.
-    // by a texture the row is drawn into).
-    bool ringDrawn(QQuickItem* row) {
-        QQuickItem* ring = find(row, "anelFoco");
+    // A keyboard ring is on screen, not only marked visible (a texture its control is drawn
+    // into cuts away what lies outside the control, and the ring lies just outside): the
+    // window's picture has the ring's colour in the middle of its top or of its left edge
+    // (a list or a row of chips clips its sides or its top and bottom).
+    bool ringDrawn(QQuickItem* ring) {
         if (!ring || !ring->isVisible()) return false;
         const QColor want = ring->property("border").value<QObject*>()->property("color").value<QColor>();
-        const QPoint at = row->mapToScene(QPointF(row->width() / 2, -2)).toPoint();
-        const QColor got = w.window->grabWindow().pixelColor(at);
-        return std::abs(got.red() - want.red()) < 24 && std::abs(got.green() - want.green()) < 24 &&
-               std::abs(got.blue() - want.blue()) < 24;
+        const QImage picture = w.window->grabWindow();
+        const auto near = [&](QPointF at) {
+            // The pixel holding the middle of the 2 px stroke, which covers it whole.
+            const QPointF p = ring->mapToScene(at);
+            const QColor got = picture.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
+            return std::abs(got.red() - want.red()) < 24 && std::abs(got.green() - want.green()) < 24 &&
+                   std::abs(got.blue() - want.blue()) < 24;
+        };
+        return near(QPointF(ring->width() / 2, 1)) || near(QPointF(1, ring->height() / 2));
     }
 
     void wheel(QQuickItem* target, QPoint pixels, QPoint angle = {}) {
@@ -407,7 +413,7 @@ class TestLiveUi : public HomeWindowTest {
         QVERIFY(!find(line(start), "anelFoco")->isVisible());
         // Drawn, too, while the stage previews (the rows are then textures of their own).
         QVERIFY(st->hasPalco());
-        QTRY_VERIFY(ringDrawn(line(start + 1)));
+        QTRY_VERIFY(ringDrawn(find(line(start + 1), "anelFoco")));
         QCOMPARE(st->selectedId(), st->channels().at(start).id); // moving does not play
         QTest::keyClick(w.window, Qt::Key_Return);
         const XtItem next = st->channels().at(start + 1);
@@ -447,6 +453,8 @@ class TestLiveUi : public HomeWindowTest {
                 onList ? find(line(list->property("currentIndex").toInt()), "anelFoco") : find(f, "anelFoco");
             QVERIFY2(ring && ring->isVisible(),
                      qPrintable(f->objectName() + " " + f->metaObject()->className()));
+            // While the stage previews, much of the window is drawn into textures of its own.
+            QTRY_VERIFY2(ringDrawn(ring), qPrintable(f->objectName() + " " + f->metaObject()->className()));
             stops << f->objectName();
             if (onList) break;
         }

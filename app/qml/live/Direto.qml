@@ -127,9 +127,17 @@ FocusScope {
                     }
                     return false
                 }
+                // The keyboard ring lies 3 px outside its row: the view reaches 4 px past the
+                // rows on three sides (its margins put them back in place), so its clip leaves
+                // the ring whole, the first row's and the sides' included.
                 anchors.fill: parent
-                anchors.leftMargin: 22
-                anchors.rightMargin: 22
+                anchors.leftMargin: 22 - list.ringRoom
+                anchors.rightMargin: 22 - list.ringRoom
+                anchors.topMargin: -list.ringRoom
+                leftMargin: ringRoom
+                rightMargin: ringRoom
+                topMargin: ringRoom
+                readonly property int ringRoom: 4
                 visible: !st.aCarregar
                 clip: true
                 spacing: Style.spacingCompact
@@ -158,7 +166,7 @@ FocusScope {
                     objectName: "linhaCanal"
                     // The row under the cursor holds the focus, so a screen reader says it.
                     focus: ListView.isCurrentItem
-                    width: list.width
+                    width: list.width - 2 * list.ringRoom
                     selected: st.selectedId === channelId
                     // While the stage previews, every row is drawn once into a texture of its
                     // own and redrawn only when it changes: the preview redraws the window at the
