@@ -267,16 +267,20 @@ class TestPlayer : public QObject {
 
     void errorsAreReported() {
         auto s = screenRoot(media("vod/nao-existe.mp4"), false);
+        QSignalSpy reported(s->player(), &MpvPlayer::errorReported);
         QVERIFY(open(*s)); // a stream that fails still completes the sequence
         QVERIFY(s->player()->failed());
-        QTRY_VERIFY_WITH_TIMEOUT(!events("player_error").isEmpty(), 5000);
+        // A failed open reports each of mpv's messages ("Failed to open …", "loading failed"),
+        // each one event; all of them have reached the panel before the count below is taken.
+        QVERIFY(reported.count() >= 1);
+        QTRY_COMPARE_WITH_TIMEOUT(int(events("player_error").size()), int(reported.count()), 5000);
         const QJsonObject e = events("player_error").first();
         QCOMPARE(e["title"].toString(), QString("Filme de Teste"));
         QCOMPARE(e["live"], QJsonValue(false));
         QVERIFY(!e["msg"].toString().isEmpty());
 
         // A long message goes out as its first 300 characters.
-        const int before = int(events("player_error").size());
+        const int before = int(reported.count());
         emit s->player()->errorReported(QString(1000, QChar('x')));
         QTRY_COMPARE(events("player_error").size(), before + 1);
         QCOMPARE(events("player_error").last()["msg"].toString(), QString(300, QChar('x')));
