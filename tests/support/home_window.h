@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -95,6 +96,23 @@ struct HomeWindow {
 
     static QString text(QQuickItem* i) {
         return i ? i->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    // Whether the keyboard ring `ring` (a FocusRing) shows on screen: the window's picture has
+    // its colour at the middle of its top and of its left side, where a parent that cuts what
+    // leaves it, or a texture that holds only its item's bounds, would have left it out.
+    bool ringDrawn(QQuickItem* ring) {
+        if (!ring || !ring->isVisible()) return false;
+        const QColor want = ring->property("border").value<QObject*>()->property("color").value<QColor>();
+        const QImage picture = window->grabWindow();
+        const auto near = [&](QPointF at) {
+            // The pixel holding the middle of the 2 px stroke, which covers it whole.
+            const QPointF p = ring->mapToScene(at);
+            const QColor got = picture.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
+            return std::abs(got.red() - want.red()) < 24 && std::abs(got.green() - want.green()) < 24 &&
+                   std::abs(got.blue() - want.blue()) < 24;
+        };
+        return near(QPointF(ring->width() / 2, 1)) && near(QPointF(1, ring->height() / 2));
     }
 
     [[nodiscard]] bool click(QQuickItem* i) {

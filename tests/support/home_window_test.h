@@ -38,7 +38,7 @@ class HomeWindowTest : public QObject {
         return true;
     }
     // Tab alone brings the keyboard to `name` (an item of the current page), which then shows
-    // its focus ring.
+    // its focus ring, whole, on screen.
     [[nodiscard]] bool tabReaches(const QString& name) {
         QQuickItem* target = item(name);
         CHECK(target);
@@ -47,6 +47,7 @@ class HomeWindowTest : public QObject {
         CHECK(target->hasActiveFocus());
         QQuickItem* ring = find(target, QStringLiteral("anelFoco"));
         CHECK(ring && ring->isVisible());
+        CHECK_SOON(w.ringDrawn(ring), 3000);
         return true;
     }
     // The items below `root` that Tab reaches but a screen reader could not name (no accessible

@@ -60,24 +60,6 @@ class TestLiveUi : public HomeWindowTest {
             [this] { return item("listaCanais") && item("listaCanais")->isVisible() && player(); }, 15000);
     }
 
-    // A keyboard ring is on screen, not only marked visible (a texture its control is drawn
-    // into cuts away what lies outside the control, and the ring lies just outside): the
-    // window's picture has the ring's colour in the middle of its top or of its left edge
-    // (a list or a row of chips clips its sides or its top and bottom).
-    bool ringDrawn(QQuickItem* ring) {
-        if (!ring || !ring->isVisible()) return false;
-        const QColor want = ring->property("border").value<QObject*>()->property("color").value<QColor>();
-        const QImage picture = w.window->grabWindow();
-        const auto near = [&](QPointF at) {
-            // The pixel holding the middle of the 2 px stroke, which covers it whole.
-            const QPointF p = ring->mapToScene(at);
-            const QColor got = picture.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
-            return std::abs(got.red() - want.red()) < 24 && std::abs(got.green() - want.green()) < 24 &&
-                   std::abs(got.blue() - want.blue()) < 24;
-        };
-        return near(QPointF(ring->width() / 2, 1)) || near(QPointF(1, ring->height() / 2));
-    }
-
     void wheel(QQuickItem* target, QPoint pixels, QPoint angle = {}) {
         const QPointF p = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QWheelEvent ev(p, w.window->mapToGlobal(p), pixels, angle, Qt::NoButton, Qt::NoModifier,
@@ -413,7 +395,7 @@ class TestLiveUi : public HomeWindowTest {
         QVERIFY(!find(line(start), "anelFoco")->isVisible());
         // Drawn, too, while the stage previews (the rows are then textures of their own).
         QVERIFY(st->hasPalco());
-        QTRY_VERIFY(ringDrawn(find(line(start + 1), "anelFoco")));
+        QTRY_VERIFY(w.ringDrawn(find(line(start + 1), "anelFoco")));
         QCOMPARE(st->selectedId(), st->channels().at(start).id); // moving does not play
         QTest::keyClick(w.window, Qt::Key_Return);
         const XtItem next = st->channels().at(start + 1);
@@ -454,7 +436,7 @@ class TestLiveUi : public HomeWindowTest {
             QVERIFY2(ring && ring->isVisible(),
                      qPrintable(f->objectName() + " " + f->metaObject()->className()));
             // While the stage previews, much of the window is drawn into textures of its own.
-            QTRY_VERIFY2(ringDrawn(ring), qPrintable(f->objectName() + " " + f->metaObject()->className()));
+            QTRY_VERIFY2(w.ringDrawn(ring), qPrintable(f->objectName() + " " + f->metaObject()->className()));
             stops << f->objectName();
             if (onList) break;
         }

@@ -184,6 +184,9 @@ class TestHomeUi : public HomeWindowTest {
         QCOMPARE(sports()->competicao(), QStringLiteral("Supertaça Ibérica"));
         QVERIFY(click(item("chip0")));
         QTRY_COMPARE(text(item("contagemJogos")), QStringLiteral("12 jogos"));
+        // Its keyboard ring shows whole: the chips' view cut it on every side.
+        item("chip0")->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w.ringDrawn(find(item("chip0"), "anelFoco")));
 
         // A failed visible reload shows the notice; retrying brings the cards back.
         sim.override({{"path", "/api/v1/sports"}, {"status", 502}, {"times", 1}});

@@ -61,6 +61,11 @@ class TestMoviesUi : public HomeWindowTest {
         QQuickItem* g = grid("secaoFilmes");
         QCOMPARE(g->property("count").toInt(), 320);
         QVERIFY(w.photo("filmes"));
+        // A category chip's keyboard ring shows whole: the chips' row cut it above and below.
+        QQuickItem* chip = item("posterChip0");
+        QVERIFY(chip);
+        chip->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w.ringDrawn(find(chip, "anelFoco")));
 
         // Another sort, a scroll far down, then a poster there.
         st->chooseSort("nome");

@@ -11,6 +11,12 @@ Item {
     default property alias chips: queue.data
     // Space before the first chip and after the last.
     property real side: 22
+    // Drawn into a texture of its own (while a video plays behind the page): the row then costs
+    // nothing in the frames the video draws.
+    property bool layered: false
+    // How far the row's drawing reaches above and below its chips: the keyboard ring lies just
+    // outside a chip, and the row cuts what leaves it.
+    readonly property real ringRoom: 4
 
     // Kept as plain properties and written only when they change, so the strips redraw only
     // then; nothing is decided before the row has a width to scroll in.
@@ -56,24 +62,48 @@ Item {
     }
 
     implicitHeight: 34
-    clip: true
 
-    Flickable {
-        id: fl
-        objectName: "chipsFlick"
+    // What the row shows, cut at its sides and reaching ringRoom past its top and bottom.
+    Item {
+        id: frame
         anchors.fill: parent
-        contentWidth: queue.width + 2 * line.side
-        contentHeight: height
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        onContentXChanged: line.recompute()
-        onWidthChanged: line.recompute()
-        onContentWidthChanged: line.recompute()
+        anchors.topMargin: -line.ringRoom
+        anchors.bottomMargin: -line.ringRoom
+        clip: true
+        layer.enabled: line.layered
 
-        Row {
-            id: queue
-            x: line.side
-            height: fl.height
+        Flickable {
+            id: fl
+            objectName: "chipsFlick"
+            y: line.ringRoom
+            width: frame.width
+            height: line.height
+            contentWidth: queue.width + 2 * line.side
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            onContentXChanged: line.recompute()
+            onWidthChanged: line.recompute()
+            onContentWidthChanged: line.recompute()
+
+            Row {
+                id: queue
+                x: line.side
+                height: fl.height
+            }
+        }
+
+        Edge {
+            objectName: "leftEdge"
+            anchors.left: parent.left
+            visible: line.leftEdge
+            leftSide: true
+        }
+        Edge {
+            objectName: "rightEdge"
+            anchors.right: parent.right
+            visible: line.rightEdge
+            leftSide: false
         }
     }
 
@@ -103,8 +133,8 @@ Item {
         id: edge
         property bool leftSide: true
         width: 30
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
+        y: line.ringRoom
+        height: line.height
 
         Rectangle {
             anchors.fill: parent
@@ -125,19 +155,6 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: line.step(edge.leftSide ? -280 : 280)
         }
-    }
-
-    Edge {
-        objectName: "leftEdge"
-        anchors.left: parent.left
-        visible: line.leftEdge
-        leftSide: true
-    }
-    Edge {
-        objectName: "rightEdge"
-        anchors.right: parent.right
-        visible: line.rightEdge
-        leftSide: false
     }
 
     // The chips may change after the first frame (categories arrive): look again then.

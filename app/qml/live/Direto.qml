@@ -63,7 +63,7 @@ FocusScope {
 
         ChipsRow {
             objectName: "chipsDireto"
-            layer.enabled: stage.pictured
+            layered: stage.pictured
             Layout.fillWidth: true
             Layout.preferredHeight: 34
             side: 22

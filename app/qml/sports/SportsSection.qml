@@ -94,25 +94,39 @@ Item {
                 }
             }
 
-            ListView {
-                id: chips
-                objectName: "chips"
+            Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 34
                 visible: st.competitions.length > 0
-                orientation: ListView.Horizontal
-                spacing: Style.chipGap
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: ["Todas", ...st.competitions]
-                delegate: Chip {
-                    required property var modelData
-                    required property int index
-                    objectName: "chip" + index
-                    outline: true
-                    label: modelData
-                    selected: index === 0 ? st.competicao === "" : st.competicao === modelData
-                    onTriggered: st.competicao = index === 0 ? "" : modelData
+
+                // The view reaches ringRoom past the chips on every side, so the keyboard
+                // ring, just outside a chip, is not cut by the view's edges.
+                ListView {
+                    id: chips
+                    objectName: "chips"
+                    readonly property real ringRoom: 4
+                    anchors.fill: parent
+                    anchors.margins: -ringRoom
+                    leftMargin: ringRoom
+                    rightMargin: ringRoom
+                    orientation: ListView.Horizontal
+                    spacing: Style.chipGap
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: ["Todas", ...st.competitions]
+                    delegate: Chip {
+                        required property var modelData
+                        required property int index
+                        objectName: "chip" + index
+                        y: chips.ringRoom
+                        height: 34
+                        // A chip reached with Tab is scrolled into sight.
+                        onActiveFocusChanged: if (activeFocus) chips.positionViewAtIndex(index, ListView.Contain)
+                        outline: true
+                        label: modelData
+                        selected: index === 0 ? st.competicao === "" : st.competicao === modelData
+                        onTriggered: st.competicao = index === 0 ? "" : modelData
+                    }
                 }
             }
 
