@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QObject>
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
 #include <functional>
 
@@ -48,6 +49,34 @@ class HomeWindowTest : public QObject {
         QQuickItem* ring = find(target, QStringLiteral("anelFoco"));
         CHECK(ring && ring->isVisible());
         CHECK_SOON(w.ringDrawn(ring), 3000);
+        return true;
+    }
+    // Tab goes once round the current page and every stop shows its ring whole in the window's
+    // picture (lists, grids and rows of chips cut what leaves them, and a ring lies just outside
+    // its control). Text fields mark their focus themselves. Stops in `checked` were looked at
+    // already (the rail and the top bar of every section); the new ones are added to it.
+    [[nodiscard]] bool everyStopShowsItsRing(const QString& where, QSet<QQuickItem*>* checked = nullptr) {
+        QSet<QQuickItem*> mine;
+        if (!checked) checked = &mine;
+        QSet<QQuickItem*> walked;
+        for (int n = 0; n < 80; ++n) {
+            QTest::keyClick(w.window, Qt::Key_Tab);
+            QQuickItem* f = w.window->activeFocusItem();
+            CHECK(f);
+            if (walked.contains(f)) return true; // round the whole page
+            walked.insert(f);
+            if (checked->contains(f) || f->inherits("QQuickTextInput")) continue;
+            checked->insert(f);
+            const QByteArray stop =
+                (where + ": " + f->objectName() + " " + f->metaObject()->className()).toUtf8();
+            QQuickItem* ring = find(f, QStringLiteral("anelFoco"));
+            if (!QTest::qVerify(ring && ring->isVisible(), "ring shown", stop.constData(), __FILE__,
+                                __LINE__))
+                return false;
+            if (!QTest::qWaitFor([&] { return w.ringDrawn(ring); }, 3000) &&
+                !QTest::qVerify(false, "ring drawn", stop.constData(), __FILE__, __LINE__))
+                return false;
+        }
         return true;
     }
     // The items below `root` that Tab reaches but a screen reader could not name (no accessible

@@ -142,6 +142,7 @@ class TestGuideUi : public HomeWindowTest {
         QQuickItem* list = item("resultadosPesquisa");
         QCOMPARE(HomeWindow::text(find(rowOf(list, 0), "grupoPesquisa")), QStringLiteral("Canais · 1"));
         QVERIFY(w.photo("pesquisa-canal"));
+        QVERIFY(everyStopShowsItsRing("pesquisa"));
         QVERIFY(click(find(rowOf(list, 1), "resultado_live")));
         QTRY_COMPARE(w.currentPage(), QStringLiteral("playerScreen"));
         QCOMPARE(player()->title(), QStringLiteral("Lusa 1"));

@@ -26,6 +26,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +81,7 @@ class TestHomeUi : public HomeWindowTest {
     }
 
   private slots:
+
     void initTestCase() {
         QVERIFY(sim.start());
         // The home screen starts the stage's preview: no sound device here, and no video
@@ -350,6 +352,45 @@ class TestHomeUi : public HomeWindowTest {
         QCOMPARE(live->property("border").value<QObject*>()->property("color").value<QColor>(),
                  QColor::fromRgbF(1.0f, 0x7A / 255.0f, 0x45 / 255.0f, 0.5f));
         QVERIFY(photo(QStringLiteral("home-marca")));
+    }
+
+    // Tab shows where the keyboard is in every section and on the settings page.
+    void everyTabStopShowsItsRing() {
+        QVERIFY(w.startApp());
+        QSet<QQuickItem*> checked;
+        for (int r = 0; r < 7; ++r) {
+            const QString rail = r == 6 ? QStringLiteral("railDefinicoes") : QStringLiteral("rail%1").arg(r);
+            QVERIFY(click(item(rail)));
+            QTest::qWait(800); // the section's lists and pictures come in
+            QVERIFY(everyStopShowsItsRing(rail, &checked));
+        }
+    }
+
+    // The arrows move the cursor down a list or a grid and back up: where the view scrolls to
+    // follow it, the cursor's ring is whole (scrolled just into sight, the item lay flush with
+    // the view's edge and the ring outside it was cut).
+    void arrowsKeepTheCursorsRingInSight() {
+        QVERIFY(w.startApp());
+        const struct {
+            const char* rail;
+            const char* view;
+            int steps; // enough to scroll the view
+        } views[] = {{"rail0", "listaCanais", 14},
+                     {"rail1", "listaProgramas", 12},
+                     {"rail1", "listaCanaisGuia", 14},
+                     {"rail2", "posterGrid", 4},
+                     {"rail4", "listaJogos", 8}};
+        for (const auto& v : views) {
+            QVERIFY(click(item(v.rail)));
+            QQuickItem* view = item(v.view);
+            QTRY_VERIFY(view && view->isVisible() && view->property("count").toInt() > v.steps);
+            view->forceActiveFocus(Qt::TabFocusReason);
+            for (int i = 0; i < v.steps; ++i)
+                QTest::keyClick(w.window, Qt::Key_Down);
+            for (int i = 1; i < v.steps; ++i)
+                QTest::keyClick(w.window, Qt::Key_Up);
+            QTRY_VERIFY2(w.ringDrawn(find(w.window->activeFocusItem(), "anelFoco")), v.view);
+        }
     }
 };
 

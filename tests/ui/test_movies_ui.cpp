@@ -111,6 +111,7 @@ class TestMoviesUi : public HomeWindowTest {
             QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(", ")));
         }
         QVERIFY(tabReaches("detailStar"));
+        QVERIFY(everyStopShowsItsRing("filme"));
 
         QVERIFY(click(item("detailPlay")));
         QTRY_COMPARE(w.currentPage(), QString("playerScreen"));
@@ -119,6 +120,7 @@ class TestMoviesUi : public HomeWindowTest {
         QVERIFY(video);
         QTRY_VERIFY_WITH_TIMEOUT(video->withImage(), 20000);
         QTRY_VERIFY(player()->steps().contains("resume"));
+        QVERIFY(everyStopShowsItsRing("leitor"));
 
         QVERIFY(backTo("detailScreen", "voltar"));
         QVERIFY(backTo("homeScreen", "detailBack"));
@@ -171,6 +173,8 @@ class TestMoviesUi : public HomeWindowTest {
         QTRY_VERIFY_WITH_TIMEOUT(player()->player()->exactPosition() >= 29.0, 20000);
         QVERIFY(backTo("detailScreen", "voltar"));
         QCOMPARE(d->seasons().size(), last + 1); // the page kept its seasons
+        // Tab goes through the season tabs and down the episodes, the page following it.
+        QVERIFY(everyStopShowsItsRing("série"));
     }
 
     // The catalogue at the size real panels hold, for the pictures (the figures are in bench/).

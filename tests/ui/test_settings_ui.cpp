@@ -220,6 +220,7 @@ class TestSettingsUi : public HomeWindowTest {
         QCOMPARE(sim.requests("/api/v1/release").size(), 0);
         Navigator* nav = w.engine->singletonInstance<Navigator*>(qmlTypeId("Teluma", 1, 0, "Navigator"));
         QCOMPARE(nav->pages(), QStringList{"LoginScreen"});
+        QVERIFY(everyStopShowsItsRing("login"));
     }
 };
 

@@ -105,6 +105,24 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+        // A control reached with Tab (an episode far down the season) is scrolled into sight,
+        // its keyboard ring with it.
+        function reveal(control) {
+            const room = 8
+            const top = control.mapToItem(content, 0, 0).y + content.y - room
+            const bottom = top + control.height + 2 * room
+            if (top < contentY) contentY = Math.max(0, top)
+            else if (bottom > contentY + height) contentY = Math.max(0, Math.min(contentHeight - height, bottom - height))
+        }
+        Connections {
+            target: page.Window.window
+            function onActiveFocusItemChanged() {
+                let f = page.Window.activeFocusItem
+                for (let p = f; p; p = p.parent)
+                    if (p === content) return scroller.reveal(f)
+            }
+        }
+
         Column {
             id: content
             x: 32

@@ -192,9 +192,20 @@ Item {
                 GridView {
                     id: grid
                     objectName: "posterGrid"
+                    // The view reaches ringRoom past the posters at its left and top (its margins
+                    // put them back in place), so its clip leaves the keyboard ring whole; the
+                    // space after each poster holds the ring's other sides.
+                    readonly property int ringRoom: 4
                     anchors.fill: parent
-                    anchors.leftMargin: 26
+                    anchors.leftMargin: 26 - ringRoom
                     anchors.rightMargin: 26 - 16
+                    anchors.topMargin: -ringRoom
+                    leftMargin: ringRoom
+                    topMargin: ringRoom
+                    // The keyboard's cursor moved near an edge keeps ringRoom to it, so its ring stays whole.
+                    highlightRangeMode: GridView.ApplyRange
+                    preferredHighlightBegin: ringRoom
+                    preferredHighlightEnd: height - ringRoom
                     visible: !st.loading
                     clip: true
                     model: st.grid
@@ -203,8 +214,8 @@ Item {
                     // catalogue is never built, requested or decoded.
                     cacheBuffer: Math.max(0, Math.round(height / 2))
                     bottomMargin: 22
-                    readonly property int columns: Math.max(1, Math.ceil((width) / (165 + 16)))
-                    readonly property real cell: (width - 16 * columns) / columns
+                    readonly property int columns: Math.max(1, Math.ceil((width - ringRoom) / (165 + 16)))
+                    readonly property real cell: (width - ringRoom - 16 * columns) / columns
                     cellWidth: cell + 16
                     cellHeight: cell / 0.6 + 16
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }

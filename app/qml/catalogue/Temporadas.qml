@@ -30,13 +30,19 @@ Column {
         font.weight: Font.Bold
         font.letterSpacing: 2
     }
-    Item { width: 1; height: 10; visible: root.seasons.length >= 2 }
+    Item { width: 1; height: 10 - tabs.ringRoom; visible: root.seasons.length >= 2 }
     ListView {
         id: tabs
         objectName: "seasonTabs"
+        // The view reaches ringRoom past the tabs on every side (its margins and the tabs' own
+        // place put them back), so its clip leaves the keyboard ring whole.
+        readonly property int ringRoom: 4
         visible: root.seasons.length >= 2
-        width: root.width
-        height: 38
+        x: -ringRoom
+        width: root.width + 2 * ringRoom
+        height: 38 + 2 * ringRoom
+        leftMargin: ringRoom
+        rightMargin: ringRoom
         orientation: ListView.Horizontal
         spacing: Style.spacingCompact
         clip: true
@@ -48,12 +54,16 @@ Column {
             required property var modelData
             required property int index
             objectName: "seasonTab" + index
+            y: tabs.ringRoom
+            height: 38
+            // A tab reached with Tab is scrolled into sight.
+            onActiveFocusChanged: if (activeFocus) tabs.positionViewAtIndex(index, ListView.Contain)
             label: modelData.ficha
             selected: index === root.shown
             onTriggered: root.selected = index
         }
     }
-    Item { width: 1; height: 20; visible: root.seasons.length >= 2 }
+    Item { width: 1; height: 20 - tabs.ringRoom; visible: root.seasons.length >= 2 }
 
     LiteralText {
         objectName: "seasonHeading"

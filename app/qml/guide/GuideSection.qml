@@ -72,8 +72,19 @@ FocusScope {
                 ListView {
                     id: channelList
                     objectName: "listaCanaisGuia"
+                    // The view reaches ringRoom past its rows on every side (its margins put
+                    // them back in place), so its clip leaves the keyboard ring whole.
+                    readonly property int ringRoom: 4
                     anchors.fill: parent
-                    anchors.margins: 8
+                    anchors.margins: 8 - ringRoom
+                    leftMargin: ringRoom
+                    rightMargin: ringRoom
+                    topMargin: ringRoom
+                    bottomMargin: ringRoom
+                    // The keyboard's cursor moved near an edge keeps ringRoom to it, so its ring stays whole.
+                    highlightRangeMode: ListView.ApplyRange
+                    preferredHighlightBegin: ringRoom
+                    preferredHighlightEnd: height - ringRoom
                     focus: true
                     // Tab stops here; ↑/↓ move the cursor, Enter shows that channel's guide.
                     activeFocusOnTab: true
@@ -102,7 +113,7 @@ FocusScope {
                         Accessible.selectable: true
                         Accessible.selected: selected
                         onTriggered: st.select(index)
-                        width: channelList.width
+                        width: channelList.width - 2 * channelList.ringRoom
                         height: 48
                         radius: Style.radiusControl
                         color: selected ? Style.tint(0.12) : (lineArea.containsMouse ? Style.fillFaint : "transparent")
@@ -165,7 +176,17 @@ FocusScope {
                 ListView {
                     id: programmes
                     objectName: "listaProgramas"
+                    // Reaching ringRoom past its rows, as the channels' list.
+                    readonly property int ringRoom: 4
                     anchors.fill: parent
+                    anchors.margins: -ringRoom
+                    leftMargin: ringRoom
+                    topMargin: ringRoom
+                    bottomMargin: ringRoom
+                    // The keyboard's cursor moved near an edge keeps ringRoom to it, so its ring stays whole.
+                    highlightRangeMode: ListView.ApplyRange
+                    preferredHighlightBegin: ringRoom
+                    preferredHighlightEnd: height - ringRoom
                     visible: !st.loadingGuide
                     clip: true
                     spacing: Style.spacingCompact
@@ -185,7 +206,7 @@ FocusScope {
                         required property int index
                         objectName: "linhaPrograma"
                         focus: ListView.isCurrentItem
-                        width: programmes.width - 12
+                        width: programmes.width - programmes.ringRoom - 12
                         onTriggered: st.replay(index)
                     }
                 }

@@ -116,7 +116,7 @@ FocusScope {
                         const next = currentIndex + (key === Qt.Key_Up ? -1 : 1)
                         if (next >= 0 && next < count) {
                             currentIndex = next
-                            positionViewAtIndex(next, ListView.Contain)
+                            inSight(next)
                         }
                         if (!activeFocus) forceActiveFocus()
                         return true
@@ -149,8 +149,20 @@ FocusScope {
                     const i = st.list.lineOf(st.selectedId)
                     if (i >= 0) {
                         currentIndex = i
-                        positionViewAtIndex(i, ListView.Contain)
+                        inSight(i)
                     }
+                }
+                // Row `i` brought into sight with ringRoom to the view's edge, so its keyboard
+                // ring is whole (scrolled just into sight, a row lies flush with the edge).
+                function inSight(i) {
+                    positionViewAtIndex(i, ListView.Contain)
+                    const row = itemAtIndex(i)
+                    if (!row) return
+                    const top = row.y - ringRoom
+                    const bottom = row.y + row.height + ringRoom
+                    if (top < contentY) contentY = Math.max(originY - topMargin, top)
+                    else if (bottom > contentY + height)
+                        contentY = Math.min(originY + contentHeight + bottomMargin - height, bottom - height)
                 }
                 Connections {
                     target: st

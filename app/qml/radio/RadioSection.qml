@@ -65,23 +65,33 @@ FocusScope {
         shown: section.shown
         ahead: section.ahead
         anchors.top: heading.bottom
-        anchors.topMargin: 18
+        // The grid reaches ringRoom past the tiles at its left and top (its margins put them
+        // back in place), so its clip leaves the keyboard ring whole; the space after each
+        // tile holds the ring's other sides.
+        readonly property int ringRoom: 4
+        anchors.topMargin: 18 - ringRoom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.leftMargin: 22
+        anchors.leftMargin: 22 - ringRoom
         anchors.rightMargin: 8
         visible: !st.loading
         sourceComponent: GridView {
             id: grid
             objectName: "grelhaRadio"
+            leftMargin: view.ringRoom
+            topMargin: view.ringRoom
+            // The keyboard's cursor moved near an edge keeps ringRoom to it, so its ring stays whole.
+            highlightRangeMode: GridView.ApplyRange
+            preferredHighlightBegin: view.ringRoom
+            preferredHighlightEnd: height - view.ringRoom
             onCountChanged: section.tiles = count
             focus: true
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             // Columns at most 220 px wide, 14 px between tiles, each tile three times as wide as high.
-            readonly property int columns: Math.max(1, Math.ceil((width - 14) / (220 + 14)))
-            cellWidth: Math.floor((width - 14) / columns)
+            readonly property int columns: Math.max(1, Math.ceil((width - view.ringRoom - 14) / (220 + 14)))
+            cellWidth: Math.floor((width - view.ringRoom - 14) / columns)
             cellHeight: Math.round((cellWidth - 14) / 3) + 14
             bottomMargin: 22
             model: st.stations

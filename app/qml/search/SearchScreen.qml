@@ -128,9 +128,20 @@ FocusScope {
         ListView {
             id: results
             objectName: "resultadosPesquisa"
+            // The view reaches ringRoom past the rows at its left and top (its left margin and
+            // an empty heading put them back in place), so its clip leaves the keyboard ring
+            // whole. The heading, not a top margin: going back to the beginning shows it.
+            readonly property int ringRoom: 4
             anchors.fill: parent
-            anchors.leftMargin: 72
+            anchors.leftMargin: 72 - ringRoom
             anchors.rightMargin: 72
+            anchors.topMargin: -ringRoom
+            leftMargin: ringRoom
+            header: Item { height: results.ringRoom }
+            // The keyboard's cursor moved near an edge keeps ringRoom to it, so its ring stays whole.
+            highlightRangeMode: ListView.ApplyRange
+            preferredHighlightBegin: ringRoom
+            preferredHighlightEnd: height - ringRoom
             visible: !st.loading && st.query !== "" && !st.empty
             clip: true
             spacing: Style.spacingCompact
@@ -173,7 +184,7 @@ FocusScope {
                 required property string icon
                 required property int index
                 readonly property bool isHeading: kind === "heading"
-                width: results.width - 12
+                width: results.width - results.ringRoom - 12
                 height: isHeading ? headingText.implicitHeight : row.implicitHeight
                 // Qt 6.4's linter takes Qt.callLater for a property that may not be a method.
                 // Only the keyboard's cursor: a view scrolled by other means stays where it is.

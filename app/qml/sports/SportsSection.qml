@@ -164,7 +164,18 @@ Item {
                 ListView {
                     id: list
                     objectName: "listaJogos"
+                    // The view reaches ringRoom past the cards at its left and top (its margins
+                    // put them back in place), so its clip leaves the keyboard ring whole.
+                    readonly property int ringRoom: 4
                     anchors.fill: parent
+                    anchors.leftMargin: -ringRoom
+                    anchors.topMargin: -ringRoom
+                    leftMargin: ringRoom
+                    topMargin: ringRoom
+                    // The keyboard's cursor moved near an edge keeps ringRoom to it, so its ring stays whole.
+                    highlightRangeMode: ListView.ApplyRange
+                    preferredHighlightBegin: ringRoom
+                    preferredHighlightEnd: height - ringRoom
                     visible: !st.aCarregar && !st.hasError && st.count > 0
                     clip: true
                     spacing: Style.spacingRow
@@ -190,7 +201,7 @@ Item {
                         required channels
                         objectName: "cartaoJogo"
                         focus: ListView.isCurrentItem
-                        width: list.width - 14
+                        width: list.width - list.ringRoom - 14
                     }
                 }
             }
