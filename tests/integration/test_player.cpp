@@ -378,7 +378,10 @@ class TestPlayer : public QObject {
         QTRY_COMPARE(p.audioTracks().size(), 2);
         p.selectAudio(2); // English, by its number
         p.selectSubtitle(1);
-        QTRY_VERIFY(p.audioTracks()[1].toMap().value("selected").toBool());
+        // Both choices reported before the new stream is watched: a late report of the old
+        // stream's subtitle would read as the new one's.
+        QTRY_VERIFY(p.audioTracks()[1].toMap().value("selected").toBool() && p.subtitleTracks().size() > 1 &&
+                    p.subtitleTracks()[1].toMap().value("selected").toBool());
         QCOMPARE(TrackLanguage::audio, QString("eng"));
         // Chosen on another page since: Portuguese sound, no subtitles.
         TrackLanguage::setAudio("por");
