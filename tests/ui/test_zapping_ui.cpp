@@ -236,6 +236,22 @@ class TestZappingUi : public HomeWindowTest {
         QCOMPARE(p->channelId(), QStringLiteral("1001"));
         QCOMPARE(p->player()->volume(), Som::vol);
         QVERIFY(photo(QStringLiteral("zapping-lista"), QSize(1920, 1080)));
+        // The cursor's ring is whole, where it is and where the list scrolled to follow it.
+        const auto cursorRing = [&] {
+            for (QQuickItem* row : findAll(list, QStringLiteral("linhaSobreImagem")))
+                if (row->property("index").toInt() == list->property("cursor").toInt())
+                    return find(row, QStringLiteral("anelFoco"));
+            return static_cast<QQuickItem*>(nullptr);
+        };
+        QTRY_VERIFY(w.ringDrawn(cursorRing()));
+        for (int i = 0; i < 16; ++i)
+            key(Qt::Key_Down);
+        QTRY_VERIFY(w.ringDrawn(cursorRing()));
+        for (int i = 0; i < 15; ++i)
+            key(Qt::Key_Up);
+        QTRY_VERIFY(w.ringDrawn(cursorRing()));
+        key(Qt::Key_Up);
+        QCOMPARE(list->property("cursor").toInt(), 2);
         key(Qt::Key_Return);
         QVERIFY(!list->isVisible());
         QVERIFY(playing(QStringLiteral("1003"), p));

@@ -98,7 +98,7 @@ FocusScope {
                 running: visible
             }
 
-            ListView {
+            CursorList {
                 id: list
                 objectName: "listaCanais"
                 focus: true
@@ -106,8 +106,6 @@ FocusScope {
                 Accessible.role: Accessible.List
                 Accessible.name: "Canais"
                 // The keyboard cursor: starts on the selected channel, moved by the arrows.
-                keyNavigationEnabled: false
-                highlightFollowsCurrentItem: false
                 // The arrows and Enter, from wherever in the section the focus is.
                 function cursorKey(key) {
                     if (key === Qt.Key_Up || key === Qt.Key_Down) {
@@ -127,19 +125,12 @@ FocusScope {
                     }
                     return false
                 }
-                // The keyboard ring lies 3 px outside its row: the view reaches 4 px past the
-                // rows on three sides (its margins put them back in place), so its clip leaves
-                // the ring whole, the first row's and the sides' included.
+                // Reaching ringRoom past the rows, the keyboard ring's room (see CursorList).
                 anchors.fill: parent
                 anchors.leftMargin: 22 - list.ringRoom
                 anchors.rightMargin: 22 - list.ringRoom
                 anchors.topMargin: -list.ringRoom
-                leftMargin: ringRoom
-                rightMargin: ringRoom
-                topMargin: ringRoom
-                readonly property int ringRoom: 4
                 visible: !st.aCarregar
-                clip: true
                 spacing: Style.spacingCompact
                 bottomMargin: 22
                 boundsBehavior: Flickable.StopAtBounds
@@ -151,18 +142,6 @@ FocusScope {
                         currentIndex = i
                         inSight(i)
                     }
-                }
-                // Row `i` brought into sight with ringRoom to the view's edge, so its keyboard
-                // ring is whole (scrolled just into sight, a row lies flush with the edge).
-                function inSight(i) {
-                    positionViewAtIndex(i, ListView.Contain)
-                    const row = itemAtIndex(i)
-                    if (!row) return
-                    const top = row.y - ringRoom
-                    const bottom = row.y + row.height + ringRoom
-                    if (top < contentY) contentY = Math.max(originY - topMargin, top)
-                    else if (bottom > contentY + height)
-                        contentY = Math.min(originY + contentHeight + bottomMargin - height, bottom - height)
                 }
                 Connections {
                     target: st

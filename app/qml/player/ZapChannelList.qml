@@ -29,13 +29,14 @@ Rectangle {
         visible = true
         list.currentIndex = Math.max(0, playingLine)
         list.positionViewAtIndex(list.currentIndex, ListView.Center)
+        list.inSight(list.currentIndex) // the first or last row: its ring whole
     }
     function close() { visible = false }
     function move(step) {
         const next = list.currentIndex + step
         if (next >= 0 && next < list.count) {
             list.currentIndex = next
-            list.positionViewAtIndex(next, ListView.Contain)
+            list.inSight(next)
         }
     }
     function tuneCursor() {
@@ -57,44 +58,47 @@ Rectangle {
             elide: Text.ElideRight
         }
 
-        ListView {
-            id: list
-            objectName: "listaSobreImagemCanais"
+        // Reaching ringRoom past the rows on every side, the keyboard ring's room.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: Style.spacingCompact
-            boundsBehavior: Flickable.StopAtBounds
-            keyNavigationEnabled: false
-            highlightFollowsCurrentItem: false
-            model: panel.visible ? panel.model : null
-            delegate: Item {
-                id: row
-                required property var channel
-                required property string number
-                required property int index
-                objectName: "linhaSobreImagem"
-                width: list.width
-                height: card.implicitHeight
-                LiteralText {
-                    id: numberText
-                    anchors.left: parent.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 44
-                    text: row.number
-                    color: row.index === panel.playingLine ? Fx.accent : Style.textSecondary
-                    font.pixelSize: Style.fontLarge
-                    font.weight: Font.Bold
-                }
-                ChannelRow {
-                    id: card
-                    anchors.left: numberText.right
-                    anchors.right: parent.right
-                    channel: row.channel
-                    selected: row.index === panel.playingLine
-                    keyboardCursor: row.ListView.isCurrentItem
-                    onAction: panel.tune(row.index)
-                    onPlay: panel.tune(row.index)
+
+            CursorList {
+                id: list
+                objectName: "listaSobreImagemCanais"
+                anchors.fill: parent
+                anchors.margins: -ringRoom
+                spacing: Style.spacingCompact
+                boundsBehavior: Flickable.StopAtBounds
+                model: panel.visible ? panel.model : null
+                delegate: Item {
+                    id: row
+                    required property var channel
+                    required property string number
+                    required property int index
+                    objectName: "linhaSobreImagem"
+                    width: list.width - 2 * list.ringRoom
+                    height: card.implicitHeight
+                    LiteralText {
+                        id: numberText
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 44
+                        text: row.number
+                        color: row.index === panel.playingLine ? Fx.accent : Style.textSecondary
+                        font.pixelSize: Style.fontLarge
+                        font.weight: Font.Bold
+                    }
+                    ChannelRow {
+                        id: card
+                        anchors.left: numberText.right
+                        anchors.right: parent.right
+                        channel: row.channel
+                        selected: row.index === panel.playingLine
+                        keyboardCursor: row.ListView.isCurrentItem
+                        onAction: panel.tune(row.index)
+                        onPlay: panel.tune(row.index)
+                    }
                 }
             }
         }
