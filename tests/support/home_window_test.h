@@ -53,7 +53,7 @@ class HomeWindowTest : public QObject {
     }
     // Tab goes once round the current page and every stop shows its ring whole in the window's
     // picture (lists, grids and rows of chips cut what leaves them, and a ring lies just outside
-    // its control). Text fields mark their focus themselves. Stops in `checked` were looked at
+    // its control). Text fields and menu items mark their focus themselves. Stops in `checked` were looked at
     // already (the rail and the top bar of every section); the new ones are added to it.
     [[nodiscard]] bool everyStopShowsItsRing(const QString& where, QSet<QQuickItem*>* checked = nullptr) {
         QSet<QQuickItem*> mine;
@@ -65,7 +65,8 @@ class HomeWindowTest : public QObject {
             CHECK(f);
             if (walked.contains(f)) return true; // round the whole page
             walked.insert(f);
-            if (checked->contains(f) || f->inherits("QQuickTextInput")) continue;
+            if (checked->contains(f) || f->inherits("QQuickTextInput") || f->inherits("QQuickMenuItem"))
+                continue;
             checked->insert(f);
             const QByteArray stop =
                 (where + ": " + f->objectName() + " " + f->metaObject()->className()).toUtf8();

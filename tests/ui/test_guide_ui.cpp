@@ -109,6 +109,7 @@ class TestGuideUi : public HomeWindowTest {
         QTRY_VERIFY(find(root, "programasFolha")->property("count").toInt() > 0);
         QVERIFY(!find(root, "semGuiaFolha")->isVisible());
         QVERIFY(w.photo("guia-do-canal"));
+        QVERIFY(everyStopShowsItsRing("folha"));
         QVERIFY(click(find(root, "fecharFolha")));
         QTRY_VERIFY(!find(root, "nomeCanalFolha") || !find(root, "nomeCanalFolha")->isVisible());
     }

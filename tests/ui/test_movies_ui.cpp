@@ -67,6 +67,11 @@ class TestMoviesUi : public HomeWindowTest {
         chip->forceActiveFocus(Qt::TabFocusReason);
         QTRY_VERIFY(w.ringDrawn(find(chip, "anelFoco")));
 
+        QVERIFY(click(item("sortButton")));
+        QTest::qWait(500);
+        QVERIFY(everyStopShowsItsRing("ordem"));
+        QTest::keyClick(w.window, Qt::Key_Escape);
+        QTest::qWait(500);
         // Another sort, a scroll far down, then a poster there.
         st->chooseSort("nome");
         QTRY_COMPARE(st->sortLabel(), QString("Nome (A-Z)"));

@@ -96,25 +96,12 @@ Drawer {
                 color: Style.textDetail
                 font.pixelSize: Style.fontLarge
             }
-            ListView {
+            ProgrammeList {
                 id: list
                 objectName: "programasFolha"
                 anchors.fill: parent
-                clip: true
-                spacing: Style.spacingCompact
-                boundsBehavior: Flickable.StopAtBounds
+                anchors.margins: -ringRoom
                 model: sheet.sheetState.rows
-                reuseItems: true
-                ScrollBar.vertical: ScrollBar {}
-                activeFocusOnTab: true
-                Accessible.role: Accessible.List
-                Accessible.name: "Programas"
-                // Reached with nothing under the cursor yet: the cursor starts on the first.
-                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
-                delegate: EpgRow {
-                    width: list.width - 12
-                    focus: ListView.isCurrentItem
-                }
             }
         }
     }

@@ -173,42 +173,15 @@ FocusScope {
                     color: Style.textDetail
                     font.pixelSize: Style.fontLarge
                 }
-                ListView {
+                ProgrammeList {
                     id: programmes
                     objectName: "listaProgramas"
-                    // Reaching ringRoom past its rows, as the channels' list.
-                    readonly property int ringRoom: 4
                     anchors.fill: parent
                     anchors.margins: -ringRoom
-                    leftMargin: ringRoom
-                    topMargin: ringRoom
-                    bottomMargin: ringRoom
-                    // The keyboard's cursor moved near an edge keeps ringRoom to it, so its ring stays whole.
-                    highlightRangeMode: ListView.ApplyRange
-                    preferredHighlightBegin: ringRoom
-                    preferredHighlightEnd: height - ringRoom
                     visible: !st.loadingGuide
-                    clip: true
-                    spacing: Style.spacingCompact
-                    boundsBehavior: Flickable.StopAtBounds
                     model: st.rows
-                    // Rows leaving the view serve again for those coming in, so a scroll through a
-                    // day of programmes builds only a screenful of them.
-                    reuseItems: true
-                    ScrollBar.vertical: ScrollBar {}
-                    // Tab stops here; ↑/↓ move through the day, Enter replays a past programme.
-                    activeFocusOnTab: true
-                    Accessible.role: Accessible.List
-                    Accessible.name: "Programas"
-                    // Reached with nothing under the cursor yet: the cursor starts on the first.
-                    onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
-                    delegate: EpgRow {
-                        required property int index
-                        objectName: "linhaPrograma"
-                        focus: ListView.isCurrentItem
-                        width: programmes.width - programmes.ringRoom - 12
-                        onTriggered: st.replay(index)
-                    }
+                    // Enter replays a past programme.
+                    onTriggered: (index) => st.replay(index)
                 }
             }
         }
