@@ -53,6 +53,7 @@ class TestNoveltiesUi : public HomeWindowTest {
         QCOMPARE(HomeWindow::text(shown("maisNovidades")), QStringLiteral("e mais 56…"));
         QTRY_COMPARE(badge(), QStringLiteral("60"));
         QVERIFY(w.photo("novidades"));
+        QVERIFY(everyStopShowsItsRing("novidades"));
         QVERIFY(w.click(shown("dialogConfirm")));
         QTRY_VERIFY(!shown("dialogConfirm"));
         QTRY_VERIFY(w.item("secaoFilmes")->isVisible());
@@ -67,6 +68,7 @@ class TestNoveltiesUi : public HomeWindowTest {
         QTRY_VERIFY(!shown("sinoContador"));
         QTRY_VERIFY(findAllShown(root(), "posterNovidade").size() > 4);
         QVERIFY(w.photo("novidades-sino"));
+        QVERIFY(everyStopShowsItsRing("novidades-sino"));
         // The top-left poster: the grid keeps more cells than it shows, in no fixed order.
         QList<QQuickItem*> posters = findAllShown(root(), "posterNovidade");
         std::sort(posters.begin(), posters.end(), [](QQuickItem* a, QQuickItem* b) {

@@ -154,13 +154,25 @@ Pressable {
                 GridView {
                     id: grid
                     objectName: "grelhaNovidades"
+                    // The view reaches ringRoom past the posters at its left and top (its margins
+                    // put them back in place; the space after each poster holds the ring's other
+                    // sides), so its clip leaves the keyboard ring whole, and keeps that room when
+                    // the cursor scrolls it.
+                    readonly property int ringRoom: 4
                     anchors.fill: parent
+                    anchors.leftMargin: -ringRoom
+                    anchors.topMargin: -ringRoom
+                    leftMargin: ringRoom
+                    topMargin: ringRoom
+                    highlightRangeMode: GridView.ApplyRange
+                    preferredHighlightBegin: ringRoom
+                    preferredHighlightEnd: height - ringRoom
                     visible: bell.shown.length > 0
                     clip: true
                     // Posters at most 150 px wide, 14 px apart, filling the width.
-                    readonly property int columns: Math.max(1, Math.ceil(width / (150 + 14)))
-                    readonly property real cell: Math.floor(width / columns) - 14
-                    cellWidth: Math.floor(width / columns)
+                    readonly property int columns: Math.max(1, Math.ceil((width - ringRoom) / (150 + 14)))
+                    readonly property real cell: Math.floor((width - ringRoom) / columns) - 14
+                    cellWidth: Math.floor((width - ringRoom) / columns)
                     cellHeight: cell / 0.58 + 14
                     model: bell.shown
                     ScrollBar.vertical: ScrollBar {}
