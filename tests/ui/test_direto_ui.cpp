@@ -481,6 +481,34 @@ class TestLiveUi : public HomeWindowTest {
             qPrintable(QStringLiteral("%1 frames for %2 pictures").arg(frames.load()).arg(pictures.count())));
     }
 
+    // With the stage stopped two dots are in sight, the stage's and the selected row's: they step
+    // together, so the window draws a frame a step, not two (each dot on a timer of its own
+    // stepped out of phase with the other: twelve frames a second instead of six).
+    void dotsStepTogether() {
+        QVERIFY(openSection());
+        QVERIFY(w.click(item("botaoParar")));
+        QTRY_VERIFY(!player());
+        QQuickItem* stageDot = find(item("liveTagPalco"), "pulso");
+        QQuickItem* rowDot = find(line(screenState()->list()->lineOf(screenState()->selectedId())), "pulso");
+        QTRY_VERIFY(stageDot && stageDot->isVisible() && rowDot && rowDot->isVisible());
+        QTest::mouseMove(w.window, QPoint(1278, 718));
+        QTest::qWait(
+            3000); // the stop's own frames (the stage's guide, its pictures); someone is there for 30 s
+        std::atomic<int> frames = 0; // counted on the render thread
+        const auto counting = connect(
+            w.window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; }, Qt::DirectConnection);
+        QSignalSpy stepped(rowDot, SIGNAL(stepChanged()));
+        for (int i = 0; i < 8; ++i) {
+            QTest::qWait(250);
+            QCOMPARE(stageDot->property("step").toInt(), rowDot->property("step").toInt());
+        }
+        disconnect(counting);
+        QVERIFY2(stepped.count() >= 8, qPrintable(QString::number(stepped.count())));
+        QVERIFY2(
+            frames <= stepped.count() + 3,
+            qPrintable(QStringLiteral("%1 frames for %2 steps").arg(frames.load()).arg(stepped.count())));
+    }
+
     // The live dot steps while someone uses the window and rests, unchanged, once nobody has
     // for a while; the next pointer movement starts it again.
     void pulseRestsWhenNobodyIsThere() {
