@@ -1,8 +1,14 @@
 #include "services/pulse_clock.h"
 
+#include <QQmlEngine>
 #include <algorithm>
 
-PulseClock::PulseClock(QObject* parent) : QObject(parent) {
+PulseClock* PulseClock::create(QQmlEngine* qml, QJSEngine*) {
+    // The presence every ornament of this engine follows, not a watch of the input of its own.
+    return new PulseClock(qml->singletonInstance<UserPresence*>(qmlTypeId("Teluma", 1, 0, "UserPresence")));
+}
+
+PulseClock::PulseClock(UserPresence* presence, QObject* parent) : QObject(parent), m_presence(presence) {
     m_tick.setInterval(2000 / kSteps);
     connect(&m_tick, &QTimer::timeout, this, [this] {
         if (m_beat.playing())
@@ -13,7 +19,7 @@ PulseClock::PulseClock(QObject* parent) : QObject(parent) {
     connect(&m_beat, &VideoBeat::beat, this, [this] {
         if (m_due) advance();
     });
-    connect(&m_presence, &UserPresence::presentChanged, this, &PulseClock::update);
+    if (m_presence) connect(m_presence, &UserPresence::presentChanged, this, &PulseClock::update);
 }
 
 void PulseClock::shown(bool inSight) {
@@ -22,7 +28,7 @@ void PulseClock::shown(bool inSight) {
 }
 
 void PulseClock::update() {
-    const bool run = m_dots > 0 && m_presence.present();
+    const bool run = m_dots > 0 && (!m_presence || m_presence->present());
     if (run == m_tick.isActive()) return;
     if (run) {
         m_tick.start();

@@ -5,8 +5,12 @@
 #include "services/video_beat.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
 
 // Singleton `PulseClock`: the step (0 to kSteps - 1) of every live dot in sight. It moves on
 // every 2000 / kSteps ms while a dot is in sight and someone uses the window (UserPresence), and
@@ -26,7 +30,9 @@ class PulseClock : public QObject {
     static constexpr int kSteps = 12;
     static constexpr int kRest = kSteps / 2;
 
-    explicit PulseClock(QObject* parent = nullptr);
+    // The engine's own: it follows that engine's UserPresence.
+    static PulseClock* create(QQmlEngine* qml, QJSEngine* js);
+    explicit PulseClock(UserPresence* presence, QObject* parent = nullptr);
 
     int step() const { return m_step; }
     int steps() const { return kSteps; }
@@ -44,7 +50,7 @@ class PulseClock : public QObject {
     void advance();
 
     QTimer m_tick;
-    UserPresence m_presence;
+    QPointer<UserPresence> m_presence;
     VideoBeat m_beat;
     int m_dots = 0;
     int m_step = kRest;
