@@ -195,7 +195,7 @@ Item {
                     // The view reaches ringRoom past the posters at its left and top (its margins
                     // put them back in place), so its clip leaves the keyboard ring whole; the
                     // space after each poster holds the ring's other sides.
-                    readonly property int ringRoom: 4
+                    readonly property int ringRoom: Style.ringRoom
                     anchors.fill: parent
                     anchors.leftMargin: 26 - ringRoom
                     anchors.rightMargin: 26 - 16

@@ -36,13 +36,18 @@ Column {
         objectName: "seasonTabs"
         // The view reaches ringRoom past the tabs on every side (its margins and the tabs' own
         // place put them back), so its clip leaves the keyboard ring whole.
-        readonly property int ringRoom: 4
+        readonly property int ringRoom: Style.ringRoom
         visible: root.seasons.length >= 2
         x: -ringRoom
         width: root.width + 2 * ringRoom
         height: 38 + 2 * ringRoom
         leftMargin: ringRoom
         rightMargin: ringRoom
+        // The tab Tab reaches becomes the current one and is scrolled into sight with ringRoom
+        // to the edge, its ring whole.
+        highlightRangeMode: ListView.ApplyRange
+        preferredHighlightBegin: ringRoom
+        preferredHighlightEnd: width - ringRoom
         orientation: ListView.Horizontal
         spacing: Style.spacingCompact
         clip: true
@@ -56,8 +61,7 @@ Column {
             objectName: "seasonTab" + index
             y: tabs.ringRoom
             height: 38
-            // A tab reached with Tab is scrolled into sight.
-            onActiveFocusChanged: if (activeFocus) tabs.positionViewAtIndex(index, ListView.Contain)
+            onActiveFocusChanged: if (activeFocus) tabs.currentIndex = index
             label: modelData.ficha
             selected: index === root.shown
             onTriggered: root.selected = index

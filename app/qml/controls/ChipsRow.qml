@@ -16,7 +16,7 @@ Item {
     property bool layered: false
     // How far the row's drawing reaches above and below its chips: the keyboard ring lies just
     // outside a chip, and the row cuts what leaves it.
-    readonly property real ringRoom: 4
+    readonly property int ringRoom: Style.ringRoom
 
     // Kept as plain properties and written only when they change, so the strips redraw only
     // then; nothing is decided before the row has a width to scroll in.

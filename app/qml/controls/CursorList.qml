@@ -1,4 +1,5 @@
 import QtQuick
+import Teluma
 
 // A list with a keyboard cursor of its own (the caller moves `currentIndex` and calls inSight):
 // the view reaches ringRoom past its rows at the sides and the top, its margins putting them
@@ -7,7 +8,7 @@ import QtQuick
 ListView {
     id: view
 
-    readonly property int ringRoom: 4
+    readonly property int ringRoom: Style.ringRoom
 
     leftMargin: ringRoom
     rightMargin: ringRoom

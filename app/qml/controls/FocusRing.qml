@@ -6,7 +6,7 @@ import Teluma
 // it, so Space and Enter never act on something the user cannot see.
 Rectangle {
     objectName: "anelFoco"
-    property real gap: 3
+    property real gap: Style.ringGap
     property real controlRadius: 0
     property bool shown: parent.activeFocus
 

@@ -144,6 +144,10 @@ QtObject {
     readonly property real iconButtonSmall: 30             // one inside a field or a row
     readonly property real iconButtonSheet: 36             // the close button of a sheet
     readonly property real chipGap: 8                      // between two chips of a row
+    // The keyboard ring (FocusRing) lies ringGap outside its control, 2 px wide: whatever clips
+    // (a list, a grid, a row of chips) reaches ringRoom past its items so the ring stays whole.
+    readonly property real ringGap: 3
+    readonly property int ringRoom: 4
 
     // ---- Motion ----
 

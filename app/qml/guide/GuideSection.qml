@@ -74,7 +74,7 @@ FocusScope {
                     objectName: "listaCanaisGuia"
                     // The view reaches ringRoom past its rows on every side (its margins put
                     // them back in place), so its clip leaves the keyboard ring whole.
-                    readonly property int ringRoom: 4
+                    readonly property int ringRoom: Style.ringRoom
                     anchors.fill: parent
                     anchors.margins: 8 - ringRoom
                     leftMargin: ringRoom

@@ -10,7 +10,7 @@ import Teluma
 ListView {
     id: list
 
-    readonly property int ringRoom: 4
+    readonly property int ringRoom: Style.ringRoom
 
     signal triggered(int index)
 

@@ -158,7 +158,7 @@ Pressable {
                     // put them back in place; the space after each poster holds the ring's other
                     // sides), so its clip leaves the keyboard ring whole, and keeps that room when
                     // the cursor scrolls it.
-                    readonly property int ringRoom: 4
+                    readonly property int ringRoom: Style.ringRoom
                     anchors.fill: parent
                     anchors.leftMargin: -ringRoom
                     anchors.topMargin: -ringRoom

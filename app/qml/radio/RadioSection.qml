@@ -68,7 +68,7 @@ FocusScope {
         // The grid reaches ringRoom past the tiles at its left and top (its margins put them
         // back in place), so its clip leaves the keyboard ring whole; the space after each
         // tile holds the ring's other sides.
-        readonly property int ringRoom: 4
+        readonly property int ringRoom: Style.ringRoom
         anchors.topMargin: 18 - ringRoom
         anchors.left: parent.left
         anchors.right: parent.right

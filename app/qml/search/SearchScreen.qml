@@ -131,7 +131,7 @@ FocusScope {
             // The view reaches ringRoom past the rows at its left and top (its left margin and
             // an empty heading put them back in place), so its clip leaves the keyboard ring
             // whole. The heading, not a top margin: going back to the beginning shows it.
-            readonly property int ringRoom: 4
+            readonly property int ringRoom: Style.ringRoom
             anchors.fill: parent
             anchors.leftMargin: 72 - ringRoom
             anchors.rightMargin: 72

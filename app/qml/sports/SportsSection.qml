@@ -104,11 +104,16 @@ Item {
                 ListView {
                     id: chips
                     objectName: "chips"
-                    readonly property real ringRoom: 4
+                    readonly property int ringRoom: Style.ringRoom
                     anchors.fill: parent
                     anchors.margins: -ringRoom
                     leftMargin: ringRoom
                     rightMargin: ringRoom
+                    // The chip Tab reaches becomes the current one and is scrolled into sight
+                    // with ringRoom to the edge, its ring whole.
+                    highlightRangeMode: ListView.ApplyRange
+                    preferredHighlightBegin: ringRoom
+                    preferredHighlightEnd: width - ringRoom
                     orientation: ListView.Horizontal
                     spacing: Style.chipGap
                     clip: true
@@ -120,8 +125,7 @@ Item {
                         objectName: "chip" + index
                         y: chips.ringRoom
                         height: 34
-                        // A chip reached with Tab is scrolled into sight.
-                        onActiveFocusChanged: if (activeFocus) chips.positionViewAtIndex(index, ListView.Contain)
+                        onActiveFocusChanged: if (activeFocus) chips.currentIndex = index
                         outline: true
                         label: modelData
                         selected: index === 0 ? st.competicao === "" : st.competicao === modelData
@@ -166,7 +170,7 @@ Item {
                     objectName: "listaJogos"
                     // The view reaches ringRoom past the cards at its left and top (its margins
                     // put them back in place), so its clip leaves the keyboard ring whole.
-                    readonly property int ringRoom: 4
+                    readonly property int ringRoom: Style.ringRoom
                     anchors.fill: parent
                     anchors.leftMargin: -ringRoom
                     anchors.topMargin: -ringRoom
