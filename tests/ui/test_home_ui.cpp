@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -30,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -391,6 +393,24 @@ class TestHomeUi : public HomeWindowTest {
                 QTest::keyClick(w.window, Qt::Key_Up);
             QTRY_VERIFY2(w.ringDrawn(find(w.window->activeFocusItem(), "anelFoco")), v.view);
         }
+    }
+
+    // A start asks the panel once for each channel's current programme on screen: the selected
+    // row and the stage's info bar show the same channel, and the second asked again while the
+    // first's answer was on its way.
+    void aStartAsksEachProgrammeOnce() {
+        QVERIFY(w.startApp());
+        QTRY_VERIFY_WITH_TIMEOUT(sim.requests("/media/live/1001.m3u8").size() > 0, 15000);
+        QTest::qWait(1500); // the rows' and the stage's answers
+        QMap<QString, int> asked;
+        for (const QJsonValue& v : sim.requests("/api/v1/xt")) {
+            const QUrlQuery q(v.toObject().value("query").toString());
+            if (q.queryItemValue("action") == QLatin1String("get_short_epg"))
+                ++asked[q.queryItemValue("stream_id")];
+        }
+        QVERIFY(asked.contains("1001"));
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + ": " + QString::number(it.value())));
     }
 };
 

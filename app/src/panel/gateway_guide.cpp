@@ -5,6 +5,12 @@
 #include "core/json.h"
 #include "panel/request.h"
 
+#include <QFuture>
+#include <QPromise>
+#include <map>
+#include <memory>
+#include <qcoro/qcorofuture.h>
+
 namespace {
 // A guide reply: the listings of `epg_listings`, or nullopt when a listing is not an object
 // (the whole reply then counts as failed). A reply of another shape has no listings.
@@ -23,8 +29,28 @@ std::optional<QList<EpgEntry>> listings(const HttpResponse& r, bool dayGuide) {
 }
 } // namespace
 
+namespace {
+// The current-programme requests on their way, by channel. Two places show a channel's programme
+// at once (its row and the info bar of the player showing it, at every start): the second waits
+// for the first's answer rather than asking the panel the same again.
+std::map<QString, std::shared_ptr<QPromise<void>>>& nowNextAsked() {
+    static std::map<QString, std::shared_ptr<QPromise<void>>> asked;
+    return asked;
+}
+} // namespace
+
 QCoro::Task<NowNext> Gateway::nowNext(QString id, QObject* wantedBy) {
     if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return NowNext(*it);
+    if (auto asked = nowNextAsked().find(id); asked != nowNextAsked().end()) {
+        QFuture<void> answered = asked->second->future();
+        co_await answered;
+        if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return NowNext(*it);
+        // That request brought no answer to keep (it never left, or gave its place up): this
+        // one asks for itself.
+    }
+    const auto mine = std::make_shared<QPromise<void>>();
+    mine->start();
+    nowNextAsked()[id] = mine;
     // A row on screen shows its line or "Sem informação" within the short guide's time-out of
     // appearing, however slowly the route answers: the newest rows go first, and a row scrolled
     // away before its request left gives its place up.
@@ -46,6 +72,9 @@ QCoro::Task<NowNext> Gateway::nowNext(QString id, QObject* wantedBy) {
     // run. A request that never left this PC (its route busy, no connection) is no answer.
     // Nor is a time-out whose deadline was partly spent waiting here.
     if (!r.failedUnsent() && !(r.timedOut && r.queued)) _epgCache.insert(id, result);
+    if (auto asked = nowNextAsked().find(id); asked != nowNextAsked().end() && asked->second == mine)
+        nowNextAsked().erase(asked);
+    mine->finish();
     co_return result;
 }
 
