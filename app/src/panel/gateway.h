@@ -108,8 +108,8 @@ class Gateway {
 
     // Programme guide. None of these fails: no guide is an absent `now`, an empty list, or no
     // address. The current programme of each channel is asked once per process (askers at the
-    // same time share one request); a request that
-    // never reached the panel is not an answer, and the channel is asked again next time.
+    // same time share one request); a request that never reached the panel is not an answer,
+    // and the channel is asked again next time.
     static QCoro::Task<NowNext> nowNext(QString id, QObject* wantedBy = nullptr);
     static QCoro::Task<QList<EpgEntry>> dayEpg(QString id);
     static QCoro::Task<std::optional<QString>> catchupUrl(QString id, EpgEntry entry);
