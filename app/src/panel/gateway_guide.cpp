@@ -6,6 +6,7 @@
 #include "panel/request.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <map>
 #include <memory>
@@ -42,9 +43,12 @@ std::map<QString, std::shared_ptr<QPromise<void>>>& nowNextAsked() {
 QCoro::Task<NowNext> Gateway::nowNext(QString id, QObject* wantedBy) {
     if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return NowNext(*it);
     if (auto asked = nowNextAsked().find(id); asked != nowNextAsked().end()) {
+        const QPointer<QObject> wanted(wantedBy);
         QFuture<void> answered = asked->second->future();
         co_await answered;
         if (auto it = _epgCache.constFind(id); it != _epgCache.constEnd()) co_return NowNext(*it);
+        // Whoever wanted it went away meanwhile (a row scrolled off, the window closed).
+        if (wantedBy && !wanted) co_return NowNext{};
         // That request brought no answer to keep (it never left, or gave its place up): this
         // one asks for itself.
     }
