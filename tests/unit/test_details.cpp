@@ -236,6 +236,10 @@ class TestDetails : public QObject {
         QTest::newRow("secs not a number")
             << QByteArray(R"({"duration_secs":"45.5","duration":"0:45:00"})") << "45 min";
         QTest::newRow("nothing") << QByteArray("{}") << "";
+        // Found by the fuzzer: hours whose minutes overflow, and the largest seconds.
+        QTest::newRow("clock too long") << QByteArray(R"({"duration":"2222000861293337701:00:00"})") << "";
+        QTest::newRow("largest secs")
+            << QByteArray(R"({"duration_secs":"9223372036854775807"})") << "153722867280912930 min";
     }
     void durations() {
         QFETCH(QByteArray, info);

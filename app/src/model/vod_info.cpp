@@ -72,11 +72,15 @@ QStringList subLangs(const JNode* value) {
 
 QString duracao(const JNode& info) {
     const qint64 secs = wholeNumber(text(info.get(u"duration_secs")));
-    // Halves round away from zero: 90 s is 2 min.
-    if (secs > 0) return QString::number((secs + 30) / 60) + QStringLiteral(" min");
+    // Halves round away from zero: 90 s is 2 min (written so the largest number cannot overflow).
+    if (secs > 0) return QString::number(secs / 60 + (secs % 60 >= 30 ? 1 : 0)) + QStringLiteral(" min");
     const QStringList parts = text(info.get(u"duration")).trimmed().split(QLatin1Char(':'));
     if (parts.size() != 3) return {};
-    const qint64 minutes = wholeNumber(parts[0]) * 60 + wholeNumber(parts[1]);
+    // A clock whose minutes do not fit a number is no duration (the panel's text is outside input).
+    qint64 minutes = 0;
+    if (__builtin_mul_overflow(wholeNumber(parts[0]), qint64(60), &minutes) ||
+        __builtin_add_overflow(minutes, wholeNumber(parts[1]), &minutes))
+        return {};
     return minutes > 0 ? QString::number(minutes) + QStringLiteral(" min") : QString();
 }
 
